@@ -1,0 +1,259 @@
+// The run sequence. Every check of the input and of the output names happens
+// before the first output file is created; a failure closes what is open in
+// the order of opening and ends the run with -1.
+#include "cli/driver.h"
+
+#include "bmp/bmp_info.h"
+#include "cli/messages.h"
+#include "cli/output_name.h"
+#include "encode/color_tiles.h"
+#include "encode/mono_tiles.h"
+#include "encode/palette.h"
+#include "platform/byte_stream.h"
+#include "platform/console.h"
+#include "platform/file_identity.h"
+#include "platform/key_wait.h"
+#include "tilemap/tile_map.h"
+
+#include <cstring>
+#include <initializer_list>
+
+namespace {
+
+constexpr int RUN_FAILED = -1;
+
+enum output_kind { output_graphics, output_palette, output_map, OUTPUT_KINDS };
+
+const char* const OUTPUT_SUFFIXES[OUTPUT_KINDS] = {"gfx", "pal", "map"};
+const write_buffer_kind OUTPUT_BUFFERS[OUTPUT_KINDS] = {buffer_graphics, buffer_palette, buffer_map};
+
+struct run_files {
+    byte_stream input;
+    bool input_open;
+    char names[OUTPUT_KINDS][OUTPUT_NAME_SIZE];
+    byte_stream outputs[OUTPUT_KINDS];
+    bool output_open[OUTPUT_KINDS];
+};
+
+bool mode_creates(output_mode mode, output_kind kind)
+{
+    switch (kind) {
+    case output_graphics:
+        return true;
+    case output_palette:
+        return mode != mode_mono;
+    default:
+        return mode == mode_color_map;
+    }
+}
+
+void close_input(run_files* run)
+{
+    if (run->input_open) {
+        stream_close(&run->input);
+        run->input_open = false;
+    }
+}
+
+// Closes an output; false when any of its bytes did not reach the file.
+bool close_output(run_files* run, output_kind kind)
+{
+    if (!run->output_open[kind]) {
+        return true;
+    }
+    run->output_open[kind] = false;
+    return stream_close(&run->outputs[kind]);
+}
+
+void close_open_files(run_files* run)
+{
+    close_input(run);
+    for (int kind = 0; kind < OUTPUT_KINDS; ++kind) {
+        close_output(run, static_cast<output_kind>(kind));
+    }
+}
+
+// The one way a run fails: the line, then every open file closed in order.
+int fail_run(run_files* run, const char* line)
+{
+    close_open_files(run);
+    console_line(line);
+    return RUN_FAILED;
+}
+
+int fail_run_with_name(run_files* run, const char* format, const char* name)
+{
+    close_open_files(run);
+    console_printf(format, name);
+    return RUN_FAILED;
+}
+
+int show_usage()
+{
+    for (const char* line : USAGE_LINES) {
+        console_line(line);
+    }
+    console_line("");
+    console_flush();
+    wait_for_key();
+    return 0;
+}
+
+bool derive_output_names(run_files* run, const char* input_path)
+{
+    for (int kind = 0; kind < OUTPUT_KINDS; ++kind) {
+        if (!build_output_name(input_path, OUTPUT_SUFFIXES[kind], run->names[kind])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// An output of this mode that is the input file itself, or OUTPUT_KINDS.
+int output_naming_input(run_files* run, const char* input_path, output_mode mode)
+{
+    for (int kind = 0; kind < OUTPUT_KINDS; ++kind) {
+        if (mode_creates(mode, static_cast<output_kind>(kind)) && same_existing_file(input_path, run->names[kind])) {
+            return kind;
+        }
+    }
+    return OUTPUT_KINDS;
+}
+
+// Creates the outputs of the mode in order; the failing kind, or OUTPUT_KINDS.
+int create_outputs(run_files* run, output_mode mode)
+{
+    for (int kind = 0; kind < OUTPUT_KINDS; ++kind) {
+        if (!mode_creates(mode, static_cast<output_kind>(kind))) {
+            continue;
+        }
+        if (!stream_create(&run->outputs[kind], run->names[kind], OUTPUT_BUFFERS[kind])) {
+            return kind;
+        }
+        run->output_open[kind] = true;
+    }
+    return OUTPUT_KINDS;
+}
+
+// Closes an output after its pass; a file that lost bytes is removed.
+bool finish_output(run_files* run, output_kind kind)
+{
+    if (close_output(run, kind)) {
+        return true;
+    }
+    remove_file(run->names[kind]);
+    return false;
+}
+
+int32_t run_passes(run_files* run, output_mode mode, const bmp_info* info, output_kind* unwritten)
+{
+    byte_stream* graphics = &run->outputs[output_graphics];
+    if (mode == mode_mono) {
+        console_line(MONO_PROGRESS_LINE);
+        write_mono_tiles(&run->input, info, graphics);
+        return 0;
+    }
+    console_line(PALETTE_PROGRESS_LINE);
+    convert_palette(&run->input, info, &run->outputs[output_palette]);
+    if (!finish_output(run, output_palette)) {
+        *unwritten = output_palette;
+        return 0;
+    }
+    console_line(COLOR_PROGRESS_LINE);
+    if (mode == mode_color_map) {
+        return build_tile_map(&run->input, info, graphics, &run->outputs[output_map]);
+    }
+    write_color_tiles(&run->input, info, graphics);
+    return 0;
+}
+
+// Closes the input and the tile outputs; the first output that lost bytes,
+// or OUTPUT_KINDS.
+int finish_tile_outputs(run_files* run)
+{
+    close_input(run);
+    int unwritten = OUTPUT_KINDS;
+    for (output_kind kind : {output_graphics, output_map}) {
+        if (!finish_output(run, kind) && unwritten == OUTPUT_KINDS) {
+            unwritten = kind;
+        }
+    }
+    return unwritten;
+}
+
+int convert(run_files* run, const char* input_path, output_mode mode, const bmp_info* info)
+{
+    console_printf(SIZE_LINES_FORMAT, static_cast<unsigned>(info->width), static_cast<unsigned>(info->height));
+    output_kind unwritten = OUTPUT_KINDS;
+    int32_t removed_count = run_passes(run, mode, info, &unwritten);
+    if (unwritten != OUTPUT_KINDS) {
+        return fail_run_with_name(run, CANT_WRITE_FORMAT, run->names[unwritten]);
+    }
+    if (removed_count == TILE_MAP_STORE_FULL) {
+        close_open_files(run);
+        remove_file(run->names[output_graphics]);
+        remove_file(run->names[output_map]);
+        console_printf(TOO_MANY_TILES_FORMAT, input_path);
+        return RUN_FAILED;
+    }
+    int failed_kind = finish_tile_outputs(run);
+    if (failed_kind != OUTPUT_KINDS) {
+        return fail_run_with_name(run, CANT_WRITE_FORMAT, run->names[failed_kind]);
+    }
+    if (mode == mode_color_map) {
+        console_printf(MAP_SUMMARY_FORMAT, removed_count, removed_count * 32);
+    }
+    console_line(DONE_LINE);
+    return 0;
+}
+
+} // namespace
+
+output_mode select_output_mode(int argc, char** argv)
+{
+    if (argc < 3) {
+        return mode_color;
+    }
+    if (std::strcmp(argv[2], "-4col") == 0) {
+        return mode_mono;
+    }
+    if (std::strcmp(argv[2], "-map") == 0) {
+        return mode_color_map;
+    }
+    return mode_color;
+}
+
+int run_tilvex(int argc, char** argv)
+{
+    run_files state{};
+    run_files* run = &state;
+    console_line(BANNER_LINE);
+    console_line("");
+    if (argc <= 1) {
+        return show_usage();
+    }
+    const char* input_path = argv[1];
+    if (!stream_open_read(&run->input, input_path)) {
+        console_printf(CANT_OPEN_FORMAT, input_path);
+        return RUN_FAILED;
+    }
+    run->input_open = true;
+    if (!derive_output_names(run, input_path)) {
+        return fail_run_with_name(run, PATH_TOO_LONG_FORMAT, input_path);
+    }
+    bmp_info info{};
+    bmp_status status = read_bmp_info(&run->input, &info);
+    if (status != bmp_ok) {
+        return fail_run(run, bmp_status_message(status));
+    }
+    output_mode mode = select_output_mode(argc, argv);
+    int overwritten = output_naming_input(run, input_path, mode);
+    if (overwritten != OUTPUT_KINDS) {
+        return fail_run_with_name(run, OVERWRITES_INPUT_FORMAT, run->names[overwritten]);
+    }
+    int not_created = create_outputs(run, mode);
+    if (not_created != OUTPUT_KINDS) {
+        return fail_run_with_name(run, CANT_CREATE_FORMAT, run->names[not_created]);
+    }
+    return convert(run, input_path, mode, &info);
+}

@@ -1,0 +1,25 @@
+// Every text the tool prints, in one place.
+#pragma once
+
+#include "bmp/bmp_info.h"
+
+extern const char* const BANNER_LINE;
+extern const char* const USAGE_LINES[4];
+
+// Formats, each filled with one file name.
+extern const char* const CANT_OPEN_FORMAT;
+extern const char* const CANT_CREATE_FORMAT;
+extern const char* const CANT_WRITE_FORMAT;
+extern const char* const PATH_TOO_LONG_FORMAT;
+extern const char* const OVERWRITES_INPUT_FORMAT;
+extern const char* const TOO_MANY_TILES_FORMAT;
+
+extern const char* const SIZE_LINES_FORMAT;
+extern const char* const PALETTE_PROGRESS_LINE;
+extern const char* const COLOR_PROGRESS_LINE;
+extern const char* const MONO_PROGRESS_LINE;
+extern const char* const MAP_SUMMARY_FORMAT;
+extern const char* const DONE_LINE;
+
+// The line for a header that read_bmp_info refused.
+const char* bmp_status_message(bmp_status status);

@@ -1,0 +1,407 @@
+// The driver as a user meets it: console text, exit status and the files left.
+#include "support/bmp_builder.h"
+#include "support/tool_run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+const std::string USAGE = "Usage: tilvex bmpfile <-map|-4col>\n"
+                          " <none> : Generate 16 colors chunky gfx data (for wonderswan color)\n"
+                          "  -map  : Generate an optimized Map by removing same tiles (h/vflip supported)\n"
+                          "  -4col : Generate 4 colors planar gfx data (for wonderswan mono)\n"
+                          "\n";
+
+std::string success_text(int width, int height, const std::string& mode_lines)
+{
+    return banner_text() + "Xsize: " + std::to_string(width) + "\nYsize: " + std::to_string(height) + "\n\n" +
+           mode_lines + "done...\n";
+}
+
+const std::string COLOR_LINES = "Converting bmp palette...\n"
+                                "Creating tiles from BMP data... Wonderswan Color Mode !\n";
+const std::string MONO_LINES = "Creating tiles from BMP data... Wonderswan Mono mode !\n";
+
+TEST(usage, no_argument_prints_the_usage_text_and_succeeds_without_waiting)
+{
+    scratch_dir dir;
+    tool_result run = run_tool(dir.path(), {});
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ(banner_text() + USAGE, run.output);
+    EXPECT_EQ("", run.errors);
+    EXPECT_TRUE(dir.listing().empty());
+}
+
+TEST(color_mode, writes_graphics_and_palette_and_prints_every_line)
+{
+    scratch_dir dir;
+    picture image = random_picture(64, 32, 11);
+    bytes bitmap = make_bmp(image);
+    dir.write("title.bmp", bitmap);
+    tool_result run = run_tool(dir.path(), {"title.bmp"});
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ(success_text(64, 32, COLOR_LINES), run.output);
+    EXPECT_EQ((std::vector<std::string>{"title.bmp", "title.gfx", "title.pal"}), dir.listing());
+    EXPECT_EQ(expected_color_tiles(image), dir.read("title.gfx"));
+    EXPECT_EQ(32u, dir.read("title.pal").size());
+    EXPECT_EQ(bitmap, dir.read("title.bmp"));
+}
+
+struct option_case {
+    std::vector<std::string> options;
+    std::vector<std::string> files_after;
+    std::string mode_lines;
+};
+
+class option_cases : public testing::TestWithParam<option_case> {};
+
+TEST_P(option_cases, only_an_exact_second_argument_selects_a_mode)
+{
+    scratch_dir dir;
+    dir.write("a.bmp", make_bmp(random_picture(16, 8, 3)));
+    std::vector<std::string> args = {"a.bmp"};
+    args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
+    tool_result run = run_tool(dir.path(), args);
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ(success_text(16, 8, GetParam().mode_lines), run.output);
+    std::vector<std::string> expected = {"a.bmp"};
+    expected.insert(expected.end(), GetParam().files_after.begin(), GetParam().files_after.end());
+    EXPECT_EQ(expected, dir.listing());
+}
+
+const std::string MAP_LINES = COLOR_LINES + "Map created: 0 tiles (0 bytes) removed\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    arguments, option_cases,
+    testing::Values(option_case{{}, {"a.gfx", "a.pal"}, COLOR_LINES},
+                    option_case{{"-map"}, {"a.gfx", "a.map", "a.pal"}, MAP_LINES},
+                    option_case{{"-4col"}, {"a.gfx"}, MONO_LINES},
+                    option_case{{"-MAP"}, {"a.gfx", "a.pal"}, COLOR_LINES},
+                    option_case{{"-4COL"}, {"a.gfx", "a.pal"}, COLOR_LINES},
+                    option_case{{"map"}, {"a.gfx", "a.pal"}, COLOR_LINES},
+                    option_case{{"-map2"}, {"a.gfx", "a.pal"}, COLOR_LINES},
+                    option_case{{"-4co"}, {"a.gfx", "a.pal"}, COLOR_LINES},
+                    option_case{{""}, {"a.gfx", "a.pal"}, COLOR_LINES},
+                    option_case{{"-4col", "-map"}, {"a.gfx"}, MONO_LINES},
+                    option_case{{"-map", "-4col"}, {"a.gfx", "a.map", "a.pal"}, MAP_LINES},
+                    option_case{{"x", "-map"}, {"a.gfx", "a.pal"}, COLOR_LINES}));
+
+TEST(arguments, an_option_before_the_path_is_taken_as_the_path)
+{
+    scratch_dir dir;
+    dir.write("a.bmp", make_bmp(blank_picture(8, 8)));
+    tool_result run = run_tool(dir.path(), {"-map", "a.bmp"});
+    EXPECT_EQ(255, run.status);
+    EXPECT_EQ(banner_text() + "Can't open '-map'\n", run.output);
+    EXPECT_EQ((std::vector<std::string>{"a.bmp"}), dir.listing());
+}
+
+TEST(arguments, a_quoted_wildcard_stands_for_the_sorted_matches)
+{
+    // The second match becomes argument 2: one file converted, in colour mode.
+    scratch_dir dir;
+    dir.write("b.bmp", make_bmp(blank_picture(8, 8)));
+    dir.write("a.bmp", make_bmp(blank_picture(16, 8)));
+    tool_result run = run_tool(dir.path(), {"*.bmp"});
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ(success_text(16, 8, COLOR_LINES), run.output);
+    EXPECT_EQ((std::vector<std::string>{"a.bmp", "a.gfx", "a.pal", "b.bmp"}), dir.listing());
+}
+
+TEST(arguments, a_wildcard_matching_nothing_arrives_as_typed)
+{
+    scratch_dir dir;
+    tool_result run = run_tool(dir.path(), {"no?such*.bmp"});
+    EXPECT_EQ(255, run.status);
+    EXPECT_EQ(banner_text() + "Can't open 'no?such*.bmp'\n", run.output);
+}
+
+TEST(arguments, brackets_are_not_patterns)
+{
+    scratch_dir dir;
+    dir.write("[a].bmp", make_bmp(blank_picture(8, 8)));
+    dir.write("a.bmp", make_bmp(blank_picture(16, 8)));
+    tool_result run = run_tool(dir.path(), {"[a]*.bmp"});
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ(success_text(8, 8, COLOR_LINES), run.output);
+    EXPECT_TRUE(dir.exists("[a].gfx"));
+    EXPECT_FALSE(dir.exists("a.gfx"));
+}
+
+TEST(arguments, a_file_named_like_a_pattern_is_taken_as_typed)
+{
+    scratch_dir dir;
+    dir.write("a*.bmp", make_bmp(blank_picture(8, 8)));
+    dir.write("ab.bmp", make_bmp(blank_picture(16, 8)));
+    tool_result run = run_tool(dir.path(), {"a*.bmp", "-4col"});
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ(success_text(8, 8, MONO_LINES), run.output);
+    EXPECT_TRUE(dir.exists("a*.gfx"));
+}
+
+struct header_failure {
+    const char* what;
+    void (*change)(bytes*);
+    const char* line;
+};
+
+class header_failures : public testing::TestWithParam<header_failure> {};
+
+TEST_P(header_failures, refuse_the_bitmap_before_any_output_exists)
+{
+    for (const char* mode : {"", "-map", "-4col"}) {
+        scratch_dir dir;
+        bytes bitmap = make_bmp(random_picture(16, 16, 1));
+        GetParam().change(&bitmap);
+        dir.write("pic.bmp", bitmap);
+        dir.write("pic.pal", {1, 2, 3}); // left from an earlier run: must survive
+        std::vector<std::string> args = {"pic.bmp"};
+        if (*mode != '\0') {
+            args.push_back(mode);
+        }
+        tool_result run = run_tool(dir.path(), args);
+        EXPECT_EQ(255, run.status) << GetParam().what << " " << mode;
+        EXPECT_EQ(banner_text() + GetParam().line + "\n", run.output) << GetParam().what << " " << mode;
+        EXPECT_EQ((std::vector<std::string>{"pic.bmp", "pic.pal"}), dir.listing());
+        EXPECT_EQ((bytes{1, 2, 3}), dir.read("pic.pal"));
+        EXPECT_EQ(bitmap, dir.read("pic.bmp"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    headers, header_failures,
+    testing::Values(
+        header_failure{"8 bits", [](bytes* f) { put_u16(f, 28, 8); }, "BMP must be in 16 colors !"},
+        header_failure{"24 bits", [](bytes* f) { put_u16(f, 28, 24); }, "BMP must be in 16 colors !"},
+        header_failure{"8 bits, width 10",
+                       [](bytes* f) {
+                           put_u16(f, 28, 8);
+                           put_u32(f, 18, 10);
+                       },
+                       "BMP must be in 16 colors !"},
+        header_failure{"width 12", [](bytes* f) { put_u32(f, 18, 12); }, "BMP X and Y size must be a multiple of 8 !"},
+        header_failure{"height 12", [](bytes* f) { put_u32(f, 22, 12); }, "BMP X and Y size must be a multiple of 8 !"},
+        header_failure{"too short", [](bytes* f) { f->resize(20); }, "BMP file is too short to hold its header !"},
+        header_failure{"empty", [](bytes* f) { f->clear(); }, "BMP file is too short to hold its header !"},
+        header_failure{"compressed", [](bytes* f) { put_u32(f, 30, 2); }, "BMP must not be compressed !"},
+        header_failure{"top-down", [](bytes* f) { put_u32(f, 22, static_cast<uint32_t>(-16)); },
+                       "BMP rows must be stored bottom-up, not top-down !"},
+        header_failure{"wide", [](bytes* f) { put_u32(f, 18, 0x10000 + 16); }, "BMP X and Y size must be between 0 and 65535 !"},
+        header_failure{"negative width", [](bytes* f) { put_u32(f, 18, static_cast<uint32_t>(-8)); },
+                       "BMP X and Y size must be between 0 and 65535 !"},
+        header_failure{"OS/2 header", [](bytes* f) { put_u32(f, 14, 12); },
+                       "BMP information header must be at least 40 bytes !"},
+        header_failure{"truncated", [](bytes* f) { f->resize(120); }, "BMP pixel data is truncated !"},
+        header_failure{"huge claim", [](bytes* f) {
+                           put_u32(f, 18, 65528);
+                           put_u32(f, 22, 65528);
+                       },
+                       "BMP pixel data is truncated !"}));
+
+TEST(open_failures, a_missing_bitmap_is_named_as_typed)
+{
+    scratch_dir dir;
+    tool_result run = run_tool(dir.path(), {"missing.bmp", "-map"});
+    EXPECT_EQ(255, run.status);
+    EXPECT_EQ(banner_text() + "Can't open 'missing.bmp'\n", run.output);
+    EXPECT_TRUE(dir.listing().empty());
+}
+
+TEST(open_failures, a_directory_is_not_a_bitmap)
+{
+    scratch_dir dir;
+    tool_result run = run_tool(dir.path(), {"."});
+    EXPECT_EQ(255, run.status);
+    EXPECT_EQ(banner_text() + "Can't open '.'\n", run.output);
+}
+
+TEST(open_failures, the_path_is_printed_as_data_never_as_a_format)
+{
+    scratch_dir dir;
+    tool_result run = run_tool(dir.path(), {"%s%n%x.bmp"});
+    EXPECT_EQ(255, run.status);
+    EXPECT_EQ(banner_text() + "Can't open '%s%n%x.bmp'\n", run.output);
+}
+
+TEST(create_failures, graphics_file_that_cannot_be_created)
+{
+    scratch_dir dir;
+    dir.write("t.bmp", make_bmp(blank_picture(8, 8)));
+    ASSERT_EQ(0, mkdir(dir.file("t.gfx").c_str(), 0755));
+    tool_result run = run_tool(dir.path(), {"t.bmp"});
+    EXPECT_EQ(255, run.status);
+    EXPECT_EQ(banner_text() + "can't create 't.gfx'\n", run.output);
+    EXPECT_EQ((std::vector<std::string>{"t.bmp", "t.gfx"}), dir.listing());
+}
+
+TEST(create_failures, palette_file_leaves_the_graphics_file_empty)
+{
+    scratch_dir dir;
+    dir.write("t.bmp", make_bmp(blank_picture(8, 8)));
+    dir.write("t.gfx", {9, 9, 9});
+    ASSERT_EQ(0, mkdir(dir.file("t.pal").c_str(), 0755));
+    tool_result run = run_tool(dir.path(), {"t.bmp", "-map"});
+    EXPECT_EQ(255, run.status);
+    EXPECT_EQ(banner_text() + "can't create 't.pal'\n", run.output);
+    EXPECT_EQ(bytes{}, dir.read("t.gfx"));
+    EXPECT_FALSE(dir.exists("t.map"));
+}
+
+TEST(create_failures, map_file_leaves_graphics_and_palette_empty)
+{
+    scratch_dir dir;
+    dir.write("t.bmp", make_bmp(blank_picture(8, 8)));
+    ASSERT_EQ(0, mkdir(dir.file("t.map").c_str(), 0755));
+    tool_result run = run_tool(dir.path(), {"t.bmp", "-map"});
+    EXPECT_EQ(255, run.status);
+    EXPECT_EQ(banner_text() + "can't create 't.map'\n", run.output);
+    EXPECT_EQ(bytes{}, dir.read("t.gfx"));
+    EXPECT_EQ(bytes{}, dir.read("t.pal"));
+}
+
+TEST(create_failures, mono_mode_never_touches_palette_or_map)
+{
+    scratch_dir dir;
+    dir.write("t.bmp", make_bmp(blank_picture(8, 8)));
+    ASSERT_EQ(0, mkdir(dir.file("t.pal").c_str(), 0755));
+    dir.write("t.map", {7});
+    tool_result run = run_tool(dir.path(), {"t.bmp", "-4col"});
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ((bytes{7}), dir.read("t.map"));
+}
+
+TEST(output_names, come_from_the_first_dot_of_the_whole_path)
+{
+    scratch_dir dir;
+    ASSERT_EQ(0, mkdir(dir.file("work.old").c_str(), 0755));
+    dir.write("work.old/title.bmp", make_bmp(blank_picture(8, 8)));
+    dir.write("my.tiles.bmp", make_bmp(blank_picture(8, 8)));
+    dir.write("plain", make_bmp(blank_picture(8, 8)));
+    EXPECT_EQ(0, run_tool(dir.path(), {"work.old/title.bmp", "-map"}).status);
+    EXPECT_EQ(0, run_tool(dir.path(), {"my.tiles.bmp"}).status);
+    EXPECT_EQ(0, run_tool(dir.path(), {"plain"}).status);
+    EXPECT_EQ(0, run_tool(dir.path(), {"./plain", "-4col"}).status);
+    EXPECT_EQ((std::vector<std::string>{".gfx", "my.gfx", "my.pal", "my.tiles.bmp", "plain", "plain.gfx", "plain.pal",
+                                        "work.gfx", "work.map", "work.old", "work.pal"}),
+              dir.listing());
+}
+
+TEST(output_names, a_path_longer_than_254_characters_is_refused)
+{
+    scratch_dir dir;
+    std::string name = std::string(200, 'n') + ".bmp";
+    std::string path = "./" + std::string(60, 'd');
+    ASSERT_EQ(0, mkdir(dir.file(path).c_str(), 0755));
+    path += "/" + name; // 2 + 60 + 1 + 204 = 267 characters
+    dir.write(path, make_bmp(blank_picture(8, 8)));
+    tool_result run = run_tool(dir.path(), {path});
+    EXPECT_EQ(255, run.status);
+    EXPECT_EQ(banner_text() + "Path too long (254 characters at most): '" + path + "'\n", run.output);
+    EXPECT_EQ((std::vector<std::string>{std::string(60, 'd')}), dir.listing());
+}
+
+struct self_overwrite_case {
+    const char* input;
+    const char* option;
+    const char* named;
+};
+
+class self_overwrite : public testing::TestWithParam<self_overwrite_case> {};
+
+TEST_P(self_overwrite, an_output_that_is_the_input_is_refused_and_the_input_kept)
+{
+    scratch_dir dir;
+    bytes bitmap = make_bmp(random_picture(16, 16, 4));
+    dir.write(GetParam().input, bitmap);
+    std::vector<std::string> args = {GetParam().input};
+    if (*GetParam().option != '\0') {
+        args.push_back(GetParam().option);
+    }
+    tool_result run = run_tool(dir.path(), args);
+    EXPECT_EQ(255, run.status);
+    EXPECT_EQ(banner_text() + "can't create '" + GetParam().named + "': it is the input bitmap\n", run.output);
+    EXPECT_EQ(bitmap, dir.read(GetParam().input));
+    EXPECT_EQ((std::vector<std::string>{GetParam().input}), dir.listing());
+}
+
+INSTANTIATE_TEST_SUITE_P(names, self_overwrite,
+                         testing::Values(self_overwrite_case{"t.gfx", "", "t.gfx"},
+                                         self_overwrite_case{"t.gfx", "-4col", "t.gfx"},
+                                         self_overwrite_case{"t.pal", "", "t.pal"},
+                                         self_overwrite_case{"t.pal", "-map", "t.pal"},
+                                         self_overwrite_case{"t.map", "-map", "t.map"}));
+
+TEST(self_overwrite, names_this_mode_does_not_create_are_no_conflict)
+{
+    scratch_dir dir;
+    picture image = random_picture(16, 16, 4);
+    dir.write("t.pal", make_bmp(image));
+    tool_result run = run_tool(dir.path(), {"t.pal", "-4col"});
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ(expected_mono_tiles(image), dir.read("t.gfx"));
+    dir.write("u.map", make_bmp(image));
+    EXPECT_EQ(0, run_tool(dir.path(), {"u.map"}).status);
+    EXPECT_EQ(expected_color_tiles(image), dir.read("u.gfx"));
+}
+
+TEST(self_overwrite, a_link_to_the_input_is_caught_by_identity)
+{
+    scratch_dir dir;
+    bytes bitmap = make_bmp(random_picture(8, 8, 4));
+    dir.write("art.bmp", bitmap);
+    ASSERT_EQ(0, symlink("art.bmp", dir.file("art.map").c_str()));
+    tool_result run = run_tool(dir.path(), {"art.bmp", "-map"});
+    EXPECT_EQ(255, run.status);
+    EXPECT_EQ(banner_text() + "can't create 'art.map': it is the input bitmap\n", run.output);
+    EXPECT_FALSE(dir.exists("art.gfx"));
+
+    ASSERT_EQ(0, link(dir.file("art.bmp").c_str(), dir.file("art.pal").c_str()));
+    run = run_tool(dir.path(), {"art.bmp"});
+    EXPECT_EQ(255, run.status);
+    EXPECT_EQ(banner_text() + "can't create 'art.pal': it is the input bitmap\n", run.output);
+    EXPECT_EQ(bitmap, dir.read("art.bmp"));
+    EXPECT_EQ((std::vector<std::string>{"art.bmp", "art.map", "art.pal"}), dir.listing());
+
+    // The input reached through a link whose own name derives to it.
+    ASSERT_EQ(0, symlink("art.pal", dir.file("art.lnk").c_str()));
+    run = run_tool(dir.path(), {"art.lnk", "-4col"});
+    EXPECT_EQ(0, run.status); // mono creates only art.gfx, a new file
+    EXPECT_EQ(bitmap, dir.read("art.bmp"));
+}
+
+TEST(write_failures, a_full_disk_is_reported_and_the_incomplete_file_removed)
+{
+    struct stat info;
+    if (stat("/dev/full", &info) != 0) {
+        GTEST_SKIP() << "no /dev/full on this system";
+    }
+    scratch_dir dir;
+    dir.write("t.bmp", make_bmp(random_picture(64, 64, 2)));
+    ASSERT_EQ(0, symlink("/dev/full", dir.file("t.gfx").c_str()));
+    tool_result run = run_tool(dir.path(), {"t.bmp"});
+    EXPECT_EQ(255, run.status);
+    EXPECT_EQ(banner_text() + "Xsize: 64\nYsize: 64\n\n" + COLOR_LINES + "can't write 't.gfx'\n", run.output);
+    EXPECT_FALSE(dir.exists("t.gfx"));
+    EXPECT_EQ(32u, dir.read("t.pal").size());
+}
+
+TEST(write_failures, a_palette_that_cannot_be_written_stops_the_run)
+{
+    struct stat info;
+    if (stat("/dev/full", &info) != 0) {
+        GTEST_SKIP() << "no /dev/full on this system";
+    }
+    scratch_dir dir;
+    dir.write("t.bmp", make_bmp(random_picture(8, 8, 2)));
+    ASSERT_EQ(0, symlink("/dev/full", dir.file("t.pal").c_str()));
+    tool_result run = run_tool(dir.path(), {"t.bmp", "-map"});
+    EXPECT_EQ(255, run.status);
+    EXPECT_EQ(banner_text() + "Xsize: 8\nYsize: 8\n\nConverting bmp palette...\ncan't write 't.pal'\n", run.output);
+    EXPECT_FALSE(dir.exists("t.pal"));
+}
+
+} // namespace
