@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -56,6 +57,14 @@ struct option_case {
     std::vector<std::string> files_after;
     std::string mode_lines;
 };
+
+void PrintTo(const option_case& c, std::ostream* os)
+{
+    *os << "args:";
+    for (const std::string& option : c.options) {
+        *os << " '" << option << "'";
+    }
+}
 
 class option_cases : public testing::TestWithParam<option_case> {};
 
@@ -148,6 +157,11 @@ struct header_failure {
     void (*change)(bytes*);
     const char* line;
 };
+
+void PrintTo(const header_failure& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class header_failures : public testing::TestWithParam<header_failure> {};
 
@@ -309,6 +323,11 @@ struct self_overwrite_case {
     const char* option;
     const char* named;
 };
+
+void PrintTo(const self_overwrite_case& c, std::ostream* os)
+{
+    *os << c.input << " " << c.option;
+}
 
 class self_overwrite : public testing::TestWithParam<self_overwrite_case> {};
 

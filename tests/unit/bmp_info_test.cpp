@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 
 namespace {
 
@@ -54,6 +55,11 @@ struct header_case {
     std::function<void(bytes*)> change;
     bmp_status expected;
 };
+
+void PrintTo(const header_case& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class header_cases : public testing::TestWithParam<header_case> {};
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -11,6 +12,11 @@ struct name_case {
     const char* suffix;
     const char* expected;
 };
+
+void PrintTo(const name_case& c, std::ostream* os)
+{
+    *os << '"' << c.path << "\" " << c.suffix;
+}
 
 class output_name_cases : public testing::TestWithParam<name_case> {};
 
