@@ -257,6 +257,37 @@ TEST(color_mode, writes_palette_words_from_the_bitmap)
     EXPECT_EQ(0x0F70, get_u16(words, 30));
 }
 
+TEST(color_mode, a_v5_header_palette_converts_from_where_the_header_ends)
+{
+    scratch_dir dir;
+    palette colors = grey_palette();
+    colors[0] = 0xFF8010;
+    colors[1] = 0xFFFFFF;
+    bmp_layout v5;
+    v5.info_header_size = 124;
+    picture image = random_picture(16, 8, 13);
+    dir.write("v5.bmp", make_bmp(image, colors, v5));
+    ASSERT_EQ(0, run_tool(dir.path(), {"v5.bmp"}).status);
+    bytes words = dir.read("v5.pal");
+    ASSERT_EQ(32u, words.size());
+    EXPECT_EQ("81 0F FF 0F", hex(bytes(words.begin(), words.begin() + 4)));
+    EXPECT_EQ(expected_color_tiles(image), dir.read("v5.gfx"));
+}
+
+TEST(mono_mode, two_palettes_same_pixels_same_graphics)
+{
+    scratch_dir dir;
+    picture image = random_picture(24, 16, 14);
+    palette reds{};
+    reds.fill(0xFF0000);
+    dir.write("grey.bmp", make_bmp(image));
+    dir.write("red.bmp", make_bmp(image, reds));
+    ASSERT_EQ(0, run_tool(dir.path(), {"grey.bmp", "-4col"}).status);
+    ASSERT_EQ(0, run_tool(dir.path(), {"red.bmp", "-4col"}).status);
+    EXPECT_EQ(dir.read("grey.gfx"), dir.read("red.gfx"));
+    EXPECT_EQ(expected_mono_tiles(image), dir.read("red.gfx"));
+}
+
 TEST(color_mode, a_512x512_image_has_4096_tiles)
 {
     scratch_dir dir;
