@@ -1,0 +1,131 @@
+// Windowed reads over the C library's FILE, unbuffered there: the caller's
+// window is the only buffer. Offsets are 64-bit, so graphics files past
+// 2 GiB are measured correctly and refused by size, not misread.
+#include "platform/read_window.h"
+
+#include <cstring>
+
+#include <sys/stat.h>
+
+namespace {
+
+bool seek_file(std::FILE* file, int64_t offset, int whence)
+{
+#if defined(_WIN32)
+    return _fseeki64(file, offset, whence) == 0;
+#else
+    return fseeko(file, static_cast<off_t>(offset), whence) == 0;
+#endif
+}
+
+int64_t tell_file(std::FILE* file)
+{
+#if defined(_WIN32)
+    return _ftelli64(file);
+#else
+    return static_cast<int64_t>(ftello(file));
+#endif
+}
+
+bool open_file_is_regular(std::FILE* file)
+{
+#if defined(_WIN32)
+    struct _stat64 info;
+    return _fstat64(_fileno(file), &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG;
+#else
+    struct stat info;
+    return fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
+#endif
+}
+
+// Loads the window so that it covers `offset` and runs to the end of the file
+// where the file allows: the readers walk forward from where they start, and
+// a file no larger than the window is read once whatever the access order.
+bool refill_window(read_window* file, int64_t offset)
+{
+    int64_t start = file->length - file->capacity;
+    start = start < offset ? start : offset;
+    start = start > 0 ? start : 0;
+    file->window_start = start;
+    file->window_fill = 0;
+    int64_t left = file->length - start;
+    int64_t wanted = left < file->capacity ? left : file->capacity;
+    if (wanted <= 0 || !seek_file(file->file, start, SEEK_SET)) {
+        return false;
+    }
+    file->window_fill = static_cast<int32_t>(std::fread(file->buffer, 1, static_cast<size_t>(wanted), file->file));
+    return true;
+}
+
+} // namespace
+
+bool path_is_regular_file(const char* path)
+{
+#if defined(_WIN32)
+    struct _stat64 info;
+    return _stat64(path, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG;
+#else
+    struct stat info;
+    return stat(path, &info) == 0 && S_ISREG(info.st_mode);
+#endif
+}
+
+bool window_open(read_window* file, const char* path, unsigned char* buffer, int32_t capacity)
+{
+    file->file = nullptr;
+    if (!path_is_regular_file(path)) {
+        return false;
+    }
+    std::FILE* opened = std::fopen(path, "rb");
+    if (opened == nullptr) {
+        return false;
+    }
+    // The path may have changed between the two looks; the open file decides.
+    if (!open_file_is_regular(opened) || !seek_file(opened, 0, SEEK_END)) {
+        std::fclose(opened);
+        return false;
+    }
+    int64_t length = tell_file(opened);
+    if (length < 0) {
+        std::fclose(opened);
+        return false;
+    }
+    std::setvbuf(opened, nullptr, _IONBF, 0);
+    file->file = opened;
+    file->buffer = buffer;
+    file->capacity = capacity;
+    file->length = length;
+    file->window_start = 0;
+    file->window_fill = 0;
+    return true;
+}
+
+bool window_read_at(read_window* file, int64_t offset, unsigned char* destination, int32_t count)
+{
+    if (offset < 0 || count < 0 || count > file->capacity || offset + count > file->length) {
+        return false;
+    }
+    if (count == 0) {
+        return true;
+    }
+    int64_t relative = offset - file->window_start;
+    if (relative < 0 || relative + count > file->window_fill) {
+        if (!refill_window(file, offset)) {
+            return false;
+        }
+        relative = offset - file->window_start;
+        if (relative + count > file->window_fill) {
+            return false; // a read error, or the file shrank since it was opened
+        }
+    }
+    std::memcpy(destination, file->buffer + relative, static_cast<size_t>(count));
+    return true;
+}
+
+void window_close(read_window* file)
+{
+    if (file->file != nullptr) {
+        std::fclose(file->file);
+        file->file = nullptr;
+    }
+}

@@ -1,0 +1,125 @@
+// The run: options, then every input opened and checked, the picture's size
+// and the output name checked, and only then the bitmap created and written.
+#include "view/view_driver.h"
+
+#include "platform/byte_stream.h"
+#include "platform/file_identity.h"
+#include "platform/read_window.h"
+#include "view/bmp_output.h"
+#include "view/view_inputs.h"
+#include "view/view_layout.h"
+#include "view/view_messages.h"
+#include "view/view_options.h"
+#include "view/view_palette.h"
+#include "view/view_render.h"
+
+namespace {
+
+int fail(view_inputs* inputs)
+{
+    close_view_inputs(inputs);
+    return VIEW_FAILED;
+}
+
+// The input that the output path names (by identity: links too), if any.
+const char* input_named_by_output(const view_options* options)
+{
+    const char* output = options->output_path;
+    if (same_existing_file(output, options->graphics_path)) {
+        return "graphics file";
+    }
+    if (options->palette_path != nullptr && same_existing_file(output, options->palette_path)) {
+        return "palette file";
+    }
+    if (options->map_path != nullptr && same_existing_file(output, options->map_path)) {
+        return "map file";
+    }
+    return nullptr;
+}
+
+void choose_colors(const view_options* options, const view_inputs* inputs, rgb_color* colors)
+{
+    if (options->mono) {
+        mono_shade_palette(colors);
+    } else if (inputs->palette_open) {
+        palette_from_file(inputs->palette_bytes, colors);
+    } else {
+        grey_ramp_palette(colors);
+    }
+}
+
+// A bitmap that could not be completed is removed, unless the name is not a
+// plain file (a device such as /dev/stdout), which is left as it is.
+void discard_output(const char* output_path)
+{
+    if (path_is_regular_file(output_path)) {
+        remove_file(output_path);
+    }
+}
+
+} // namespace
+
+int run_view(int argc, char** argv)
+{
+    view_options options;
+    option_result parsed = read_view_options(argc, argv, &options);
+    if (options.help) {
+        print_usage();
+        return 0;
+    }
+    if (options.version) {
+        print_version();
+        return 0;
+    }
+    if (parsed.fault != option_ok) {
+        report_option_fault(&parsed);
+        return VIEW_FAILED;
+    }
+
+    static view_inputs inputs;
+    input_check checked = open_view_inputs(&options, &inputs);
+    if (checked.fault != input_ok) {
+        report_input_fault(&checked, &options);
+        return fail(&inputs);
+    }
+    int64_t width = static_cast<int64_t>(TILE_SIDE) * options.tiles_per_row * options.scale;
+    int64_t height = inputs.positions / options.tiles_per_row * TILE_SIDE * options.scale;
+    if (width > BMP_LARGEST_SIDE || height > BMP_LARGEST_SIDE) {
+        report_too_large(width, height);
+        return fail(&inputs);
+    }
+    checked = check_map_entries(&options, &inputs);
+    if (checked.fault != input_ok) {
+        report_input_fault(&checked, &options);
+        return fail(&inputs);
+    }
+    const char* overwritten = input_named_by_output(&options);
+    if (overwritten != nullptr) {
+        report_output_is_input(options.output_path, overwritten);
+        return fail(&inputs);
+    }
+
+    byte_stream output;
+    if (!stream_create(&output, options.output_path, buffer_graphics)) {
+        report_cant_create(options.output_path);
+        return fail(&inputs);
+    }
+    rgb_color colors[PALETTE_ENTRIES];
+    choose_colors(&options, &inputs, colors);
+    write_bmp_headers(&output, static_cast<uint16_t>(width), static_cast<uint16_t>(height), colors);
+    const char* unreadable = nullptr;
+    bool rendered = render_rows(&inputs, &options, &output, &unreadable);
+    bool written = stream_close(&output);
+    if (!rendered) {
+        discard_output(options.output_path);
+        report_cant_read(unreadable);
+        return fail(&inputs);
+    }
+    if (!written) {
+        discard_output(options.output_path);
+        report_cant_write(options.output_path);
+        return fail(&inputs);
+    }
+    close_view_inputs(&inputs);
+    return 0;
+}

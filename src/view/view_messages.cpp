@@ -1,0 +1,142 @@
+// The texts. Error lines start with the program's name, name the file they are
+// about as typed, and say what is wrong with it in the user's terms.
+#include "view/view_messages.h"
+
+#include "encode/color_tiles.h"
+#include "encode/mono_tiles.h"
+#include "platform/console.h"
+#include "platform/error_console.h"
+
+#ifndef TILVEX_VERSION
+#define TILVEX_VERSION "0.0"
+#endif
+
+namespace {
+
+const char* const USAGE_LINES[] = {
+    "Usage: tilvex-view GFXFILE --width TILES -o BMPFILE [options]",
+    "Renders the files tilvex writes back into a 16-colour bitmap.",
+    "",
+    "  --width TILES   tiles per row of the picture",
+    "  -o BMPFILE      the bitmap to write (4 bits per pixel)",
+    "  --pal PALFILE   colours from a 32-byte palette file (default: a grey ramp)",
+    "  --map MAPFILE   place and mirror the tiles as the map says",
+    "  --mono          GFXFILE holds 16-byte mono tiles (-4col): four grey shades",
+    "  --scale N       show every pixel as N x N pixels",
+    "  --help          show this text",
+    "  --version       show the version",
+    "",
+    "Exit status: 0 when the bitmap is written, 1 on any error.",
+};
+
+} // namespace
+
+void print_usage()
+{
+    for (const char* line : USAGE_LINES) {
+        console_line(line);
+    }
+    console_flush();
+}
+
+void print_version()
+{
+    console_line("tilvex-view " TILVEX_VERSION);
+    console_flush();
+}
+
+void report_option_fault(const option_result* fault)
+{
+    switch (fault->fault) {
+    case option_ok:
+        break;
+    case option_unknown:
+        error_line("tilvex-view: unknown option '%s' (see --help)", fault->argument);
+        break;
+    case option_missing_value:
+        error_line("tilvex-view: %s needs a value", fault->argument);
+        break;
+    case option_repeated:
+        error_line("tilvex-view: %s is given twice", fault->argument);
+        break;
+    case option_bad_number:
+        error_line("tilvex-view: %s takes a whole number from 1 to %d, not '%s'", fault->argument,
+                   static_cast<int>(OPTION_NUMBER_MAX), fault->value);
+        break;
+    case option_second_file:
+        error_line("tilvex-view: one graphics file at a time, not both '%s' and '%s'", fault->argument, fault->value);
+        break;
+    case option_no_graphics_file:
+        error_line("tilvex-view: no graphics file given (see --help)");
+        break;
+    case option_no_width:
+        error_line("tilvex-view: --width is missing: how many tiles make a row");
+        break;
+    case option_no_output:
+        error_line("tilvex-view: -o is missing: the bitmap to write");
+        break;
+    case option_palette_with_mono:
+        error_line("tilvex-view: --pal does not go with --mono: mono tiles have four fixed grey shades");
+        break;
+    }
+}
+
+void report_input_fault(const input_check* fault, const view_options* options)
+{
+    long long size = static_cast<long long>(fault->size);
+    switch (fault->fault) {
+    case input_ok:
+        break;
+    case input_cant_open:
+        error_line("tilvex-view: can't open '%s'", fault->path);
+        break;
+    case input_partial_tile:
+        error_line("tilvex-view: '%s' is %lld bytes, not a whole number of %d-byte %s tiles", fault->path, size,
+                   options->mono ? MONO_TILE_BYTES : COLOR_TILE_BYTES, options->mono ? "mono" : "colour");
+        break;
+    case input_bad_palette_size:
+        error_line("tilvex-view: '%s' is %lld bytes, but a palette file is 32", fault->path, size);
+        break;
+    case input_partial_entry:
+        error_line("tilvex-view: '%s' is %lld bytes, not a whole number of 2-byte map entries", fault->path, size);
+        break;
+    case input_partial_row:
+        error_line("tilvex-view: '%s' has %lld entries, which do not make whole rows of %d (--width)", fault->path,
+                   static_cast<long long>(fault->count), static_cast<int>(options->tiles_per_row));
+        break;
+    case input_tile_beyond:
+        error_line("tilvex-view: entry %lld of '%s' names tile %lld, but '%s' holds %lld %s",
+                   static_cast<long long>(fault->count), fault->path, static_cast<long long>(fault->tile),
+                   options->graphics_path, size, size == 1 ? "tile" : "tiles");
+        break;
+    case input_cant_read:
+        report_cant_read(fault->path);
+        break;
+    }
+}
+
+void report_too_large(int64_t width, int64_t height)
+{
+    error_line("tilvex-view: the picture would be %lld x %lld pixels; a bitmap side is 65535 at most",
+               static_cast<long long>(width), static_cast<long long>(height));
+}
+
+void report_output_is_input(const char* output_path, const char* input_role)
+{
+    error_line("tilvex-view: can't create '%s': it is the %s", output_path, input_role);
+}
+
+void report_cant_create(const char* output_path)
+{
+    error_line("tilvex-view: can't create '%s'", output_path);
+}
+
+void report_cant_write(const char* output_path)
+{
+    error_line("tilvex-view: can't write '%s'", output_path);
+}
+
+void report_cant_read(const char* input_path)
+{
+    error_line("tilvex-view: can't read '%s'", input_path);
+}

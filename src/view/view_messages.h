@@ -1,0 +1,22 @@
+// Every text tilvex-view prints: the usage text and version line on standard
+// output, and the one error line of a failed run on standard error.
+#pragma once
+
+#include "view/view_inputs.h"
+#include "view/view_options.h"
+
+#include <cstdint>
+
+// A failed run ends with this exit status.
+constexpr int VIEW_FAILED = 1;
+
+void print_usage();
+void print_version();
+
+void report_option_fault(const option_result* fault);
+void report_input_fault(const input_check* fault, const view_options* options);
+void report_too_large(int64_t width, int64_t height);
+void report_output_is_input(const char* output_path, const char* input_role);
+void report_cant_create(const char* output_path);
+void report_cant_write(const char* output_path);
+void report_cant_read(const char* input_path);
