@@ -1,5 +1,6 @@
-// Windows runs the command processor's own "PAUSE"; elsewhere the same prompt
-// is shown and one key read in raw terminal mode.
+// Windows runs the command processor's own "PAUSE" when standard input and
+// output are the console; elsewhere the same prompt is shown and one key read
+// in raw terminal mode.
 #include "platform/key_wait.h"
 
 #include <cstdio>
@@ -7,9 +8,26 @@
 
 #if defined(_WIN32)
 
+#include <windows.h>
+
+namespace {
+
+// Only a console answers GetConsoleMode: a pipe, a file or the null device
+// does not (the C runtime's _isatty would also count NUL as a terminal).
+bool is_console(DWORD which)
+{
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(which), &mode) != 0;
+}
+
+} // namespace
+
 void wait_for_key()
 {
     std::fflush(stdout);
+    if (!is_console(STD_INPUT_HANDLE) || !is_console(STD_OUTPUT_HANDLE)) {
+        return;
+    }
     int ignored = std::system("PAUSE");
     (void)ignored;
 }

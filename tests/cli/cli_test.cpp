@@ -1,15 +1,19 @@
 // The driver as a user meets it: console text, exit status and the files left.
 #include "support/bmp_builder.h"
+#include "support/platform_skip.h"
 #include "support/tool_run.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 const std::string USAGE = "Usage: tilvex bmpfile <-map|-4col>\n"
                           " <none> : Generate 16 colors chunky gfx data (for wonderswan color)\n"
@@ -143,6 +147,7 @@ TEST(arguments, brackets_are_not_patterns)
 
 TEST(arguments, a_file_named_like_a_pattern_is_taken_as_typed)
 {
+    SKIP_ON_WINDOWS("'*' cannot be part of a Windows file name");
     scratch_dir dir;
     dir.write("a*.bmp", make_bmp(blank_picture(8, 8)));
     dir.write("ab.bmp", make_bmp(blank_picture(16, 8)));
@@ -245,7 +250,7 @@ TEST(create_failures, graphics_file_that_cannot_be_created)
 {
     scratch_dir dir;
     dir.write("t.bmp", make_bmp(blank_picture(8, 8)));
-    ASSERT_EQ(0, mkdir(dir.file("t.gfx").c_str(), 0755));
+    ASSERT_TRUE(fs::create_directory(dir.file("t.gfx")));
     tool_result run = run_tool(dir.path(), {"t.bmp"});
     EXPECT_EQ(255, run.status);
     EXPECT_EQ(banner_text() + "can't create 't.gfx'\n", run.output);
@@ -257,7 +262,7 @@ TEST(create_failures, palette_file_leaves_the_graphics_file_empty)
     scratch_dir dir;
     dir.write("t.bmp", make_bmp(blank_picture(8, 8)));
     dir.write("t.gfx", {9, 9, 9});
-    ASSERT_EQ(0, mkdir(dir.file("t.pal").c_str(), 0755));
+    ASSERT_TRUE(fs::create_directory(dir.file("t.pal")));
     tool_result run = run_tool(dir.path(), {"t.bmp", "-map"});
     EXPECT_EQ(255, run.status);
     EXPECT_EQ(banner_text() + "can't create 't.pal'\n", run.output);
@@ -269,7 +274,7 @@ TEST(create_failures, map_file_leaves_graphics_and_palette_empty)
 {
     scratch_dir dir;
     dir.write("t.bmp", make_bmp(blank_picture(8, 8)));
-    ASSERT_EQ(0, mkdir(dir.file("t.map").c_str(), 0755));
+    ASSERT_TRUE(fs::create_directory(dir.file("t.map")));
     tool_result run = run_tool(dir.path(), {"t.bmp", "-map"});
     EXPECT_EQ(255, run.status);
     EXPECT_EQ(banner_text() + "can't create 't.map'\n", run.output);
@@ -281,7 +286,7 @@ TEST(create_failures, mono_mode_never_touches_palette_or_map)
 {
     scratch_dir dir;
     dir.write("t.bmp", make_bmp(blank_picture(8, 8)));
-    ASSERT_EQ(0, mkdir(dir.file("t.pal").c_str(), 0755));
+    ASSERT_TRUE(fs::create_directory(dir.file("t.pal")));
     dir.write("t.map", {7});
     tool_result run = run_tool(dir.path(), {"t.bmp", "-4col"});
     EXPECT_EQ(0, run.status);
@@ -291,7 +296,7 @@ TEST(create_failures, mono_mode_never_touches_palette_or_map)
 TEST(output_names, come_from_the_first_dot_of_the_whole_path)
 {
     scratch_dir dir;
-    ASSERT_EQ(0, mkdir(dir.file("work.old").c_str(), 0755));
+    ASSERT_TRUE(fs::create_directory(dir.file("work.old")));
     dir.write("work.old/title.bmp", make_bmp(blank_picture(8, 8)));
     dir.write("my.tiles.bmp", make_bmp(blank_picture(8, 8)));
     dir.write("plain", make_bmp(blank_picture(8, 8)));
@@ -309,7 +314,7 @@ TEST(output_names, a_path_longer_than_254_characters_is_refused)
     scratch_dir dir;
     std::string name = std::string(200, 'n') + ".bmp";
     std::string path = "./" + std::string(60, 'd');
-    ASSERT_EQ(0, mkdir(dir.file(path).c_str(), 0755));
+    ASSERT_TRUE(fs::create_directory(dir.file(path)));
     path += "/" + name; // 2 + 60 + 1 + 204 = 267 characters
     dir.write(path, make_bmp(blank_picture(8, 8)));
     tool_result run = run_tool(dir.path(), {path});
@@ -369,16 +374,17 @@ TEST(self_overwrite, names_this_mode_does_not_create_are_no_conflict)
 
 TEST(self_overwrite, a_link_to_the_input_is_caught_by_identity)
 {
+    SKIP_ON_WINDOWS("symbolic links need administrator rights or developer mode there");
     scratch_dir dir;
     bytes bitmap = make_bmp(random_picture(8, 8, 4));
     dir.write("art.bmp", bitmap);
-    ASSERT_EQ(0, symlink("art.bmp", dir.file("art.map").c_str()));
+    fs::create_symlink("art.bmp", dir.file("art.map"));
     tool_result run = run_tool(dir.path(), {"art.bmp", "-map"});
     EXPECT_EQ(255, run.status);
     EXPECT_EQ(banner_text() + "can't create 'art.map': it is the input bitmap\n", run.output);
     EXPECT_FALSE(dir.exists("art.gfx"));
 
-    ASSERT_EQ(0, link(dir.file("art.bmp").c_str(), dir.file("art.pal").c_str()));
+    fs::create_hard_link(dir.file("art.bmp"), dir.file("art.pal"));
     run = run_tool(dir.path(), {"art.bmp"});
     EXPECT_EQ(255, run.status);
     EXPECT_EQ(banner_text() + "can't create 'art.pal': it is the input bitmap\n", run.output);
@@ -386,7 +392,7 @@ TEST(self_overwrite, a_link_to_the_input_is_caught_by_identity)
     EXPECT_EQ((std::vector<std::string>{"art.bmp", "art.map", "art.pal"}), dir.listing());
 
     // The input reached through a link whose own name derives to it.
-    ASSERT_EQ(0, symlink("art.pal", dir.file("art.lnk").c_str()));
+    fs::create_symlink("art.pal", dir.file("art.lnk"));
     run = run_tool(dir.path(), {"art.lnk", "-4col"});
     EXPECT_EQ(0, run.status); // mono creates only art.gfx, a new file
     EXPECT_EQ(bitmap, dir.read("art.bmp"));
@@ -394,13 +400,14 @@ TEST(self_overwrite, a_link_to_the_input_is_caught_by_identity)
 
 TEST(write_failures, a_full_disk_is_reported_and_the_incomplete_file_removed)
 {
+    SKIP_ON_WINDOWS("no /dev/full, and no link to a device, to stand for a full disk");
     struct stat info;
     if (stat("/dev/full", &info) != 0) {
         GTEST_SKIP() << "no /dev/full on this system";
     }
     scratch_dir dir;
     dir.write("t.bmp", make_bmp(random_picture(64, 64, 2)));
-    ASSERT_EQ(0, symlink("/dev/full", dir.file("t.gfx").c_str()));
+    fs::create_symlink("/dev/full", dir.file("t.gfx"));
     tool_result run = run_tool(dir.path(), {"t.bmp"});
     EXPECT_EQ(255, run.status);
     EXPECT_EQ(banner_text() + "Xsize: 64\nYsize: 64\n\n" + COLOR_LINES + "can't write 't.gfx'\n", run.output);
@@ -410,13 +417,14 @@ TEST(write_failures, a_full_disk_is_reported_and_the_incomplete_file_removed)
 
 TEST(write_failures, a_palette_that_cannot_be_written_stops_the_run)
 {
+    SKIP_ON_WINDOWS("no /dev/full, and no link to a device, to stand for a full disk");
     struct stat info;
     if (stat("/dev/full", &info) != 0) {
         GTEST_SKIP() << "no /dev/full on this system";
     }
     scratch_dir dir;
     dir.write("t.bmp", make_bmp(random_picture(8, 8, 2)));
-    ASSERT_EQ(0, symlink("/dev/full", dir.file("t.pal").c_str()));
+    fs::create_symlink("/dev/full", dir.file("t.pal"));
     tool_result run = run_tool(dir.path(), {"t.bmp", "-map"});
     EXPECT_EQ(255, run.status);
     EXPECT_EQ(banner_text() + "Xsize: 8\nYsize: 8\n\nConverting bmp palette...\ncan't write 't.pal'\n", run.output);

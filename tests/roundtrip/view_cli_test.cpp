@@ -3,6 +3,7 @@
 // status 1, and no bitmap written or changed.
 #include "roundtrip/rendered_bmp.h"
 #include "support/bmp_builder.h"
+#include "support/platform_skip.h"
 #include "support/tool_run.h"
 
 #include <gtest/gtest.h>
@@ -393,6 +394,7 @@ TEST(rendering, an_empty_graphics_file_gives_a_picture_without_rows)
 
 TEST(rendering, to_a_device_such_as_standard_output)
 {
+    SKIP_ON_WINDOWS("no /dev/stdout: a device is not a file name there");
     struct stat info;
     if (stat("/dev/stdout", &info) != 0) {
         GTEST_SKIP() << "no /dev/stdout on this system";
@@ -407,6 +409,7 @@ TEST(rendering, to_a_device_such_as_standard_output)
 
 TEST(write_failures, a_full_disk_is_reported_and_a_device_left_in_place)
 {
+    SKIP_ON_WINDOWS("no /dev/full, and no link to a device, to stand for a full disk");
     struct stat info;
     if (stat("/dev/full", &info) != 0) {
         GTEST_SKIP() << "no /dev/full on this system";

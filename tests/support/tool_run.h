@@ -7,8 +7,13 @@
 #include <string>
 #include <vector>
 
+// The exit status is the low 8 bits of the process's exit code on every
+// platform, as a POSIX shell shows it: -1 is 255 here although Windows keeps
+// it as 0xFFFFFFFF. Console text is compared with "\n" line ends: on Windows
+// each "\r\n" that the C runtime's text mode writes becomes "\n" in `output`
+// and `errors` (key_wait_test_windows.cpp checks the CR LF bytes themselves).
 struct tool_result {
-    int status = -1000;  // the process exit status (255 for -1); -1000 if it did not exit
+    int status = -1000;  // the exit status (255 for -1); -1000 if it did not exit
     std::string output;  // standard output
     std::string errors;  // standard error
 };
@@ -35,8 +40,11 @@ private:
     std::string path_;
 };
 
-// Runs `binary` with `args` in `directory`, standard input closed; gives up
-// and kills it after `timeout_seconds`.
+// Runs `binary` with `args` in `directory`, standard input empty (the null
+// device); gives up and kills it after `timeout_seconds`. On Windows the
+// arguments are quoted only where they need it (empty, blanks, quotes), so
+// that the C runtime's start-up still expands wildcards in them, and the
+// deadline allows 10 more seconds for starting the process (slow under Wine).
 tool_result run_tool(const std::string& directory, const std::vector<std::string>& args,
                      const std::string& binary = TILVEX_BINARY, int timeout_seconds = 20);
 
