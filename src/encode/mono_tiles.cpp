@@ -1,8 +1,14 @@
-// Mono tiles: each bitmap byte gives two bits to each plane, looked up in a
-// table built at compile time.
+// Mono tiles. encode_mono_row looks each bitmap byte up in a table built at
+// compile time; the pass converts a whole tile two rows at a time with 64-bit
+// shifts, masks and one multiplication per plane, which gives the same bytes
+// with no memory lookups.
 #include "encode/mono_tiles.h"
 
 #include "bmp/pixel_rows.h"
+#include "encode/color_tiles.h"
+
+#include <cstddef>
+#include <cstring>
 
 namespace {
 
@@ -26,6 +32,80 @@ constexpr plane_bit_table make_plane_bit_table()
 
 constexpr plane_bit_table PLANE_BITS = make_plane_bit_table();
 
+constexpr uint64_t EVERY_BYTE_BIT0 = 0x0101010101010101u;
+constexpr uint64_t EVERY_BYTE_BIT1 = 0x0202020202020202u;
+
+// Gathers the 2-bit groups held in bytes 0-3 of each 32-bit half into one
+// byte, byte 0's group highest: byte j's group moves up by 30 - 10 j, to bits
+// 30 - 2 j of its half. The other products land on even bit pairs of their
+// own, so nothing carries into bits 24-31 or 56-63.
+constexpr uint64_t GATHER_GROUPS = (uint64_t{1} << 30) | (uint64_t{1} << 20) | (uint64_t{1} << 10) | 1u;
+constexpr uint64_t GATHERED_BYTES = 0xFF000000FF000000u;
+
+// Two pixel rows, as 8 bitmap bytes read little-endian (the first row in the
+// low half), to their 4 mono bytes: plane 0 and plane 1 of the first row,
+// then of the second, as a little-endian 32-bit value.
+inline uint32_t encode_row_pair(uint64_t rows)
+{
+    // Each byte's two pixels: bit 0 of both (left one above) and bit 1 of both.
+    const uint64_t plane0 = ((rows >> 3) & EVERY_BYTE_BIT1) | (rows & EVERY_BYTE_BIT0);
+    const uint64_t plane1 = ((rows >> 4) & EVERY_BYTE_BIT1) | ((rows >> 1) & EVERY_BYTE_BIT0);
+    const uint64_t both = ((plane0 * GATHER_GROUPS) & GATHERED_BYTES) >> 24 |
+                          ((plane1 * GATHER_GROUPS) & GATHERED_BYTES) >> 16;
+    return static_cast<uint32_t>(both | both >> 16);
+}
+
+// Folded to a constant by the compiler: lets the loads and stores below be
+// single moves on a little-endian machine and stay right on any other.
+inline bool host_is_little_endian()
+{
+    const uint16_t one = 1;
+    unsigned char first;
+    std::memcpy(&first, &one, 1);
+    return first == 1;
+}
+
+inline uint64_t load_le32(const unsigned char* bytes)
+{
+    if (host_is_little_endian()) {
+        uint32_t value;
+        std::memcpy(&value, bytes, 4);
+        return value;
+    }
+    return uint64_t{bytes[0]} | uint64_t{bytes[1]} << 8 | uint64_t{bytes[2]} << 16 | uint64_t{bytes[3]} << 24;
+}
+
+inline void store_le32(unsigned char* bytes, uint32_t value)
+{
+    if (host_is_little_endian()) {
+        std::memcpy(bytes, &value, 4);
+        return;
+    }
+    for (int i = 0; i < 4; ++i) {
+        bytes[i] = static_cast<unsigned char>(value >> (8 * i));
+    }
+}
+
+// The mono tile of 8 rows of 4 bitmap bytes, row r at top_row + r * step.
+inline void encode_mono_tile(const unsigned char* top_row, ptrdiff_t step, unsigned char* tile)
+{
+    for (int pair = 0; pair < TILE_SIDE / 2; ++pair) {
+        const unsigned char* upper = top_row + step * (2 * pair);
+        const uint64_t rows = load_le32(upper) | load_le32(upper + step) << 32;
+        store_le32(tile + 4 * pair, encode_row_pair(rows));
+    }
+}
+
+// Every mono tile of a band viewed whole, its top row at `top_row` and each
+// row below `stride` bytes lower in the view. A plain loop with no branch
+// inside, which compilers turn into vector code.
+void encode_mono_band(const unsigned char* top_row, ptrdiff_t stride, int32_t row_bytes, unsigned char* tiles)
+{
+    for (int32_t x = 0; x < row_bytes; x += TILE_ROW_BYTES) {
+        encode_mono_tile(top_row + x, -stride, tiles + static_cast<ptrdiff_t>(x) * (MONO_TILE_BYTES / TILE_ROW_BYTES));
+    }
+}
+
 } // namespace
 
 void encode_mono_row(const unsigned char* row, unsigned char* planes)
@@ -39,16 +119,26 @@ void encode_mono_row(const unsigned char* row, unsigned char* planes)
 
 void write_mono_tiles(byte_stream* input, const bmp_info* info, byte_stream* graphics_file)
 {
-    unsigned char row[TILE_ROW_BYTES];
-    unsigned char tile[MONO_TILE_BYTES];
+    const ptrdiff_t stride = info->row_bytes;
+    const int32_t band_bytes = static_cast<int32_t>(stride * TILE_SIDE);
+    if (band_bytes == 0) {
+        return;
+    }
     for (uint16_t top_row = 0; top_row < info->height; top_row = static_cast<uint16_t>(top_row + TILE_SIDE)) {
+        // The band's 8 rows viewed at once, and its mono tiles, half as many
+        // bytes, granted at once in the graphics buffer, as in the colour pass.
+        const int64_t band_start = pixel_row_offset(info, static_cast<uint32_t>(top_row + TILE_SIDE - 1), 0);
+        const unsigned char* band = stream_span(input, band_start, band_bytes);
+        unsigned char* tiles = stream_append_space(graphics_file, band_bytes / 2);
+        if (band != nullptr) {
+            encode_mono_band(band + stride * (TILE_SIDE - 1), stride, info->row_bytes, tiles);
+            continue;
+        }
         for (uint16_t x = 0; x < info->row_bytes; x = static_cast<uint16_t>(x + TILE_ROW_BYTES)) {
-            for (int r = 0; r < TILE_SIDE; ++r) {
-                stream_seek(input, pixel_row_offset(info, static_cast<uint32_t>(top_row + r), x));
-                stream_read(input, row, TILE_ROW_BYTES);
-                encode_mono_row(row, tile + 2 * r);
-            }
-            stream_write(graphics_file, tile, MONO_TILE_BYTES);
+            unsigned char color[COLOR_TILE_BYTES];
+            read_color_tile(input, info, top_row, x, color);
+            unsigned char* tile = tiles + static_cast<ptrdiff_t>(x) * (MONO_TILE_BYTES / TILE_ROW_BYTES);
+            encode_mono_tile(color, TILE_ROW_BYTES, tile);
         }
     }
 }

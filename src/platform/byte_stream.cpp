@@ -8,18 +8,22 @@
 
 namespace {
 
-// The tile passes walk a band of 8 pixel rows at a time, from higher file
-// offsets to lower ones, and each band's first read is in its top row, the
-// highest of the band. A window that reaches READ_AHEAD bytes past a missed
-// read and 8 rows of the widest image (8 x 32,764 bytes) below it therefore
-// holds a whole band, so every band costs at most one refill.
-constexpr int32_t READ_AHEAD = 32 * 1024;
-constexpr int32_t READ_WINDOW_BYTES = READ_AHEAD + 8 * 32 * 1024;
+// A band of 8 pixel rows is viewed whole (stream_span) from its first tile's
+// bottom-left byte to the end of its top row, so a window of STREAM_SPAN_MAX
+// bytes holds the widest band and every band costs at most one file read.
+constexpr int32_t READ_WINDOW_BYTES = STREAM_SPAN_MAX;
 
+// Short reads (headers, palette, single rows) load the window to reach this
+// far past the first byte they miss; a row-by-row walk then finds the rest
+// of a band's top row in the window as well.
+constexpr int32_t READ_AHEAD = 32 * 1024;
+
+// Output buffers: a graphics file is written in pieces of 256 KiB, a few
+// system calls per megabyte, without letting memory grow with the image.
 alignas(64) unsigned char read_window[READ_WINDOW_BYTES];
-alignas(64) unsigned char graphics_buffer[1024 * 1024];
-alignas(64) unsigned char palette_buffer[64];
-alignas(64) unsigned char map_buffer[256 * 1024];
+alignas(64) unsigned char graphics_buffer[GRAPHICS_BUFFER_BYTES];
+alignas(64) unsigned char palette_buffer[PALETTE_BUFFER_BYTES];
+alignas(64) unsigned char map_buffer[MAP_BUFFER_BYTES];
 
 bool seek_file(std::FILE* file, int64_t offset, int whence)
 {
@@ -52,20 +56,19 @@ void clear_stream(byte_stream* stream, std::FILE* file, unsigned char* buffer, i
     stream->failed = false;
 }
 
-// Loads the window so that it covers `offset` and, where the file allows,
-// READ_AHEAD bytes beyond it and the rest of the window below it.
-void refill_window(byte_stream* stream, int64_t offset)
+// Loads the window with the file's bytes from `start` on, as many as it
+// holds; false when the read brings fewer than the file should give.
+bool load_window(byte_stream* stream, int64_t start)
 {
-    int64_t start = offset + READ_AHEAD - stream->capacity;
-    start = std::max<int64_t>(0, std::min(start, stream->length - stream->capacity));
     start = std::max<int64_t>(0, start);
-    int64_t wanted = std::min<int64_t>(stream->capacity, stream->length - start);
+    int64_t wanted = std::max<int64_t>(0, std::min<int64_t>(stream->capacity, stream->length - start));
     size_t got = 0;
-    if (seek_file(stream->file, start, SEEK_SET)) {
+    if (wanted > 0 && seek_file(stream->file, start, SEEK_SET)) {
         got = std::fread(stream->buffer, 1, static_cast<size_t>(wanted), stream->file);
     }
     stream->window_start = start;
     stream->window_length = static_cast<int32_t>(got);
+    return static_cast<int64_t>(got) == wanted;
 }
 
 // Only a regular file has a length and can be read at any offset; a
@@ -124,22 +127,46 @@ bool stream_create(byte_stream* stream, const char* path, write_buffer_kind kind
 
 void stream_read_outside_window(byte_stream* stream, unsigned char* destination, int32_t count)
 {
-    for (int32_t i = 0; i < count; ++i) {
-        int64_t offset = stream->position + i;
-        unsigned char byte = 0;
-        if (offset >= 0 && offset < stream->length) {
-            int64_t relative = offset - stream->window_start;
-            if (relative < 0 || relative >= stream->window_length) {
-                refill_window(stream, offset);
-                relative = offset - stream->window_start;
-            }
-            if (relative >= 0 && relative < stream->window_length) {
-                byte = stream->buffer[relative];
-            }
-        }
-        destination[i] = byte;
-    }
+    const int64_t offset = stream->position;
     stream->position += count;
+    int32_t done = 0;
+    while (done < count) {
+        const int64_t at = offset + done;
+        int64_t relative = at - stream->window_start;
+        if (at >= 0 && at < stream->length && (relative < 0 || relative >= stream->window_length)) {
+            int64_t start = std::min(at + READ_AHEAD, stream->length) - stream->capacity;
+            load_window(stream, start);
+            relative = at - stream->window_start;
+        }
+        const int32_t left = count - done;
+        int32_t run;
+        if (at < 0) {
+            run = static_cast<int32_t>(std::min<int64_t>(left, -at)); // zeros up to the file's start
+        } else if (at >= stream->length) {
+            run = left; // zeros to the end of the read
+        } else if (relative < 0 || relative >= stream->window_length) {
+            run = 1; // a byte the file would not give
+        } else {
+            run = static_cast<int32_t>(std::min<int64_t>(left, stream->window_length - relative));
+            std::memcpy(destination + done, stream->buffer + relative, static_cast<size_t>(run));
+            done += run;
+            continue;
+        }
+        std::memset(destination + done, 0, static_cast<size_t>(run));
+        done += run;
+    }
+}
+
+const unsigned char* stream_span_outside_window(byte_stream* stream, int64_t offset, int32_t count)
+{
+    if (count <= 0 || count > stream->capacity || offset < 0 || offset > stream->length - count) {
+        return nullptr;
+    }
+    if (!load_window(stream, offset + count - stream->capacity)) {
+        return nullptr;
+    }
+    int64_t relative = offset - stream->window_start;
+    return relative + count <= stream->window_length ? stream->buffer + relative : nullptr;
 }
 
 void stream_flush(byte_stream* stream)
@@ -150,6 +177,20 @@ void stream_flush(byte_stream* stream)
             stream->failed = true;
         }
         stream->pending = 0;
+    }
+}
+
+void stream_write_outside_buffer(byte_stream* stream, const unsigned char* source, int32_t count)
+{
+    stream_flush(stream);
+    if (count <= stream->capacity) {
+        std::memcpy(stream->buffer, source, static_cast<size_t>(count));
+        stream->pending = count;
+        return;
+    }
+    // More than the buffer holds: straight to the file.
+    if (std::fwrite(source, 1, static_cast<size_t>(count), stream->file) != static_cast<size_t>(count)) {
+        stream->failed = true;
     }
 }
 

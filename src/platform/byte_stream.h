@@ -1,6 +1,7 @@
-// Byte-stream files: a read stream that serves absolute seeks and short reads
-// from a fixed window of the file, and write streams that collect bytes in a
-// fixed buffer. The only file I/O of the converter; no allocation.
+// Byte-stream files: a read stream that serves absolute seeks, short reads
+// and direct views of whole pixel bands from a fixed window of the file, and
+// write streams that collect bytes in fixed buffers. The only file I/O of the
+// converter; no allocation.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,10 @@ struct byte_stream {
     int32_t pending;       // write streams: bytes in the buffer not yet written
     bool failed;           // write streams: a write to the file came up short
 };
+
+// Read streams: the most bytes one stream_span call can view, enough for 8
+// rows of the widest bitmap (8 x 32,767 bytes).
+constexpr int32_t STREAM_SPAN_MAX = 256 * 1024;
 
 // Opens an existing file for reading ("rb"); false when it cannot be opened.
 // Only one read stream may be open at a time: it uses the one read window.
@@ -38,7 +43,7 @@ inline void stream_seek(byte_stream* stream, int64_t offset) { stream->position 
 void stream_read_outside_window(byte_stream* stream, unsigned char* destination, int32_t count);
 
 // Read streams: copies `count` bytes from the current position and moves past
-// them. Bytes that lie outside the file read as 0.
+// them. Bytes that lie outside the file, or that cannot be read, read as 0.
 inline void stream_read(byte_stream* stream, unsigned char* destination, int32_t count)
 {
     int64_t relative = stream->position - stream->window_start;
@@ -50,16 +55,57 @@ inline void stream_read(byte_stream* stream, unsigned char* destination, int32_t
     stream_read_outside_window(stream, destination, count);
 }
 
+const unsigned char* stream_span_outside_window(byte_stream* stream, int64_t offset, int32_t count);
+
+// Read streams: the `count` bytes at `offset` (1 to STREAM_SPAN_MAX), viewed
+// in the read window without a copy. When they are not all in the window it
+// is reloaded to end with them and to reach as far below them as it holds,
+// since the tile passes walk the file downward. Null when any of the bytes
+// lies outside the file or cannot be read. The view lasts until the next
+// read or view; the read position does not move.
+inline const unsigned char* stream_span(byte_stream* stream, int64_t offset, int32_t count)
+{
+    int64_t relative = offset - stream->window_start;
+    if (relative >= 0 && count > 0 && relative + count <= stream->window_length) {
+        return stream->buffer + relative;
+    }
+    return stream_span_outside_window(stream, offset, count);
+}
+
+// Write streams: hands the buffered bytes to the file.
 void stream_flush(byte_stream* stream);
+
+void stream_write_outside_buffer(byte_stream* stream, const unsigned char* source, int32_t count);
 
 // Write streams: appends `count` bytes.
 inline void stream_write(byte_stream* stream, const unsigned char* source, int32_t count)
 {
+    if (stream->pending + count <= stream->capacity) {
+        std::memcpy(stream->buffer + stream->pending, source, static_cast<size_t>(count));
+        stream->pending += count;
+        return;
+    }
+    stream_write_outside_buffer(stream, source, count);
+}
+
+// Write streams: the buffer sizes, the most one stream_append_space call can
+// grant. A graphics stream takes a band of colour tiles of the widest bitmap
+// (8 x 32,764 bytes) at once.
+constexpr int32_t GRAPHICS_BUFFER_BYTES = 256 * 1024;
+constexpr int32_t PALETTE_BUFFER_BYTES = 64;
+constexpr int32_t MAP_BUFFER_BYTES = 64 * 1024;
+
+// Write streams: room for the next `count` bytes (1 to the buffer size of the
+// stream's kind) at the end of the buffered output. They count as written:
+// the caller fills all of them before the stream's next use.
+inline unsigned char* stream_append_space(byte_stream* stream, int32_t count)
+{
     if (stream->pending + count > stream->capacity) {
         stream_flush(stream);
     }
-    std::memcpy(stream->buffer + stream->pending, source, static_cast<size_t>(count));
+    unsigned char* space = stream->buffer + stream->pending;
     stream->pending += count;
+    return space;
 }
 
 // Closes either kind of stream. For a write stream, false when any byte could

@@ -1,6 +1,11 @@
-// The matcher: the three mirror images are built once per search, then each
-// stored tile is compared as four 64-bit words, the first word deciding almost
-// every comparison at once.
+// The matcher: the three mirror images are built once per search. The scan
+// tests one 64-bit word of each stored tile, the probe word, against the same
+// word of all four images: one load and four register compares a slot reject
+// an unrelated tile. Only a slot that passes is compared in full, with each
+// image in search order, so the result is that of comparing every tile with
+// every image. When full comparisons keep failing (tiles that share their top
+// rows, say) the probe moves to another word, and a scan over such tiles costs
+// about what one over unrelated tiles does.
 #include "tilemap/tile_store.h"
 
 #include "tilemap/tile_mirror.h"
@@ -12,22 +17,35 @@ stored_tile tile_store[TILE_STORE_SLOTS];
 namespace {
 
 constexpr int TILE_WORDS = COLOR_TILE_BYTES / 8;
+constexpr int SEARCH_IMAGES = 4; // in search order: unchanged, left-right, top-bottom, both ways
 
-struct tile_words {
-    uint64_t word[TILE_WORDS];
+// Full comparisons that may fail before the probe moves on: few enough that
+// a poor probe costs little, enough that a chance agreement does not move it.
+constexpr int32_t PROBE_MISSES = 8;
+
+const int32_t IMAGE_FLAGS[SEARCH_IMAGES] = {0, MAP_HFLIP, MAP_VFLIP, MAP_HFLIP | MAP_VFLIP};
+
+struct search_images {
+    uint64_t word[SEARCH_IMAGES][TILE_WORDS];
 };
 
-tile_words as_words(const unsigned char* tile)
+inline uint64_t tile_word(const unsigned char* tile, int word)
 {
-    tile_words words;
-    std::memcpy(words.word, tile, COLOR_TILE_BYTES);
-    return words;
+    uint64_t value;
+    std::memcpy(&value, tile + 8 * word, 8);
+    return value;
 }
 
-// The rest of an equality test whose first words are already known equal.
-bool rest_equal(const tile_words& stored, const tile_words& image)
+// The flags of the first image, in search order, that equals the stored tile
+// in all 32 bytes, or TILE_NO_MATCH.
+int32_t full_match(const unsigned char* stored, const search_images* images)
 {
-    return stored.word[1] == image.word[1] && stored.word[2] == image.word[2] && stored.word[3] == image.word[3];
+    for (int k = 0; k < SEARCH_IMAGES; ++k) {
+        if (std::memcmp(stored, images->word[k], COLOR_TILE_BYTES) == 0) {
+            return IMAGE_FLAGS[k];
+        }
+    }
+    return TILE_NO_MATCH;
 }
 
 } // namespace
@@ -37,33 +55,35 @@ int32_t find_tile_match(int32_t candidate_slot)
     if (candidate_slot <= 0) {
         return TILE_NO_MATCH;
     }
-    const unsigned char* candidate = tile_store[candidate_slot].bytes;
-    unsigned char left_right[COLOR_TILE_BYTES];
-    unsigned char top_bottom[COLOR_TILE_BYTES];
-    unsigned char both_ways[COLOR_TILE_BYTES];
-    mirror_left_right(candidate, left_right);
-    mirror_top_bottom(candidate, top_bottom);
-    mirror_top_bottom(left_right, both_ways);
+    unsigned char image_bytes[SEARCH_IMAGES][COLOR_TILE_BYTES];
+    std::memcpy(image_bytes[0], tile_store[candidate_slot].bytes, COLOR_TILE_BYTES);
+    mirror_left_right(image_bytes[0], image_bytes[1]);
+    mirror_top_bottom(image_bytes[0], image_bytes[2]);
+    mirror_top_bottom(image_bytes[1], image_bytes[3]);
+    search_images images;
+    std::memcpy(images.word, image_bytes, sizeof images.word);
 
-    const tile_words unchanged = as_words(candidate);
-    const tile_words hflip = as_words(left_right);
-    const tile_words vflip = as_words(top_bottom);
-    const tile_words hvflip = as_words(both_ways);
-
-    for (int32_t slot = 0; slot < candidate_slot; ++slot) {
-        const tile_words stored = as_words(tile_store[slot].bytes);
-        uint64_t first = stored.word[0];
-        if (first == unchanged.word[0] && rest_equal(stored, unchanged)) {
-            return slot;
-        }
-        if (first == hflip.word[0] && rest_equal(stored, hflip)) {
-            return slot | MAP_HFLIP;
-        }
-        if (first == vflip.word[0] && rest_equal(stored, vflip)) {
-            return slot | MAP_VFLIP;
-        }
-        if (first == hvflip.word[0] && rest_equal(stored, hvflip)) {
-            return slot | MAP_HFLIP | MAP_VFLIP;
+    // The probe starts at the top rows; after PROBE_MISSES it tries the
+    // bottom rows, then the rows above them.
+    int32_t slot = 0;
+    for (int probe = 0; slot < candidate_slot; probe = (probe + TILE_WORDS - 1) % TILE_WORDS) {
+        const uint64_t unchanged = images.word[0][probe];
+        const uint64_t left_right = images.word[1][probe];
+        const uint64_t top_bottom = images.word[2][probe];
+        const uint64_t both_ways = images.word[3][probe];
+        int32_t misses = 0;
+        for (; slot < candidate_slot; ++slot) {
+            const uint64_t word = tile_word(tile_store[slot].bytes, probe);
+            if (word == unchanged || word == left_right || word == top_bottom || word == both_ways) {
+                int32_t flags = full_match(tile_store[slot].bytes, &images);
+                if (flags != TILE_NO_MATCH) {
+                    return slot | flags;
+                }
+                if (++misses == PROBE_MISSES) {
+                    ++slot;
+                    break;
+                }
+            }
         }
     }
     return TILE_NO_MATCH;

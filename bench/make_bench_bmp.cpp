@@ -1,0 +1,133 @@
+// Writes the benchmark bitmaps: 4-bit, bottom-up, 40-byte information header,
+// grey palette. Rows are generated and written one at a time, so a 16384 x
+// 16384 image needs no more memory than an 8 x 8 one.
+//
+//   make_bench_bmp random SIZE SEED OUT      seeded random pixels
+//   make_bench_bmp map-worst SIZE SEED OUT   1024 unique random tiles, then
+//                                            the repeat that scans them all
+//   make_bench_bmp map-prefix SIZE SEED OUT  the same with tiles that differ
+//                                            only in their last row
+//
+// SIZE is a side (8192 for 8192 x 8192) or WIDTHxHEIGHT, multiples of 8.
+#include "bench_tiles.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+void put_u16(unsigned char* at, uint32_t value)
+{
+    at[0] = static_cast<unsigned char>(value & 0xFF);
+    at[1] = static_cast<unsigned char>((value >> 8) & 0xFF);
+}
+
+void put_u32(unsigned char* at, uint32_t value)
+{
+    put_u16(at, value & 0xFFFF);
+    put_u16(at + 2, value >> 16);
+}
+
+void write_headers(std::FILE* out, uint32_t width, uint32_t height)
+{
+    const uint32_t row_bytes = width / 2;
+    const uint32_t pixel_offset = 14 + 40 + 64;
+    unsigned char header[14 + 40 + 64] = {};
+    header[0] = 'B';
+    header[1] = 'M';
+    put_u32(header + 2, pixel_offset + row_bytes * height);
+    put_u32(header + 10, pixel_offset);
+    put_u32(header + 14, 40);
+    put_u32(header + 18, width);
+    put_u32(header + 22, height);
+    put_u16(header + 26, 1);
+    put_u16(header + 28, 4);
+    put_u32(header + 34, row_bytes * height);
+    put_u32(header + 46, 16);
+    for (int n = 0; n < 16; ++n) {
+        unsigned char grey = static_cast<unsigned char>(n * 17);
+        header[54 + 4 * n + 0] = grey;
+        header[54 + 4 * n + 1] = grey;
+        header[54 + 4 * n + 2] = grey;
+    }
+    std::fwrite(header, 1, sizeof header, out);
+}
+
+// Row y (0 = top) of a map image: positions below 1024 hold the unique tiles
+// in raster order, every later position the repeat.
+void map_row(const bench_tiles* tiles, uint32_t width, uint32_t y, unsigned char* row)
+{
+    const uint32_t tiles_per_row = width / 8;
+    for (uint32_t tx = 0; tx < tiles_per_row; ++tx) {
+        uint32_t position = (y / 8) * tiles_per_row + tx;
+        const unsigned char* tile = position < BENCH_UNIQUE_TILES ? tiles->unique[position] : tiles->repeat;
+        std::memcpy(row + 4 * tx, tile + 4 * (y % 8), 4);
+    }
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: make_bench_bmp random|map-worst|map-prefix SIDE|WIDTHxHEIGHT SEED OUT\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 5) {
+        return usage();
+    }
+    const std::string kind = argv[1];
+    char* rest = nullptr;
+    const long width = std::strtol(argv[2], &rest, 10);
+    const long height = *rest == 'x' ? std::strtol(rest + 1, &rest, 10) : width;
+    const uint32_t seed = static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10));
+    if (*rest != '\0' || width <= 0 || height <= 0 || width % 8 != 0 || height % 8 != 0 || width > 65528 ||
+        height > 65528 || width / 2 * height > (1L << 31) - 1024) {
+        std::fprintf(stderr, "sides must be positive multiples of 8 up to 65528, under 2 GiB of pixels\n");
+        return 2;
+    }
+    const bool map_kind = kind == "map-worst" || kind == "map-prefix";
+    if (!map_kind && kind != "random") {
+        return usage();
+    }
+    if (map_kind && (width / 8) * (height / 8) <= BENCH_UNIQUE_TILES) {
+        std::fprintf(stderr, "a map image needs more than %d tile positions\n", BENCH_UNIQUE_TILES);
+        return 2;
+    }
+    static bench_tiles tiles;
+    if (map_kind) {
+        make_bench_tiles(kind == "map-worst" ? tiles_random : tiles_common_prefix, seed, &tiles);
+    }
+    std::FILE* out = std::fopen(argv[4], "wb");
+    if (out == nullptr) {
+        std::fprintf(stderr, "can't create %s\n", argv[4]);
+        return 1;
+    }
+    write_headers(out, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+    std::mt19937_64 random(seed);
+    std::vector<unsigned char> row(static_cast<size_t>(width) / 2);
+    // The file holds the bottom row first.
+    for (long y = height - 1; y >= 0; --y) {
+        if (map_kind) {
+            map_row(&tiles, static_cast<uint32_t>(width), static_cast<uint32_t>(y), row.data());
+        } else {
+            for (size_t i = 0; i < row.size(); i += 8) {
+                uint64_t bits = random();
+                std::memcpy(row.data() + i, &bits, row.size() - i < 8 ? row.size() - i : 8);
+            }
+        }
+        std::fwrite(row.data(), 1, row.size(), out);
+    }
+    if (std::fclose(out) != 0) {
+        std::fprintf(stderr, "can't write %s\n", argv[4]);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,178 @@
+#!/usr/bin/env bash
+# Times tilvex against cp on generated bitmaps, reports peak memory and runs
+# the matcher benchmark. Not part of the test suite: it prints figures and
+# fails only when something cannot be built, generated or run.
+#
+#   bash bench/run.sh              build into build-bench, work under $TMPDIR
+#   ROUNDS=10 bash bench/run.sh    more rounds (default 5 rounds of RUNS=3 runs
+#                                  per command; map: MAP_ROUNDS=3 of MAP_RUNS=2)
+#   WORK_DIR=/dev/shm/tilvex-bench bash bench/run.sh   another directory
+#   BUILD_DIR=build-perf bash bench/run.sh             another build
+#   KEEP=1 bash bench/run.sh       keep the bitmaps and outputs afterwards
+#   HYPERFINE=0 bash bench/run.sh  time with the shell loop even where
+#                                  hyperfine is installed
+#
+# Every figure is a median over all runs of all rounds (hyperfine when
+# installed, else a loop timed with date); cp copies the same file in the same
+# directory, taking turns with tilvex in every round, so that the ratios hold
+# up on a busy machine where the times do not.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source_dir=$(pwd)
+
+build_dir=${BUILD_DIR:-build-bench}
+work_dir=${WORK_DIR:-${TMPDIR:-/tmp}/tilvex-bench}
+rounds=${ROUNDS:-5}
+runs=${RUNS:-3}
+map_rounds=${MAP_ROUNDS:-3}
+map_runs=${MAP_RUNS:-2}
+seed=${SEED:-1}
+
+cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DTILVEX_BUILD_BENCH=ON -DTILVEX_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build_dir" -j"$(nproc)" --target tilvex make_bench_bmp copy_floor >/dev/null
+tilvex=$(cd "$build_dir" && pwd)/tilvex
+generator=$(cd "$build_dir" && pwd)/bench/make_bench_bmp
+copy_floor=$(cd "$build_dir" && pwd)/bench/copy_floor
+matcher_bench=$(cd "$build_dir" && pwd)/bench/matcher_bench
+if cmake --build "$build_dir" -j"$(nproc)" --target matcher_bench >/dev/null 2>&1; then
+  have_matcher_bench=1
+else
+  have_matcher_bench=0
+fi
+
+mkdir -p "$work_dir"
+cd "$work_dir"
+if [ -z "${KEEP:-}" ]; then
+  trap 'rm -f "$work_dir"/*.bmp "$work_dir"/*.gfx "$work_dir"/*.pal "$work_dir"/*.map "$work_dir"/floor.bmp "$work_dir"/copy.bmp "$work_dir"/timing.json "$work_dir"/samples.txt' EXIT
+fi
+
+have_hyperfine=0
+[ "${HYPERFINE:-1}" != 0 ] && command -v hyperfine >/dev/null 2>&1 && have_hyperfine=1
+have_gnu_time=0
+[ -x /usr/bin/time ] && /usr/bin/time -v true >/dev/null 2>&1 && have_gnu_time=1
+
+# quoted WORD...: the words as one command line, each quoted for a shell.
+quoted() { printf '%q ' "$@"; }
+
+# medians_ms ROUNDS RUNS COMMAND_LINE...: for each command line, in order, the
+# median wall time in ms over ROUNDS rounds of RUNS runs. The commands take
+# turns in every round, so that a change in the machine's load between
+# rounds weighs on all of them alike.
+medians_ms() {
+  local rounds=$1 count=$2
+  shift 2
+  : >samples.txt
+  local round c i
+  for ((round = 0; round < rounds; ++round)); do
+    if [ "$have_hyperfine" = 1 ]; then
+      hyperfine -N --warmup 1 --runs "$count" --export-json timing.json "$@" >/dev/null 2>&1
+      awk '/"times": \[/ {inside = 1; next}
+           inside && /\]/ {inside = 0; command++; next}
+           inside {gsub(/[ ,]/, ""); print command + 0, $0 * 1000}' timing.json >>samples.txt
+    else
+      c=0
+      for command_line in "$@"; do
+        eval "$command_line" >/dev/null 2>&1 # warm-up
+        for ((i = 0; i < count; ++i)); do
+          local start end
+          start=$(date +%s%N)
+          eval "$command_line" >/dev/null 2>&1
+          end=$(date +%s%N)
+          awk -v c="$c" -v ns="$((end - start))" 'BEGIN {print c, ns / 1e6}' >>samples.txt
+        done
+        c=$((c + 1))
+      done
+    fi
+  done
+  for ((c = 0; c < $#; ++c)); do
+    awk -v c="$c" '$1 == c {print $2}' samples.txt | sort -g |
+      awk '{v[NR] = $1} END {m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.1f\n", m}'
+  done
+}
+
+# peak_kib COMMAND...: the peak resident memory of COMMAND in KiB.
+peak_kib() {
+  if [ "$have_gnu_time" = 1 ]; then
+    /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ {print $2}'
+  else
+    echo "n/a"
+  fi
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+
+echo "tilvex benchmark: $(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //'), $(nproc) CPUs"
+echo "work directory $work_dir ($(df -T "$work_dir" | awk 'NR == 2 {print $2}')), load average $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "timing: $([ "$have_hyperfine" = 1 ] && echo hyperfine || echo "a loop timed with date"), median of $rounds rounds of $runs runs (map: $map_rounds of $map_runs)"
+echo
+
+echo "generating bitmaps (seed $seed)..."
+"$generator" random 64 "$seed" small.bmp
+"$generator" random 8192 "$seed" big8k.bmp
+"$generator" random 16384 "$seed" big16k.bmp
+"$generator" map-worst 4096 "$seed" worst.bmp
+"$generator" map-prefix 4096 "$seed" prefix.bmp
+
+# Each map image: 1024 unique tiles, then 261,120 positions that each scan
+# all of them and match at the last of the 4,096 comparisons.
+map_comparisons=$((261120 * 4096))
+for map_image in worst.bmp prefix.bmp; do
+  if ! "$tilvex" "$map_image" -map | grep -q '^Map created: 261120 tiles (8355840 bytes) removed$'; then
+    echo "$map_image does not have the expected map: the benchmark would not measure the worst case" >&2
+    exit 1
+  fi
+done
+
+rows=()
+add_row() { rows+=("$(printf '| %-33s | %10s | %10s | %6s | %-30s |' "$@")"); }
+
+for image in big8k.bmp big16k.bmp; do
+  side=$([ "$image" = big8k.bmp ] && echo "8192 x 8192" || echo "16384 x 16384")
+  mapfile -t medians < <(medians_ms "$rounds" "$runs" "$(quoted cp "$image" copy.bmp)" \
+    "$(quoted "$copy_floor" "$image" floor.bmp)" "$(quoted "$tilvex" "$image")" "$(quoted "$tilvex" "$image" -4col)")
+  copy_ms=${medians[0]}
+  floor_ms=${medians[1]}
+  color_ms=${medians[2]}
+  mono_ms=${medians[3]}
+  add_row "cp, $side" "$copy_ms" "" "" ""
+  add_row "read + write floor, $side" "$floor_ms" "$copy_ms" "$(ratio "$floor_ms" "$copy_ms")" "(bench/copy_floor)"
+  add_row "colour, $side" "$color_ms" "$copy_ms" "$(ratio "$color_ms" "$copy_ms")" "at most 1.3 x cp"
+  add_row "mono (-4col), $side" "$mono_ms" "$copy_ms" "$(ratio "$mono_ms" "$copy_ms")" "at most 1.5 x cp"
+done
+
+mapfile -t medians < <(medians_ms "$map_rounds" "$map_runs" "$(quoted "$tilvex" worst.bmp -map)" \
+  "$(quoted "$tilvex" prefix.bmp -map)")
+worst_ms=${medians[0]}
+prefix_ms=${medians[1]}
+worst_ns=$(awk -v t="$worst_ms" -v n="$map_comparisons" 'BEGIN {printf "%.3f", t * 1e6 / n}')
+prefix_ns=$(awk -v t="$prefix_ms" -v n="$map_comparisons" 'BEGIN {printf "%.3f", t * 1e6 / n}')
+add_row "map worst case, 4096 x 4096" "$worst_ms" "" "" "$worst_ns ns/compare (max 0.5)"
+add_row "map prefixes, 4096 x 4096" "$prefix_ms" "" "$(ratio "$prefix_ns" "$worst_ns")" "$prefix_ns ns/compare (max 2 x)"
+
+echo
+echo "| case                              |  median ms |      cp ms |  ratio | target                         |"
+echo "|-----------------------------------|-----------:|-----------:|-------:|--------------------------------|"
+printf '%s\n' "${rows[@]}"
+echo
+echo "read + write floor: the file copied in 256 KiB reads and writes, no work between: what a"
+echo "converter that reads with read() cannot beat, where cp copies inside the kernel."
+echo "map: whole-process time over the 1,069,547,520 comparisons of 32 bytes (the reading"
+echo "and writing included); the common-prefix ratio is to the worst case's time per comparison."
+
+echo
+echo "| peak resident memory      | KiB |"
+echo "|---------------------------|----:|"
+for run in "small.bmp" "small.bmp -map" "small.bmp -4col" "big16k.bmp" "big16k.bmp -4col" "worst.bmp -map"; do
+  # shellcheck disable=SC2086 # the arguments are meant to split
+  printf '| %-25s | %s |\n' "$run" "$(peak_kib "$tilvex" $run)"
+done
+echo "(target: at most 4096 KiB, nothing growing with the image; small.bmp is 64 x 64)"
+
+echo
+if [ "$have_matcher_bench" = 1 ]; then
+  echo "matcher, 1024 unique tiles stored: time per candidate (4,096 comparisons) and per comparison;"
+  echo "min of 10 repetitions, and clock_calibration's per_cycle, one core clock cycle, to read them as cycles:"
+  "$matcher_bench" --benchmark_repetitions=10 --benchmark_report_aggregates_only=true 2>/dev/null | grep -E '^(Benchmark|-)|_min '
+else
+  echo "matcher benchmark not built (Google Benchmark, Debian libbenchmark-dev, not found)"
+fi
