@@ -173,4 +173,28 @@ TEST(find_tile_match, tiles_differing_only_in_their_last_byte_stay_apart)
     EXPECT_EQ(TILE_NO_MATCH, find_tile_match(1));
 }
 
+// Stored tiles that agree with the candidate's images in all rows but one
+// make the scan's quick test pass and the full comparison fail, slot after
+// slot; the match behind them must still be found, at the lowest slot.
+TEST(find_tile_match, finds_the_match_behind_many_near_misses)
+{
+    const struct {
+        int near_misses;
+        int differing_row;
+    } cases[] = {{8, 7}, {8, 0}, {16, 7}, {16, 3}, {40, 5}, {200, 7}, {200, 1}};
+    for (const auto& c : cases) {
+        tile t = random_tile(11);
+        for (int32_t slot = 0; slot < c.near_misses; ++slot) {
+            tile near = mirrored(t, slot % 2 == 1, slot % 3 == 1);
+            near[4 * c.differing_row + slot % 4] ^= static_cast<uint8_t>(1 + slot % 255);
+            store(slot, near);
+        }
+        store(c.near_misses, mirrored(t, true, false));
+        store(c.near_misses + 1, t);
+        store(c.near_misses + 2, t);
+        EXPECT_EQ(c.near_misses | MAP_HFLIP, find_tile_match(c.near_misses + 2))
+            << c.near_misses << " near misses, row " << c.differing_row;
+    }
+}
+
 } // namespace
