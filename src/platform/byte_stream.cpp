@@ -84,14 +84,31 @@ bool is_regular_file(std::FILE* file)
 #endif
 }
 
+// The same question by name, asked before opening: opening a named pipe
+// for reading blocks until some other process opens it for writing.
+bool names_regular_file(const char* path)
+{
+#if defined(_WIN32)
+    struct _stat64 info;
+    return _stat64(path, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG;
+#else
+    struct stat info;
+    return stat(path, &info) == 0 && S_ISREG(info.st_mode);
+#endif
+}
+
 } // namespace
 
 bool stream_open_read(byte_stream* stream, const char* path)
 {
+    if (!names_regular_file(path)) {
+        return false;
+    }
     std::FILE* file = std::fopen(path, "rb");
     if (file == nullptr) {
         return false;
     }
+    // Checked again on the open file: the name may have changed in between.
     if (!is_regular_file(file)) {
         std::fclose(file);
         return false;

@@ -238,6 +238,17 @@ TEST(open_failures, a_directory_is_not_a_bitmap)
     EXPECT_EQ(banner_text() + "Can't open '.'\n", run.output);
 }
 
+TEST(open_failures, a_named_pipe_is_refused_at_once_instead_of_waiting_for_a_writer)
+{
+    SKIP_ON_WINDOWS("no named pipes in the file system");
+    scratch_dir dir;
+    ASSERT_TRUE(make_fifo(dir.file("pipe.bmp")));
+    tool_result run = run_tool(dir.path(), {"pipe.bmp"}, TILVEX_BINARY, 5);
+    EXPECT_EQ(255, run.status);
+    EXPECT_EQ(banner_text() + "Can't open 'pipe.bmp'\n", run.output);
+    EXPECT_EQ((std::vector<std::string>{"pipe.bmp"}), dir.listing());
+}
+
 TEST(open_failures, the_path_is_printed_as_data_never_as_a_format)
 {
     scratch_dir dir;

@@ -50,3 +50,6 @@ tool_result run_tool(const std::string& directory, const std::vector<std::string
 
 // The console text every run starts with.
 std::string banner_text();
+
+// Makes a named pipe; false where the platform has none in its file system.
+bool make_fifo(const std::string& path);

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -104,3 +105,7 @@ tool_result run_tool(const std::string& directory, const std::vector<std::string
     return result;
 }
 
+bool make_fifo(const std::string& path)
+{
+    return mkfifo(path.c_str(), 0644) == 0;
+}

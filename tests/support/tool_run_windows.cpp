@@ -204,3 +204,8 @@ tool_result run_tool(const std::string& directory, const std::vector<std::string
     result.errors = without_carriage_returns(errors);
     return result;
 }
+
+bool make_fifo(const std::string&)
+{
+    return false;
+}
