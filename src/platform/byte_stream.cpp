@@ -84,13 +84,15 @@ bool is_regular_file(std::FILE* file)
 #endif
 }
 
-// The same question by name, asked before opening: opening a named pipe
-// for reading blocks until some other process opens it for writing.
+// The same question by name, asked before opening: on POSIX, opening a
+// named pipe for reading blocks until some other process opens it for
+// writing. Windows has no such files (and its stat refuses long paths that
+// fopen accepts), so there the check after opening is the one that counts.
 bool names_regular_file(const char* path)
 {
 #if defined(_WIN32)
-    struct _stat64 info;
-    return _stat64(path, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG;
+    (void)path;
+    return true;
 #else
     struct stat info;
     return stat(path, &info) == 0 && S_ISREG(info.st_mode);
