@@ -2,9 +2,9 @@
 // happens in the fixed windows below.
 #include "platform/byte_stream.h"
 
-#include <algorithm>
+#include "platform/file_facts.h"
 
-#include <sys/stat.h>
+#include <algorithm>
 
 namespace {
 
@@ -24,24 +24,6 @@ alignas(64) unsigned char read_window[READ_WINDOW_BYTES];
 alignas(64) unsigned char graphics_buffer[GRAPHICS_BUFFER_BYTES];
 alignas(64) unsigned char palette_buffer[PALETTE_BUFFER_BYTES];
 alignas(64) unsigned char map_buffer[MAP_BUFFER_BYTES];
-
-bool seek_file(std::FILE* file, int64_t offset, int whence)
-{
-#if defined(_WIN32)
-    return _fseeki64(file, offset, whence) == 0;
-#else
-    return fseeko(file, static_cast<off_t>(offset), whence) == 0;
-#endif
-}
-
-int64_t tell_file(std::FILE* file)
-{
-#if defined(_WIN32)
-    return _ftelli64(file);
-#else
-    return static_cast<int64_t>(ftello(file));
-#endif
-}
 
 void clear_stream(byte_stream* stream, std::FILE* file, unsigned char* buffer, int32_t capacity)
 {
@@ -71,47 +53,24 @@ bool load_window(byte_stream* stream, int64_t start)
     return static_cast<int64_t>(got) == wanted;
 }
 
-// Only a regular file has a length and can be read at any offset; a
-// directory, a pipe or a device is refused like a missing file.
-bool is_regular_file(std::FILE* file)
-{
-#if defined(_WIN32)
-    struct _stat64 info;
-    return _fstat64(_fileno(file), &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG;
-#else
-    struct stat info;
-    return fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
-#endif
-}
-
-// The same question by name, asked before opening: on POSIX, opening a
-// named pipe for reading blocks until some other process opens it for
-// writing. Windows has no such files (and its stat refuses long paths that
-// fopen accepts), so there the check after opening is the one that counts.
-bool names_regular_file(const char* path)
-{
-#if defined(_WIN32)
-    (void)path;
-    return true;
-#else
-    struct stat info;
-    return stat(path, &info) == 0 && S_ISREG(info.st_mode);
-#endif
-}
-
 } // namespace
 
 bool stream_open_read(byte_stream* stream, const char* path)
 {
-    if (!names_regular_file(path)) {
+#if !defined(_WIN32)
+    // Opening a named pipe for reading would block until some other process
+    // opens it for writing. Windows has no such files, and its stat refuses
+    // long paths that fopen accepts: there the check after opening counts.
+    if (!path_is_regular_file(path)) {
         return false;
     }
+#endif
     std::FILE* file = std::fopen(path, "rb");
     if (file == nullptr) {
         return false;
     }
     // Checked again on the open file: the name may have changed in between.
-    if (!is_regular_file(file)) {
+    if (!open_file_is_regular(file)) {
         std::fclose(file);
         return false;
     }

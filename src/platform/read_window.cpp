@@ -3,40 +3,11 @@
 // 2 GiB are measured correctly and refused by size, not misread.
 #include "platform/read_window.h"
 
+#include "platform/file_facts.h"
+
 #include <cstring>
 
-#include <sys/stat.h>
-
 namespace {
-
-bool seek_file(std::FILE* file, int64_t offset, int whence)
-{
-#if defined(_WIN32)
-    return _fseeki64(file, offset, whence) == 0;
-#else
-    return fseeko(file, static_cast<off_t>(offset), whence) == 0;
-#endif
-}
-
-int64_t tell_file(std::FILE* file)
-{
-#if defined(_WIN32)
-    return _ftelli64(file);
-#else
-    return static_cast<int64_t>(ftello(file));
-#endif
-}
-
-bool open_file_is_regular(std::FILE* file)
-{
-#if defined(_WIN32)
-    struct _stat64 info;
-    return _fstat64(_fileno(file), &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG;
-#else
-    struct stat info;
-    return fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
-#endif
-}
 
 // Loads the window so that it covers `offset` and runs to the end of the file
 // where the file allows: the readers walk forward from where they start, and
@@ -58,17 +29,6 @@ bool refill_window(read_window* file, int64_t offset)
 }
 
 } // namespace
-
-bool path_is_regular_file(const char* path)
-{
-#if defined(_WIN32)
-    struct _stat64 info;
-    return _stat64(path, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG;
-#else
-    struct stat info;
-    return stat(path, &info) == 0 && S_ISREG(info.st_mode);
-#endif
-}
 
 bool window_open(read_window* file, const char* path, unsigned char* buffer, int32_t capacity)
 {

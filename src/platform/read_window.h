@@ -15,9 +15,6 @@ struct read_window {
     int32_t window_fill;  // valid bytes in the buffer
 };
 
-// True when `path` names an existing regular file (links followed). Asked
-// before opening, so that a pipe or a device is refused instead of waited on.
-bool path_is_regular_file(const char* path);
 
 // Opens an existing regular file for reading ("rb") with `buffer` as its
 // window; false when it is missing, unreadable or not a regular file.

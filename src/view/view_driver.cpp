@@ -3,6 +3,7 @@
 #include "view/view_driver.h"
 
 #include "platform/byte_stream.h"
+#include "platform/file_facts.h"
 #include "platform/file_identity.h"
 #include "platform/read_window.h"
 #include "view/bmp_output.h"
