@@ -1,7 +1,6 @@
-// Mono tiles. encode_mono_row looks each bitmap byte up in a table built at
-// compile time; the pass converts a whole tile two rows at a time with 64-bit
-// shifts, masks and one multiplication per plane, which gives the same bytes
-// with no memory lookups.
+// Mono tiles, two pixel rows at a time as one 64-bit word: shifts, masks and
+// one multiplication per plane, no lookups and no branches. A single row is
+// the same conversion with nothing in the upper half.
 #include "encode/mono_tiles.h"
 
 #include "bmp/pixel_rows.h"
@@ -11,26 +10,6 @@
 #include <cstring>
 
 namespace {
-
-// For a bitmap byte (left pixel in the high nibble): its two plane-0 bits in
-// the low byte and its two plane-1 bits in the high byte, the left pixel's
-// bit above the right one's.
-struct plane_bit_table {
-    uint16_t bits[256];
-};
-
-constexpr plane_bit_table make_plane_bit_table()
-{
-    plane_bit_table table{};
-    for (int b = 0; b < 256; ++b) {
-        int plane0 = ((b >> 4) & 1) << 1 | (b & 1);
-        int plane1 = ((b >> 5) & 1) << 1 | ((b >> 1) & 1);
-        table.bits[b] = static_cast<uint16_t>(plane1 << 8 | plane0);
-    }
-    return table;
-}
-
-constexpr plane_bit_table PLANE_BITS = make_plane_bit_table();
 
 constexpr uint64_t EVERY_BYTE_BIT0 = 0x0101010101010101u;
 constexpr uint64_t EVERY_BYTE_BIT1 = 0x0202020202020202u;
@@ -110,11 +89,9 @@ void encode_mono_band(const unsigned char* top_row, ptrdiff_t stride, int32_t ro
 
 void encode_mono_row(const unsigned char* row, unsigned char* planes)
 {
-    // Shifts of at most 6 keep each 2-bit group inside its own byte.
-    uint16_t both = static_cast<uint16_t>(PLANE_BITS.bits[row[0]] << 6 | PLANE_BITS.bits[row[1]] << 4 |
-                                          PLANE_BITS.bits[row[2]] << 2 | PLANE_BITS.bits[row[3]]);
+    const uint32_t both = encode_row_pair(load_le32(row));
     planes[0] = static_cast<unsigned char>(both & 0xFF);
-    planes[1] = static_cast<unsigned char>(both >> 8);
+    planes[1] = static_cast<unsigned char>(both >> 8 & 0xFF);
 }
 
 void write_mono_tiles(byte_stream* input, const bmp_info* info, byte_stream* graphics_file)
