@@ -9,7 +9,13 @@ set(TILVEX_SPNG_SOURCE_DIR "" CACHE PATH "libspng sources to compile in (cross b
 
 if(TILVEX_SPNG_SOURCE_DIR)
   enable_language(C)
+  # The archive, not the import library of zlib1.dll: the Windows programs
+  # import nothing but the system's DLLs.
+  set(ZLIB_USE_STATIC_LIBS ON)
   find_package(ZLIB REQUIRED)
+  if(NOT EXISTS ${TILVEX_SPNG_SOURCE_DIR}/spng/spng.c)
+    message(FATAL_ERROR "TILVEX_SPNG_SOURCE_DIR=${TILVEX_SPNG_SOURCE_DIR} holds no spng/spng.c")
+  endif()
   add_library(tilvex_spng STATIC ${TILVEX_SPNG_SOURCE_DIR}/spng/spng.c)
   target_include_directories(tilvex_spng SYSTEM PUBLIC ${TILVEX_SPNG_SOURCE_DIR}/spng)
   target_compile_definitions(tilvex_spng PUBLIC SPNG_STATIC)
