@@ -48,3 +48,9 @@ void write_bmp_headers(byte_stream* output, uint16_t width, uint16_t height, con
     }
     stream_write(output, headers, BMP_PIXEL_OFFSET);
 }
+
+bool bmp_put_row(void* stream, const unsigned char* row, int32_t bytes)
+{
+    stream_write(static_cast<byte_stream*>(stream), row, bytes);
+    return true;
+}

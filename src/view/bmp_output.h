@@ -19,3 +19,7 @@ constexpr int32_t BMP_PIXEL_OFFSET = BMP_PALETTE_OFFSET + 4 * PALETTE_ENTRIES;
 
 // Writes the headers and palette of a width x height picture.
 void write_bmp_headers(byte_stream* output, uint16_t width, uint16_t height, const rgb_color* colors);
+
+// A row sink (see view_render.h) for the rows after the headers, bottom row
+// first; `stream` is the byte_stream. A failed write shows when it is closed.
+bool bmp_put_row(void* stream, const unsigned char* row, int32_t bytes);

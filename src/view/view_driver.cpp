@@ -1,5 +1,6 @@
 // The run: options, then every input opened and checked, the picture's size
-// and the output name checked, and only then the bitmap created and written.
+// and the output name checked, and only then the picture created and written,
+// as a bitmap or as a PNG, as the output name says.
 #include "view/view_driver.h"
 
 #include "platform/byte_stream.h"
@@ -7,6 +8,8 @@
 #include "platform/file_identity.h"
 #include "platform/read_window.h"
 #include "view/bmp_output.h"
+#include "view/output_format.h"
+#include "view/png_output.h"
 #include "view/view_inputs.h"
 #include "view/view_layout.h"
 #include "view/view_messages.h"
@@ -58,6 +61,25 @@ void discard_output(const char* output_path)
     }
 }
 
+// The headers, then every row in the order the format stores them.
+render_outcome write_picture(view_inputs* inputs, const view_options* options, output_format format, uint32_t width,
+                             uint32_t height, const rgb_color* colors, byte_stream* output, const char** unreadable)
+{
+    if (format == output_bmp) {
+        write_bmp_headers(output, static_cast<uint16_t>(width), static_cast<uint16_t>(height), colors);
+        row_sink sink{bmp_put_row, output};
+        return render_rows(inputs, options, rows_bottom_up, &sink, unreadable);
+    }
+    static png_output png;
+    render_outcome outcome = render_output_failed;
+    if (png_begin(&png, output, width, height, colors)) {
+        row_sink sink{png_put_row, &png};
+        outcome = render_rows(inputs, options, rows_top_down, &sink, unreadable);
+    }
+    png_end(&png);
+    return outcome;
+}
+
 } // namespace
 
 int run_view(int argc, char** argv)
@@ -89,6 +111,11 @@ int run_view(int argc, char** argv)
         report_too_large(width, height);
         return fail(&inputs);
     }
+    const output_format format = output_format_of(options.output_path);
+    if (format == output_png && height == 0) {
+        report_png_without_rows(width);
+        return fail(&inputs);
+    }
     checked = check_map_entries(&options, &inputs);
     if (checked.fault != input_ok) {
         report_input_fault(&checked, &options);
@@ -107,16 +134,16 @@ int run_view(int argc, char** argv)
     }
     rgb_color colors[PALETTE_ENTRIES];
     choose_colors(&options, &inputs, colors);
-    write_bmp_headers(&output, static_cast<uint16_t>(width), static_cast<uint16_t>(height), colors);
     const char* unreadable = nullptr;
-    bool rendered = render_rows(&inputs, &options, &output, &unreadable);
+    render_outcome rendered = write_picture(&inputs, &options, format, static_cast<uint32_t>(width),
+                                            static_cast<uint32_t>(height), colors, &output, &unreadable);
     bool written = stream_close(&output);
-    if (!rendered) {
+    if (rendered == render_input_unreadable) {
         discard_output(options.output_path);
         report_cant_read(unreadable);
         return fail(&inputs);
     }
-    if (!written) {
+    if (rendered != render_done || !written) {
         discard_output(options.output_path);
         report_cant_write(options.output_path);
         return fail(&inputs);

@@ -14,11 +14,12 @@
 namespace {
 
 const char* const USAGE_LINES[] = {
-    "Usage: tilvex-view GFXFILE --width TILES -o BMPFILE [options]",
-    "Renders the files tilvex writes back into a 16-colour bitmap.",
+    "Usage: tilvex-view GFXFILE --width TILES -o OUTFILE [options]",
+    "Renders the files tilvex writes back into a 16-colour bitmap or PNG.",
     "",
     "  --width TILES   tiles per row of the picture",
-    "  -o BMPFILE      the bitmap to write (4 bits per pixel)",
+    "  -o OUTFILE      the picture to write: a 4-bit BMP, or an indexed PNG",
+    "                  (4 bits per pixel) when OUTFILE ends in .png, any case",
     "  --pal PALFILE   colours from a 32-byte palette file (default: a grey ramp)",
     "  --map MAPFILE   place and mirror the tiles as the map says",
     "  --mono          GFXFILE holds 16-byte mono tiles (-4col): four grey shades",
@@ -26,7 +27,7 @@ const char* const USAGE_LINES[] = {
     "  --help          show this text",
     "  --version       show the version",
     "",
-    "Exit status: 0 when the bitmap is written, 1 on any error.",
+    "Exit status: 0 when the picture is written, 1 on any error.",
 };
 
 } // namespace
@@ -119,6 +120,12 @@ void report_too_large(int64_t width, int64_t height)
 {
     error_line("tilvex-view: the picture would be %lld x %lld pixels; a bitmap side is 65535 at most",
                static_cast<long long>(width), static_cast<long long>(height));
+}
+
+void report_png_without_rows(int64_t width)
+{
+    error_line("tilvex-view: the picture would be %lld x 0 pixels; a PNG needs at least one row",
+               static_cast<long long>(width));
 }
 
 void report_output_is_input(const char* output_path, const char* input_role)

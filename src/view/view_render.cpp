@@ -1,6 +1,6 @@
 // Rendering. A band's tiles are copied row by row into the band buffer, whose
-// rows are then bitmap rows as they stand: a colour tile row is 4 bytes of
-// bitmap pixels, left pixel in the high nibble.
+// rows are then picture rows as they stand: a colour tile row is 4 bytes of
+// pixels, left pixel in the high nibble, as both BMP and PNG pack them.
 #include "view/view_render.h"
 
 #include "bmp/pixel_rows.h"
@@ -54,44 +54,50 @@ void enlarge_row(const unsigned char* row, int32_t row_bytes, int32_t scale)
     }
 }
 
-void write_band(byte_stream* output, int32_t row_bytes, int32_t scale)
+bool put_band(const row_sink* sink, row_order order, int32_t row_bytes, int32_t scale)
 {
-    for (int r = TILE_SIDE - 1; r >= 0; --r) {
-        const unsigned char* row = band[r];
+    for (int k = 0; k < TILE_SIDE; ++k) {
+        const unsigned char* row = band[order == rows_bottom_up ? TILE_SIDE - 1 - k : k];
         int32_t bytes = row_bytes;
         if (scale > 1) {
             enlarge_row(row, row_bytes, scale);
             row = enlarged_row;
             bytes = row_bytes * scale;
         }
-        for (int32_t k = 0; k < scale; ++k) {
-            stream_write(output, row, bytes);
+        for (int32_t copy = 0; copy < scale; ++copy) {
+            if (!sink->put_row(sink->target, row, bytes)) {
+                return false;
+            }
         }
     }
+    return true;
 }
 
 } // namespace
 
-bool render_rows(view_inputs* inputs, const view_options* options, byte_stream* output, const char** unreadable)
+render_outcome render_rows(view_inputs* inputs, const view_options* options, row_order order, const row_sink* sink,
+                           const char** unreadable)
 {
     const int32_t columns = options->tiles_per_row;
     const int32_t row_bytes = columns * TILE_ROW_BYTES;
     const bool has_map = inputs->map_open;
-    int64_t bands = inputs->positions / columns;
-    for (int64_t band_index = bands - 1; band_index >= 0; --band_index) {
-        int64_t first = band_index * columns;
+    const int64_t bands = inputs->positions / columns;
+    for (int64_t k = 0; k < bands; ++k) {
+        int64_t first = (order == rows_bottom_up ? bands - 1 - k : k) * columns;
         if (has_map &&
             !window_read_at(&inputs->map, first * MAP_ENTRY_BYTES, band_entries, columns * MAP_ENTRY_BYTES)) {
             *unreadable = options->map_path;
-            return false;
+            return render_input_unreadable;
         }
         for (int32_t column = 0; column < columns; ++column) {
             if (!place_tile(inputs, has_map, first + column, column)) {
                 *unreadable = options->graphics_path;
-                return false;
+                return render_input_unreadable;
             }
         }
-        write_band(output, row_bytes, options->scale);
+        if (!put_band(sink, order, row_bytes, options->scale)) {
+            return render_output_failed;
+        }
     }
-    return true;
+    return render_done;
 }

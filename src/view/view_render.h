@@ -1,12 +1,30 @@
-// The pixel rows of the rendered bitmap, bottom row first as the file stores
-// them: one band of 8 pixel rows (a row of tiles) at a time, from the last
-// band up, so memory holds one band and one enlarged row whatever the size.
+// The pixel rows of the rendered picture, one band of 8 pixel rows (a row of
+// tiles) at a time, in the order the output stores them: a bitmap from the
+// bottom row up, a PNG from the top down. Memory holds one band and one
+// enlarged row whatever the picture's size.
 #pragma once
 
-#include "platform/byte_stream.h"
 #include "view/view_inputs.h"
 #include "view/view_options.h"
 
-// Writes every pixel row of the picture that the checked inputs describe.
-// False when an input could not be read after all; `unreadable` then names it.
-bool render_rows(view_inputs* inputs, const view_options* options, byte_stream* output, const char** unreadable);
+#include <cstdint>
+
+enum row_order { rows_bottom_up, rows_top_down };
+
+// Where the rows go: put_row(target, row, bytes) takes one pixel row of
+// width / 2 bytes, left pixel in the high nibble; false stops the render.
+struct row_sink {
+    bool (*put_row)(void* target, const unsigned char* row, int32_t bytes);
+    void* target;
+};
+
+enum render_outcome {
+    render_done,
+    render_input_unreadable, // an input could not be read after all
+    render_output_failed,    // the sink refused a row
+};
+
+// Hands every pixel row of the picture that the checked inputs describe to
+// `sink`, in `order`. On render_input_unreadable, `unreadable` names the input.
+render_outcome render_rows(view_inputs* inputs, const view_options* options, row_order order, const row_sink* sink,
+                           const char** unreadable);

@@ -25,11 +25,12 @@ namespace {
 
 const std::string VIEW = TILVEX_VIEW_BINARY;
 
-const std::string USAGE = "Usage: tilvex-view GFXFILE --width TILES -o BMPFILE [options]\n"
-                          "Renders the files tilvex writes back into a 16-colour bitmap.\n"
+const std::string USAGE = "Usage: tilvex-view GFXFILE --width TILES -o OUTFILE [options]\n"
+                          "Renders the files tilvex writes back into a 16-colour bitmap or PNG.\n"
                           "\n"
                           "  --width TILES   tiles per row of the picture\n"
-                          "  -o BMPFILE      the bitmap to write (4 bits per pixel)\n"
+                          "  -o OUTFILE      the picture to write: a 4-bit BMP, or an indexed PNG\n"
+                          "                  (4 bits per pixel) when OUTFILE ends in .png, any case\n"
                           "  --pal PALFILE   colours from a 32-byte palette file (default: a grey ramp)\n"
                           "  --map MAPFILE   place and mirror the tiles as the map says\n"
                           "  --mono          GFXFILE holds 16-byte mono tiles (-4col): four grey shades\n"
@@ -37,7 +38,7 @@ const std::string USAGE = "Usage: tilvex-view GFXFILE --width TILES -o BMPFILE [
                           "  --help          show this text\n"
                           "  --version       show the version\n"
                           "\n"
-                          "Exit status: 0 when the bitmap is written, 1 on any error.\n";
+                          "Exit status: 0 when the picture is written, 1 on any error.\n";
 
 bytes map_bytes(const std::vector<uint16_t>& entries)
 {
@@ -58,8 +59,8 @@ picture values_0_to_3(int width, int height, uint32_t seed)
     return image;
 }
 
-// The regular files every refusal case starts from; out.bmp is an earlier
-// render that a refused run must leave alone.
+// The regular files every refusal case starts from; out.bmp and out.png are
+// earlier renders that a refused run must leave alone.
 std::map<std::string, bytes> fixture_files()
 {
     return {
@@ -78,6 +79,7 @@ std::map<std::string, bytes> fixture_files()
         {"beyond.map", map_bytes({0, 1, 2, 0})},
         {"flagged.map", map_bytes({0, 0xC002})},
         {"out.bmp", {'o', 'l', 'd'}},
+        {"out.png", {'o', 'l', 'd', 'e', 'r'}},
     };
 }
 
@@ -99,27 +101,48 @@ std::string refusal_name(const testing::TestParamInfo<refusal_case>& param)
 
 class refusals : public testing::TestWithParam<refusal_case> {};
 
+// Every "out.bmp", in the arguments and in the line, made "out.png".
+refusal_case as_png_output(const refusal_case& c)
+{
+    auto replace = [](std::string* text) {
+        for (size_t at = text->find("out.bmp"); at != std::string::npos; at = text->find("out.bmp", at)) {
+            text->replace(at, 7, "out.png");
+        }
+    };
+    refusal_case png = c;
+    for (std::string& argument : png.args) {
+        replace(&argument);
+    }
+    replace(&png.line);
+    return png;
+}
+
+// Each case as given and with a PNG output: the checks do not depend on the
+// format, so neither do the line and the status.
 TEST_P(refusals, print_one_line_and_write_nothing)
 {
-    scratch_dir dir;
-    std::map<std::string, bytes> files = fixture_files();
-    for (const auto& file : files) {
-        dir.write(file.first, file.second);
-    }
-    fs::create_directory(dir.file("sub"));
-    fs::create_hard_link(dir.file("a.map"), dir.file("link.bmp"));
+    for (const refusal_case& c : {GetParam(), as_png_output(GetParam())}) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        scratch_dir dir;
+        std::map<std::string, bytes> files = fixture_files();
+        for (const auto& file : files) {
+            dir.write(file.first, file.second);
+        }
+        fs::create_directory(dir.file("sub"));
+        fs::create_hard_link(dir.file("a.map"), dir.file("link.bmp"));
 #if !defined(_WIN32)
-    ASSERT_EQ(0, mkfifo(dir.file("pipe.gfx").c_str(), 0644)); // elsewhere the name is simply missing
+        ASSERT_EQ(0, mkfifo(dir.file("pipe.gfx").c_str(), 0644)); // elsewhere the name is simply missing
 #endif
-    std::vector<std::string> before = dir.listing();
+        std::vector<std::string> before = dir.listing();
 
-    tool_result run = run_tool(dir.path(), GetParam().args, VIEW);
-    EXPECT_EQ(1, run.status);
-    EXPECT_EQ("", run.output);
-    EXPECT_EQ("tilvex-view: " + GetParam().line + "\n", run.errors);
-    EXPECT_EQ(before, dir.listing());
-    for (const auto& file : files) {
-        EXPECT_EQ(file.second, dir.read(file.first)) << file.first;
+        tool_result run = run_tool(dir.path(), c.args, VIEW);
+        EXPECT_EQ(1, run.status);
+        EXPECT_EQ("", run.output);
+        EXPECT_EQ("tilvex-view: " + c.line + "\n", run.errors);
+        EXPECT_EQ(before, dir.listing());
+        for (const auto& file : files) {
+            EXPECT_EQ(file.second, dir.read(file.first)) << file.first;
+        }
     }
 }
 
@@ -239,6 +262,12 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"a.gfx", "--map", "a.map", "--width", "2", "-o", "link.bmp"},
                                  "can't create 'link.bmp': it is the map file"},
                     refusal_case{"output_is_a_directory", {"a.gfx", "--width", "2", "-o", "sub"}, "can't create 'sub'"},
+                    refusal_case{"png_without_rows",
+                                 {"empty.gfx", "--width", "3", "-o", "out.png"},
+                                 "the picture would be 24 x 0 pixels; a PNG needs at least one row"},
+                    refusal_case{"png_without_rows_from_an_empty_map",
+                                 {"a.gfx", "--map", "empty.gfx", "--width", "2", "-o", "OUT.PNG"},
+                                 "the picture would be 16 x 0 pixels; a PNG needs at least one row"},
                     refusal_case{"output_directory_missing",
                                  {"a.gfx", "--width", "2", "-o", "no/out.bmp"},
                                  "can't create 'no/out.bmp'"}),
@@ -414,15 +443,17 @@ TEST(write_failures, a_full_disk_is_reported_and_a_device_left_in_place)
     if (stat("/dev/full", &info) != 0) {
         GTEST_SKIP() << "no /dev/full on this system";
     }
-    scratch_dir dir;
-    dir.write("t.gfx", bytes(32 * 64, 0x45));
-    fs::create_symlink("/dev/full", dir.file("full.bmp"));
-    tool_result run = run_tool(dir.path(), {"t.gfx", "--width", "8", "-o", "full.bmp"}, VIEW);
-    EXPECT_EQ(1, run.status);
-    EXPECT_EQ("", run.output);
-    EXPECT_EQ("tilvex-view: can't write 'full.bmp'\n", run.errors);
-    EXPECT_EQ((std::vector<std::string>{"full.bmp", "t.gfx"}), dir.listing());
-    EXPECT_EQ(0, stat("/dev/full", &info));
+    for (const std::string output : {"full.bmp", "full.png"}) {
+        scratch_dir dir;
+        dir.write("t.gfx", bytes(32 * 64, 0x45));
+        fs::create_symlink("/dev/full", dir.file(output));
+        tool_result run = run_tool(dir.path(), {"t.gfx", "--width", "8", "-o", output}, VIEW);
+        EXPECT_EQ(1, run.status);
+        EXPECT_EQ("", run.output);
+        EXPECT_EQ("tilvex-view: can't write '" + output + "'\n", run.errors);
+        EXPECT_EQ((std::vector<std::string>{output, "t.gfx"}), dir.listing());
+        EXPECT_EQ(0, stat("/dev/full", &info));
+    }
 }
 
 } // namespace

@@ -1,0 +1,30 @@
+// The rendered picture as an indexed PNG, through libspng's encoder: colour
+// type 3, bit depth 4, a 16-entry PLTE of the chosen colours, no interlace.
+// Rows go in top-down as they are rendered and leave for the stream as the
+// compressor fills its output, so memory does not grow with the picture.
+#pragma once
+
+#include "encode/palette_decode.h"
+#include "platform/byte_stream.h"
+
+#include <cstdint>
+
+struct spng_ctx;
+
+struct png_output {
+    spng_ctx* encoder;
+    byte_stream* stream;
+};
+
+// Writes the signature, IHDR and PLTE of a width x height picture (height at
+// least 1) to `stream` and readies the encoder for its rows; false when the
+// encoder refused or could not be made.
+bool png_begin(png_output* png, byte_stream* stream, uint32_t width, uint32_t height, const rgb_color* colors);
+
+// A row sink (see view_render.h): one row of width / 2 bytes, left pixel in
+// the high nibble; after the last row the image data and IEND are finished.
+// False when the encoder or the stream failed.
+bool png_put_row(void* png, const unsigned char* row, int32_t bytes);
+
+// Releases the encoder, finished or not.
+void png_end(png_output* png);
