@@ -2,6 +2,11 @@
 // grey palette. Rows are generated and written one at a time, so a 16384 x
 // 16384 image needs no more memory than an 8 x 8 one.
 //
+// An OUT name ending in .png gives the same picture (same kind, size and
+// seed, pixel for pixel) as a 4-bit indexed PNG with the grey palette as its
+// PLTE, not interlaced, encoded by libspng. Its rows are generated in the
+// bitmap's order, bottom row first, so they are held until all are made.
+//
 //   make_bench_bmp random SIZE SEED OUT      seeded random pixels
 //   make_bench_bmp map-worst SIZE SEED OUT   1024 unique random tiles, then
 //                                            the repeat that scans them all
@@ -10,6 +15,8 @@
 //
 // SIZE is a side (8192 for 8192 x 8192) or WIDTHxHEIGHT, multiples of 8.
 #include "bench_tiles.h"
+
+#include <spng.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -70,6 +77,45 @@ void map_row(const bench_tiles* tiles, uint32_t width, uint32_t y, unsigned char
     }
 }
 
+bool ends_in_png(const std::string& name)
+{
+    return name.size() >= 4 && name.compare(name.size() - 4, 4, ".png") == 0;
+}
+
+// The rows of the picture, top row first, as an indexed PNG.
+bool write_png(std::FILE* out, uint32_t width, uint32_t height, const std::vector<unsigned char>& rows)
+{
+    spng_ctx* encoder = spng_ctx_new(SPNG_CTX_ENCODER);
+    spng_ihdr header = {};
+    header.width = width;
+    header.height = height;
+    header.bit_depth = 4;
+    header.color_type = SPNG_COLOR_TYPE_INDEXED;
+    spng_plte palette = {};
+    palette.n_entries = 16;
+    for (int n = 0; n < 16; ++n) {
+        unsigned char grey = static_cast<unsigned char>(n * 17);
+        palette.entries[n].red = grey;
+        palette.entries[n].green = grey;
+        palette.entries[n].blue = grey;
+    }
+    int error = spng_set_png_file(encoder, out);
+    if (error == 0) {
+        error = spng_set_ihdr(encoder, &header);
+    }
+    if (error == 0) {
+        error = spng_set_plte(encoder, &palette);
+    }
+    if (error == 0) {
+        error = spng_encode_image(encoder, rows.data(), rows.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+    }
+    if (error != 0) {
+        std::fprintf(stderr, "libspng: %s\n", spng_strerror(error));
+    }
+    spng_ctx_free(encoder);
+    return error == 0;
+}
+
 int usage()
 {
     std::fprintf(stderr, "usage: make_bench_bmp random|map-worst|map-prefix SIDE|WIDTHxHEIGHT SEED OUT\n");
@@ -110,10 +156,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "can't create %s\n", argv[4]);
         return 1;
     }
-    write_headers(out, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+    const bool png = ends_in_png(argv[4]);
+    if (!png) {
+        write_headers(out, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+    }
     std::mt19937_64 random(seed);
     std::vector<unsigned char> row(static_cast<size_t>(width) / 2);
-    // The file holds the bottom row first.
+    std::vector<unsigned char> png_rows(png ? row.size() * static_cast<size_t>(height) : 0);
+    // The bitmap holds the bottom row first.
     for (long y = height - 1; y >= 0; --y) {
         if (map_kind) {
             map_row(&tiles, static_cast<uint32_t>(width), static_cast<uint32_t>(y), row.data());
@@ -123,7 +173,15 @@ int main(int argc, char** argv)
                 std::memcpy(row.data() + i, &bits, row.size() - i < 8 ? row.size() - i : 8);
             }
         }
-        std::fwrite(row.data(), 1, row.size(), out);
+        if (png) {
+            std::memcpy(png_rows.data() + row.size() * static_cast<size_t>(y), row.data(), row.size());
+        } else {
+            std::fwrite(row.data(), 1, row.size(), out);
+        }
+    }
+    if (png && !write_png(out, static_cast<uint32_t>(width), static_cast<uint32_t>(height), png_rows)) {
+        std::fclose(out);
+        return 1;
     }
     if (std::fclose(out) != 0) {
         std::fprintf(stderr, "can't write %s\n", argv[4]);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Times tilvex against cp on generated bitmaps, reports peak memory and runs
-# the matcher benchmark. Not part of the test suite: it prints figures and
+# Times tilvex against cp on generated bitmaps and against libspng's own
+# decode on a generated PNG, reports peak memory and runs the matcher
+# benchmark. Not part of the test suite: it prints figures and
 # fails only when something cannot be built, generated or run.
 #
 #   bash bench/run.sh              build into build-bench, work under $TMPDIR
@@ -29,8 +30,10 @@ map_runs=${MAP_RUNS:-2}
 seed=${SEED:-1}
 
 cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DTILVEX_BUILD_BENCH=ON -DTILVEX_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build_dir" -j"$(nproc)" --target tilvex make_bench_bmp copy_floor >/dev/null
+cmake --build "$build_dir" -j"$(nproc)" --target tilvex tilvex-view make_bench_bmp copy_floor png_decode_floor >/dev/null
 tilvex=$(cd "$build_dir" && pwd)/tilvex
+tilvex_view=$(cd "$build_dir" && pwd)/src/view/tilvex-view
+png_floor=$(cd "$build_dir" && pwd)/bench/png_decode_floor
 generator=$(cd "$build_dir" && pwd)/bench/make_bench_bmp
 copy_floor=$(cd "$build_dir" && pwd)/bench/copy_floor
 matcher_bench=$(cd "$build_dir" && pwd)/bench/matcher_bench
@@ -43,7 +46,7 @@ fi
 mkdir -p "$work_dir"
 cd "$work_dir"
 if [ -z "${KEEP:-}" ]; then
-  trap 'rm -f "$work_dir"/*.bmp "$work_dir"/*.gfx "$work_dir"/*.pal "$work_dir"/*.map "$work_dir"/floor.bmp "$work_dir"/copy.bmp "$work_dir"/timing.json "$work_dir"/samples.txt' EXIT
+  trap 'rm -f "$work_dir"/*.bmp "$work_dir"/*.png "$work_dir"/*.gfx "$work_dir"/*.pal "$work_dir"/*.map "$work_dir"/floor.bmp "$work_dir"/copy.bmp "$work_dir"/timing.json "$work_dir"/samples.txt' EXIT
 fi
 
 have_hyperfine=0
@@ -112,6 +115,12 @@ echo "generating bitmaps (seed $seed)..."
 "$generator" random 16384 "$seed" big16k.bmp
 "$generator" map-worst 4096 "$seed" worst.bmp
 "$generator" map-prefix 4096 "$seed" prefix.bmp
+# The same pictures as small.bmp and big8k.bmp as indexed PNGs; other stems,
+# so that their outputs do not replace the bitmaps'.
+"$generator" random 64 "$seed" small-png.png
+"$generator" random 8192 "$seed" png8k.png
+reads_png=0
+"$tilvex" small-png.png >/dev/null 2>&1 && reads_png=1
 
 # Each map image: 1024 unique tiles, then 261,120 positions that each scan
 # all of them and match at the last of the 4,096 comparisons.
@@ -149,6 +158,27 @@ prefix_ns=$(awk -v t="$prefix_ms" -v n="$map_comparisons" 'BEGIN {printf "%.3f",
 add_row "map worst case, 4096 x 4096" "$worst_ms" "" "" "$worst_ns ns/compare (max 0.5)"
 add_row "map prefixes, 4096 x 4096" "$prefix_ms" "" "$(ratio "$prefix_ns" "$worst_ns")" "$prefix_ns ns/compare (max 2 x)"
 
+# PNG input: tilvex against libspng decoding the same file row by row.
+png_rows=()
+add_png_row() { png_rows+=("$(printf '| %-33s | %10s | %10s | %6s | %-30s |' "$@")"); }
+if [ "$reads_png" = 1 ]; then
+  mapfile -t medians < <(medians_ms "$rounds" "$runs" "$(quoted "$png_floor" png8k.png)" "$(quoted "$tilvex" png8k.png)")
+  png_floor_ms=${medians[0]}
+  png_color_ms=${medians[1]}
+  same_as_bmp=no
+  "$tilvex" big8k.bmp >/dev/null 2>&1
+  cmp -s png8k.gfx big8k.gfx && cmp -s png8k.pal big8k.pal && same_as_bmp=yes
+  add_png_row "libspng decode floor, 8192 x 8192" "$png_floor_ms" "" "" "(bench/png_decode_floor)"
+  add_png_row "colour, PNG 8192 x 8192" "$png_color_ms" "$png_floor_ms" "$(ratio "$png_color_ms" "$png_floor_ms")" \
+    "at most 1.5 x floor"
+else
+  mapfile -t medians < <(medians_ms "$rounds" "$runs" "$(quoted "$png_floor" png8k.png)")
+  png_floor_ms=${medians[0]}
+  same_as_bmp=n/a
+  add_png_row "libspng decode floor, 8192 x 8192" "$png_floor_ms" "" "" "(bench/png_decode_floor)"
+  add_png_row "colour, PNG 8192 x 8192" "n/a" "$png_floor_ms" "n/a" "at most 1.5 x floor"
+fi
+
 echo
 echo "| case                              |  median ms |      cp ms |  ratio | target                         |"
 echo "|-----------------------------------|-----------:|-----------:|-------:|--------------------------------|"
@@ -160,6 +190,20 @@ echo "map: whole-process time over the 1,069,547,520 comparisons of 32 bytes (th
 echo "and writing included); the common-prefix ratio is to the worst case's time per comparison."
 
 echo
+echo "| PNG case                          |  median ms |   floor ms |  ratio | target                         |"
+echo "|-----------------------------------|-----------:|-----------:|-------:|--------------------------------|"
+printf '%s\n' "${png_rows[@]}"
+echo
+echo "png8k.png is big8k.bmp's picture as a 4-bit indexed PNG (random pixels: zlib stores"
+echo "them almost as they are). floor: libspng decodes it row by row, CRCs checked, to IEND,"
+echo "and nothing else; colour: tilvex converts it, the outputs written."
+if [ "$reads_png" = 1 ]; then
+  echo "png8k.png gives the same .gfx and .pal as big8k.bmp: $same_as_bmp"
+else
+  echo "n/a: this tilvex does not read PNG input (it refused small-png.png)."
+fi
+
+echo
 echo "| peak resident memory      | KiB |"
 echo "|---------------------------|----:|"
 for run in "small.bmp" "small.bmp -map" "small.bmp -4col" "big16k.bmp" "big16k.bmp -4col" "worst.bmp -map"; do
@@ -167,6 +211,24 @@ for run in "small.bmp" "small.bmp -map" "small.bmp -4col" "big16k.bmp" "big16k.b
   printf '| %-25s | %s |\n' "$run" "$(peak_kib "$tilvex" $run)"
 done
 echo "(target: at most 4096 KiB, nothing growing with the image; small.bmp is 64 x 64)"
+
+echo
+echo "| peak resident memory, PNG                       | KiB |"
+echo "|-------------------------------------------------|----:|"
+for run in "small-png.png" "png8k.png" "png8k.png -4col"; do
+  if [ "$reads_png" = 1 ]; then
+    # shellcheck disable=SC2086 # the arguments are meant to split
+    printf '| %-47s | %s |\n' "tilvex $run" "$(peak_kib "$tilvex" $run)"
+  else
+    printf '| %-47s | %s |\n' "tilvex $run" "n/a"
+  fi
+done
+[ -f big8k.gfx ] || "$tilvex" big8k.bmp >/dev/null 2>&1
+printf '| %-47s | %s |\n' "tilvex-view big8k.gfx -o view8k.png" \
+  "$(peak_kib "$tilvex_view" big8k.gfx --width 1024 --pal big8k.pal -o view8k.png)"
+printf '| %-47s | %s |\n' "png_decode_floor png8k.png" "$(peak_kib "$png_floor" png8k.png)"
+echo "(target for tilvex: at most 8192 KiB for png8k.png, 8192 x 8192; tilvex-view renders the"
+echo "conversion of big8k.bmp, 8192 x 8192, as a PNG)"
 
 echo
 if [ "$have_matcher_bench" = 1 ]; then
