@@ -194,8 +194,8 @@ echo "| PNG case                          |  median ms |   floor ms |  ratio | t
 echo "|-----------------------------------|-----------:|-----------:|-------:|--------------------------------|"
 printf '%s\n' "${png_rows[@]}"
 echo
-echo "png8k.png is big8k.bmp's picture as a 4-bit indexed PNG (random pixels: zlib stores"
-echo "them almost as they are). floor: libspng decodes it row by row, CRCs checked, to IEND,"
+echo "png8k.png is big8k.bmp's picture as a 4-bit indexed PNG (random pixels, which zlib can"
+echo "hardly compress). floor: libspng decodes it row by row, CRCs checked, to IEND,"
 echo "and nothing else; colour: tilvex converts it, the outputs written."
 if [ "$reads_png" = 1 ]; then
   echo "png8k.png gives the same .gfx and .pal as big8k.bmp: $same_as_bmp"
