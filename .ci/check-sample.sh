@@ -5,6 +5,9 @@
 # Debian package and on the unzipped Windows zip.
 # Usage: check-sample.sh TILVEX TILVEX_VIEW SAMPLE_BMP [RUNNER...]
 # RUNNER (e.g. wine) runs the programs; the programs see relative names only.
+# Known good means: written by a build whose whole test suite passes. After a
+# deliberate change of an output format, renew them with that build:
+#   TILVEX_RENEW_EXPECTED=1 bash .ci/check-sample.sh build/tilvex PATH/TO/tilvex-view examples/sample.bmp
 set -euo pipefail
 tilvex=$(realpath "$1")
 tilvex_view=$(realpath "$2")
@@ -30,6 +33,12 @@ convert() { # MODE_FOLDER OPTION VIEW_OPTIONS...
 convert colour "" --pal sample.pal
 convert map -map --pal sample.pal --map sample.map
 convert mono -4col --mono
+
+if [ "${TILVEX_RENEW_EXPECTED:-}" = 1 ]; then
+  (cd "$scratch" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | xargs sha256sum) > "$expected"
+  echo "renewed $expected"
+  exit 0
+fi
 
 # Exactly the expected files, each with the expected bytes.
 diff <(awk '{print $2}' "$expected" | sort) <(cd "$scratch" && find . -type f | sed 's|^\./||' | sort) \

@@ -47,7 +47,7 @@ files=$(cd "$root" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 
 # The control data: the project's version, dependencies that dpkg-shlibdeps
 # found (the C library at least), and the licence.
-version=$(sed -n 's/^project(tilvex VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-deb/CMakeCache.txt)
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version $(dpkg-deb -f "$deb" Version), project $version"
 dpkg-deb -f "$deb" Depends | grep -q 'libc6 (>= ' || fail "Depends lacks the C library: $(dpkg-deb -f "$deb" Depends)"
 grep -q '^License: Expat$' "$root/usr/share/doc/tilvex/copyright" || fail "copyright names no licence"
