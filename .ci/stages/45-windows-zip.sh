@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The Windows zip, packed by CPack from the cross build that
+# .ci/stages/40-windows.sh left in build-win: unzipped into a scratch folder,
+# its listing checked, both programs run under Wine on the zip's own sample
+# with every output's bytes checked, and its HTML manual pages looked at.
+set -euo pipefail
+start=$SECONDS
+
+if [ ! -f build-win/CMakeCache.txt ] || [ ! -f build-win/CPackConfig.cmake ]; then
+  echo "build-win is missing or not configured: .ci/stages/40-windows.sh makes it"
+  exit 1
+fi
+# CPack brings the build up to date before it installs; the libspng sources
+# that the cross build compiles must still be where the configure found them.
+spng_dir=$(sed -n 's/^TILVEX_SPNG_SOURCE_DIR:PATH=//p' build-win/CMakeCache.txt)
+if [ -n "$spng_dir" ] && [ ! -f "$spng_dir/spng/spng.c" ]; then
+  echo "build-win was configured with libspng sources in '$spng_dir', which are gone"
+  exit 1
+fi
+
+scratch=$(mktemp -d)
+export WINEPREFIX="$scratch/wine"
+export WINEDEBUG=-all
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+# A scratch prefix of its own, made once, with a server that holds none of
+# our pipes (see 40-windows.sh).
+mkdir -p "$WINEPREFIX"
+wineserver -p </dev/null >/dev/null 2>&1
+wineboot --init </dev/null >/dev/null 2>&1
+
+rm -f build-win/tilvex-*-win64.zip
+(cd build-win && cpack -G ZIP)
+zips=(build-win/tilvex-*-win64.zip)
+zip=${zips[0]}
+unzip -l "$zip"
+unzip -q "$zip" -d "$scratch/unzipped"
+top=$(basename "$zip" .zip)
+dir="$scratch/unzipped/$top"
+
+# Exactly these files, under one folder named after the zip.
+expected_files="LICENSE.txt
+README.md
+docs/ARCHITECTURE.md
+examples/Makefile
+examples/sample.bmp
+tilvex-view.exe
+tilvex-view.html
+tilvex.exe
+tilvex.html"
+files=$(cd "$scratch/unzipped" && find . -type f | sed "s|^\./$top/||" | LC_ALL=C sort)
+if [ "$(ls "$scratch/unzipped")" != "$top" ] || [ "$files" != "$(LC_ALL=C sort <<< "$expected_files")" ]; then
+  echo "FAIL: the zip holds other files than expected:"
+  diff <(LC_ALL=C sort <<< "$expected_files") <(echo "$files") || true
+  exit 1
+fi
+cmp "$dir/LICENSE.txt" LICENSE
+
+bash .ci/check-sample.sh "$dir/tilvex.exe" "$dir/tilvex-view.exe" "$dir/examples/sample.bmp" wine
+
+# The HTML manual pages: whole pages, each with its title, its name line and
+# its last section.
+for page in tilvex tilvex-view; do
+  html="$dir/$page.html"
+  grep -q "<title>$(tr a-z A-Z <<< "$page")(1)</title>" "$html" || { echo "FAIL: $page.html has no title"; exit 1; }
+  grep -A1 'id="NAME"' "$html" | grep -q "<p class=\"Pp\">$page - " || { echo "FAIL: $page.html lacks its name line"; exit 1; }
+  grep -q 'id="SEE_ALSO"' "$html" && grep -q '</html>' "$html" || { echo "FAIL: $page.html is not whole"; exit 1; }
+done
+echo "windows zip stage took $((SECONDS - start)) s"

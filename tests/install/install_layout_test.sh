@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# `cmake --install` of the build into a scratch prefix puts exactly these
+# files where each belongs, the programs runnable from there.
+# Usage: install_layout_test.sh CMAKE BUILD_DIR
+set -euo pipefail
+cmake=$1
+build=$2
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+"$cmake" --install "$build" --prefix "$scratch/prefix" > /dev/null
+expected="bin/tilvex
+bin/tilvex-view
+share/bash-completion/completions/tilvex
+share/bash-completion/completions/tilvex-view
+share/doc/tilvex/LICENSE
+share/doc/tilvex/README.md
+share/doc/tilvex/docs/ARCHITECTURE.md
+share/doc/tilvex/examples/Makefile
+share/doc/tilvex/examples/sample.bmp
+share/fish/vendor_completions.d/tilvex-view.fish
+share/fish/vendor_completions.d/tilvex.fish
+share/man/man1/tilvex-view.1
+share/man/man1/tilvex.1
+share/zsh/vendor-completions/_tilvex
+share/zsh/vendor-completions/_tilvex-view"
+files=$(cd "$scratch/prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+if [ "$files" != "$(LC_ALL=C sort <<< "$expected")" ]; then
+  echo "FAIL: the install differs (< expected, > installed):"
+  diff <(LC_ALL=C sort <<< "$expected") <(echo "$files") || true
+  exit 1
+fi
+"$scratch/prefix/bin/tilvex-view" --version > /dev/null || { echo "FAIL: the installed tilvex-view does not run"; exit 1; }
+echo "install layout as expected"
