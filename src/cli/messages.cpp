@@ -124,6 +124,9 @@ void png_refusal_line(const png_reader* reader, char* line, size_t size)
     case png_zlib_error:
         std::snprintf(line, size, "PNG file is damaged: its image data does not decompress !");
         return;
+    case png_data_ends_early:
+        std::snprintf(line, size, "PNG file is damaged: its image data ends early !");
+        return;
     case png_chunk_order:
         std::snprintf(line, size, "PNG file is damaged: its chunks are out of order !");
         return;
@@ -161,6 +164,10 @@ void png_refusal_detail(const png_reader* reader, const char* path)
     case png_no_palette:
         detail_line("'%s': an indexed PNG without its palette; save it again as indexed colour (%s)", path,
                     SEE_PREPARING);
+        return;
+    case png_truncated:
+    case png_no_iend:
+        detail_line("'%s': the file ends before the PNG does; copy or save it again from its source", path);
         return;
     case png_ok:
     case png_unreadable:

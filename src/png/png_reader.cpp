@@ -78,8 +78,9 @@ png_status status_of_error(const png_reader* reader, int error)
     case SPNG_EZLIB:
     case SPNG_EZLIB_INIT:
     case SPNG_EIDAT_STREAM:
-    case SPNG_EIDAT_TOO_SHORT:
         return png_zlib_error;
+    case SPNG_EIDAT_TOO_SHORT:
+        return png_data_ends_early;
     case SPNG_ECHUNK_POS:
     case SPNG_ENOIHDR:
     case SPNG_EDUP_PLTE:
@@ -257,6 +258,13 @@ png_status refuse(png_reader* reader, png_status status, int error = 0)
     return status;
 }
 
+// The first chunk must be IHDR; libspng reads whatever comes first as one.
+bool ihdr_comes_first(png_reader* reader)
+{
+    unsigned char type[4];
+    return window_read_at(reader->file, PNG_SIGNATURE_BYTES + 4, type, 4) && std::memcmp(type, "IHDR", 4) == 0;
+}
+
 // A header libspng refuses for its bit depth or colour type may still be one
 // of the kinds named in the refusals (16-bit indexed colour does not exist).
 bool header_is_of_other_kind(png_reader* reader)
@@ -293,6 +301,10 @@ png_status open_png(png_reader* reader, read_window* input, image_palette* color
 
     spng_ihdr header{};
     int error = spng_get_ihdr(reader->context, &header);
+    if (error != 0 && !reader->read_failed && window_length(input) >= PNG_SIGNATURE_BYTES + 8 &&
+        !ihdr_comes_first(reader)) {
+        return refuse(reader, reader->read_failed ? png_unreadable : png_chunk_order, error);
+    }
     if (error != 0) {
         if ((error == SPNG_EBIT_DEPTH || error == SPNG_ECOLOR_TYPE) && header_is_of_other_kind(reader)) {
             return refuse(reader, png_not_indexed);

@@ -36,7 +36,8 @@ enum png_status {
     png_truncated,           // the file ends inside a chunk, or before the image is complete
     png_no_iend,             // the file ends after whole chunks, but without IEND
     png_zlib_error,          // the compressed image data is not a valid zlib stream
-    png_chunk_order,         // chunks in an order the format forbids (or repeated)
+    png_data_ends_early,     // the image data (its IDAT run) ends before the image does
+    png_chunk_order,         // IHDR not first, or a critical chunk after the image data
     png_damaged,             // any other fault libspng finds
 };
 

@@ -205,7 +205,7 @@ std::vector<png_chunk> png_chunks(const picture& image, const palette& colors, c
     bytes packed(packed_size);
     compress2(packed.data(), &packed_size, raw.data(), static_cast<uLong>(raw.size()), options.compression_level);
     packed.resize(packed_size);
-    const size_t pieces = static_cast<size_t>(std::max(1, options.idat_chunks));
+    const size_t pieces = std::max<size_t>(1, std::min(static_cast<size_t>(std::max(1, options.idat_chunks)), packed.size()));
     const size_t piece = (packed.size() + pieces - 1) / pieces;
     for (size_t start = 0, n = 0; n < pieces; ++n, start += piece) {
         size_t begin = std::min(start, packed.size());
