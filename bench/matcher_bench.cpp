@@ -16,21 +16,23 @@ namespace {
 constexpr uint32_t BENCH_SEED = 1;
 constexpr double COMPARISONS_PER_CANDIDATE = 4.0 * BENCH_UNIQUE_TILES;
 
+tile_store store;
+
 void run_search(benchmark::State& state, bench_tile_set set, bool matches_last)
 {
     static bench_tiles tiles;
     make_bench_tiles(set, BENCH_SEED, &tiles);
     for (int n = 0; n < BENCH_UNIQUE_TILES; ++n) {
-        std::memcpy(tile_store[n].bytes, tiles.unique[n], BENCH_TILE_BYTES);
+        std::memcpy(store.slots[n].bytes, tiles.unique[n], BENCH_TILE_BYTES);
     }
-    std::memcpy(tile_store[BENCH_UNIQUE_TILES].bytes, matches_last ? tiles.repeat : tiles.stranger, BENCH_TILE_BYTES);
+    std::memcpy(store.slots[BENCH_UNIQUE_TILES].bytes, matches_last ? tiles.repeat : tiles.stranger, BENCH_TILE_BYTES);
     const int32_t expected = matches_last ? (BENCH_UNIQUE_TILES - 1) | MAP_HFLIP | MAP_VFLIP : TILE_NO_MATCH;
-    if (find_tile_match(BENCH_UNIQUE_TILES) != expected) {
+    if (find_tile_match(&store, BENCH_UNIQUE_TILES) != expected) {
         state.SkipWithError("the candidate does not scan the whole store");
         return;
     }
     for (auto _ : state) {
-        int32_t entry = find_tile_match(BENCH_UNIQUE_TILES);
+        int32_t entry = find_tile_match(&store, BENCH_UNIQUE_TILES);
         benchmark::DoNotOptimize(entry);
         benchmark::ClobberMemory();
     }

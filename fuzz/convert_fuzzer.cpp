@@ -7,6 +7,7 @@
 #include "cli/driver.h"
 #include "expected_output.h"
 #include "fuzz_scratch.h"
+#include "png_model.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +38,7 @@ const char* const HEADER_LINES[] = {
 };
 
 run_mode current_mode = run_color;
+std::string current_errors; // what the run wrote to standard error
 
 void check(bool holds, const char* promise, const std::string& console = std::string())
 {
@@ -164,11 +166,67 @@ void check_failure(const uint8_t* data, const header_view& header, const fuzz_sc
           "the palette written before the tile pass stays complete", console);
 }
 
+bool is_png(const uint8_t* data, size_t size)
+{
+    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    return size >= 8 && std::memcmp(data, signature, 8) == 0;
+}
+
+// A refusal line of the PNG reader: one line, in the style of the others.
+bool is_png_refusal_line(const std::string& rest)
+{
+    const bool starts = rest.compare(0, 4, "PNG ") == 0 || rest.compare(0, 15, "Interlaced PNG ") == 0;
+    const bool one_line = rest.find('\n') == rest.size() - 1;
+    return starts && one_line && rest.size() > 3 && rest.compare(rest.size() - 3, 3, " !\n") == 0;
+}
+
+// A PNG input: the model decides what tilvex must do, and a picture it
+// decodes must convert exactly as the same picture saved as a BMP.
+void check_png_run(const uint8_t* data, size_t size, const fuzz_scratch& scratch, int status, const std::string& console)
+{
+    const png_model model = model_png(data, size);
+    if (model.outcome == png_model::converts) {
+        const byte_vector bmp = bmp_of_model(model);
+        const header_view header = view_header(bmp.data(), bmp.size());
+        if (status == 0) {
+            check_success(bmp.data(), header, scratch, console);
+        } else {
+            check_failure(bmp.data(), header, scratch, console);
+        }
+        return;
+    }
+    check(console.compare(0, BANNER.size(), BANNER) == 0, "every run starts with the banner", console);
+    const std::string rest = console.substr(BANNER.size());
+    if (status == 0) {
+        check(model.outcome == png_model::unsure, "a PNG the model refuses was converted", console);
+        check(rest.size() >= 8 && rest.compare(rest.size() - 8, 8, "done...\n") == 0, "a completed run says done",
+              console);
+        return;
+    }
+    if (model.outcome == png_model::refuses_exactly) {
+        check(rest == model.line + "\n", "a refused PNG gets the line that names its fault", console);
+    } else if (model.outcome == png_model::refuses) {
+        check(is_png_refusal_line(rest), "a damaged PNG is refused with one PNG line", console);
+    } else if (!is_png_refusal_line(rest)) {
+        // Undecided by the model: a refusal, or the map's limit once converting.
+        check(current_mode == run_map && rest.find("Too many unique tiles for a map") != std::string::npos,
+              "a failure prints one documented line", console);
+        return;
+    }
+    for (const std::string& output : scratch.output_paths) {
+        check(!path_exists(output), "a refused PNG leaves no output file", console);
+    }
+    const std::string prefix = "tilvex: '" + scratch.input_path + "': ";
+    check(current_errors.compare(0, prefix.size(), prefix) == 0 &&
+              current_errors.find('\n') == current_errors.size() - 1,
+          "a refused PNG gets one detail line on standard error", console + current_errors);
+}
+
 void check_scratch_listing()
 {
     for (const std::string& name : scratch_listing()) {
-        bool known = name == "in.bmp" || name == "console.txt" || name == "in.gfx" || name == "in.pal" ||
-                     name == "in.map";
+        bool known = name == "in.bmp" || name == "console.txt" || name == "errors.txt" || name == "in.gfx" ||
+                     name == "in.pal" || name == "in.map";
         check(known, "a run creates no file but its outputs");
     }
 }
@@ -198,8 +256,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         int argc = MODE_OPTIONS[mode] != nullptr ? 3 : 2;
 
         reset_console();
+        begin_error_capture();
         int status = run_tilvex(argc, argv);
+        std::string errors = end_error_capture();
         std::string console = read_console();
+        current_errors = errors;
 
         check(status == 0 || status == -1, "the exit status is 0 or -1", console);
         byte_vector input_after;
@@ -207,7 +268,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check(input_after.size() == size && (size == 0 || std::memcmp(input_after.data(), data, size) == 0),
               "the input is unchanged", console);
         check_scratch_listing();
-        if (status == 0) {
+        if (is_png(data, size)) {
+            check_png_run(data, size, scratch, status, console);
+        } else if (status == 0) {
             check_success(data, header, scratch, console);
         } else {
             check_failure(data, header, scratch, console);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# A bounded libFuzzer run of whole conversions (fuzz/convert_fuzzer.cpp) in a
-# clang build of its own: first every stored regression input and the
-# generated seeds once, then about a minute of fuzzing. Any crash, sanitizer
+# A bounded libFuzzer run of whole conversions (fuzz/convert_fuzzer.cpp; BMP
+# and PNG inputs) in a clang build of its own: first every stored regression
+# input and the generated seeds once, then about a minute of fuzzing. Any crash, sanitizer
 # report, broken invariant or run over the time limit fails the stage and
 # prints the input that caused it.
 set -euo pipefail
@@ -29,7 +29,7 @@ show_findings() {
 trap show_findings ERR
 
 # -timeout: 3 s for one input's three conversions. -max_len: room for the map
-# limit's 1,026 tiles (32,950 bytes).
+# limit's 1,026 tiles (32,950 bytes as a BMP, 36,996 as a PNG).
 fuzz_flags=(-timeout=3 -max_len=40000 -rss_limit_mb=2048 -artifact_prefix=build-fuzz/findings/)
 build-fuzz/fuzz/tilvex_fuzz_convert "${fuzz_flags[@]}" -runs=0 "${inputs[@]}"
 build-fuzz/fuzz/tilvex_fuzz_convert "${fuzz_flags[@]}" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 \

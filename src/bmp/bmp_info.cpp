@@ -7,11 +7,13 @@ namespace {
 constexpr int64_t BMP_SHORTEST_HEADER = 29; // through the bits-per-pixel byte
 constexpr int64_t BMP_LARGEST_FILE = INT32_MAX;
 
-uint32_t read_u32_at(byte_stream* input, int64_t offset)
+// The header fields the tests read all lie in the first 34 bytes; a file
+// shorter than that gives 0 for the bytes it does not have.
+constexpr int32_t HEADER_BYTES_READ = 34;
+
+uint32_t read_u32_at(const unsigned char* header, int64_t offset)
 {
-    unsigned char bytes[4];
-    stream_seek(input, offset);
-    stream_read(input, bytes, 4);
+    const unsigned char* bytes = header + offset;
     return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
            static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
 }
@@ -26,9 +28,10 @@ bool is_negative(uint32_t field)
     return (field & 0x80000000u) != 0;
 }
 
-bmp_status check_layout(byte_stream* input, bmp_info* info, uint32_t width_field, uint32_t height_field)
+bmp_status check_layout(const unsigned char* header, int64_t length, bmp_info* info, uint32_t width_field,
+                        uint32_t height_field)
 {
-    if (read_u32_at(input, 30) != 0) {
+    if (read_u32_at(header, 30) != 0) {
         return bmp_compressed;
     }
     if (is_negative(height_field)) {
@@ -37,16 +40,16 @@ bmp_status check_layout(byte_stream* input, bmp_info* info, uint32_t width_field
     if (is_negative(width_field) || width_field > 0xFFFFu || height_field > 0xFFFFu) {
         return bmp_too_large;
     }
-    uint32_t header_size = read_u32_at(input, BMP_FILE_HEADER_BYTES);
+    uint32_t header_size = read_u32_at(header, BMP_FILE_HEADER_BYTES);
     if (header_size < static_cast<uint32_t>(BMP_MIN_INFO_HEADER_BYTES)) {
         return bmp_bad_header_size;
     }
     int64_t pixel_bytes = static_cast<int64_t>(info->row_bytes) * info->height;
     int64_t headers_end = BMP_FILE_HEADER_BYTES + static_cast<int64_t>(header_size);
-    if (stream_length(input) < headers_end + pixel_bytes) {
+    if (length < headers_end + pixel_bytes) {
         return bmp_truncated;
     }
-    if (stream_length(input) > BMP_LARGEST_FILE) {
+    if (length > BMP_LARGEST_FILE) {
         return bmp_file_too_large;
     }
     info->palette_offset = static_cast<int32_t>(headers_end);
@@ -55,21 +58,23 @@ bmp_status check_layout(byte_stream* input, bmp_info* info, uint32_t width_field
 
 } // namespace
 
-bmp_status read_bmp_info(byte_stream* input, bmp_info* info)
+bmp_status read_bmp_info(read_window* input, bmp_info* info)
 {
-    int64_t length = stream_length(input);
+    int64_t length = window_length(input);
     if (length < BMP_SHORTEST_HEADER) {
         return bmp_too_short;
     }
+    unsigned char header[HEADER_BYTES_READ] = {};
+    int32_t present = static_cast<int32_t>(length < HEADER_BYTES_READ ? length : HEADER_BYTES_READ);
+    if (!window_read_at(input, 0, header, present)) {
+        return bmp_unreadable;
+    }
     info->file_size = static_cast<int32_t>(length > BMP_LARGEST_FILE ? BMP_LARGEST_FILE : length);
-    uint32_t width_field = read_u32_at(input, 18);
-    uint32_t height_field = read_u32_at(input, 22);
+    uint32_t width_field = read_u32_at(header, 18);
+    uint32_t height_field = read_u32_at(header, 22);
     info->width = low_half(width_field);
     info->height = low_half(height_field);
-    unsigned char depth;
-    stream_seek(input, 28);
-    stream_read(input, &depth, 1);
-    info->bits_per_pixel = depth;
+    info->bits_per_pixel = header[28];
     info->row_bytes = static_cast<uint16_t>(info->width / 2);
     info->palette_offset = BMP_PALETTE_OFFSET;
 
@@ -79,5 +84,5 @@ bmp_status read_bmp_info(byte_stream* input, bmp_info* info)
     if ((info->width & 7u) != 0 || (info->height & 7u) != 0) {
         return bmp_bad_size;
     }
-    return check_layout(input, info, width_field, height_field);
+    return check_layout(header, length, info, width_field, height_field);
 }

@@ -10,7 +10,7 @@
 //              two pixels a byte, the left one in the high nibble
 #pragma once
 
-#include "platform/byte_stream.h"
+#include "platform/read_window.h"
 
 #include <cstdint>
 
@@ -34,12 +34,12 @@ enum bmp_status {
     bmp_bad_header_size,  // information header shorter than 40 bytes
     bmp_truncated,        // pixel rows would overlap the headers
     bmp_file_too_large,   // 2 GiB or more: offsets would not fit 32 bits
+    bmp_unreadable,       // the file did not give the bytes its length promised
 };
 
 constexpr int32_t BMP_FILE_HEADER_BYTES = 14;
 constexpr int32_t BMP_MIN_INFO_HEADER_BYTES = 40;
 constexpr int32_t BMP_PALETTE_OFFSET = BMP_FILE_HEADER_BYTES + BMP_MIN_INFO_HEADER_BYTES;
 
-// Reads and validates the header of the open input. Writes nothing; the
-// stream's position afterwards does not matter to any reader.
-bmp_status read_bmp_info(byte_stream* input, bmp_info* info);
+// Reads and validates the header of the open input.
+bmp_status read_bmp_info(read_window* input, bmp_info* info);

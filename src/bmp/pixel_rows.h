@@ -4,11 +4,9 @@
 #pragma once
 
 #include "bmp/bmp_info.h"
+#include "encode/pixel_band.h"
 
 #include <cstdint>
-
-constexpr int TILE_SIDE = 8;
-constexpr uint16_t TILE_ROW_BYTES = 4; // one pixel row of a tile: 8 pixels, 2 a byte
 
 // The absolute offset of byte `byte_column` of image row `image_row` (0 is
 // the top row). Rows are found from the end of the file: the top row is its

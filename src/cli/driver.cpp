@@ -3,17 +3,16 @@
 // the order of opening and ends the run with -1.
 #include "cli/driver.h"
 
-#include "bmp/bmp_info.h"
+#include "cli/detail_line.h"
+#include "cli/image_input.h"
 #include "cli/messages.h"
 #include "cli/output_name.h"
-#include "encode/color_tiles.h"
-#include "encode/mono_tiles.h"
+#include "cli/tile_passes.h"
 #include "encode/palette.h"
 #include "platform/byte_stream.h"
 #include "platform/console.h"
 #include "platform/file_identity.h"
 #include "platform/key_wait.h"
-#include "tilemap/tile_map.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -27,9 +26,11 @@ enum output_kind { output_graphics, output_palette, output_map, OUTPUT_KINDS };
 const char* const OUTPUT_SUFFIXES[OUTPUT_KINDS] = {"gfx", "pal", "map"};
 const write_buffer_kind OUTPUT_BUFFERS[OUTPUT_KINDS] = {buffer_graphics, buffer_palette, buffer_map};
 
+// The map pass's unique tiles.
+tile_store map_tiles;
+
 struct run_files {
-    byte_stream input;
-    bool input_open;
+    image_input input;
     char names[OUTPUT_KINDS][OUTPUT_NAME_SIZE];
     byte_stream outputs[OUTPUT_KINDS];
     bool output_open[OUTPUT_KINDS];
@@ -49,10 +50,7 @@ bool mode_creates(output_mode mode, output_kind kind)
 
 void close_input(run_files* run)
 {
-    if (run->input_open) {
-        stream_close(&run->input);
-        run->input_open = false;
-    }
+    close_image(&run->input);
 }
 
 // Closes an output; false when any of its bytes did not reach the file.
@@ -86,6 +84,40 @@ int fail_run_with_name(run_files* run, const char* format, const char* name)
     close_open_files(run);
     console_printf(format, name);
     return RUN_FAILED;
+}
+
+// A refused input: its format's line, then what to do on standard error.
+int fail_refused(run_files* run)
+{
+    if (run->input.format == image_bmp) {
+        return fail_run(run, bmp_status_message(run->input.bmp_result));
+    }
+    char line[256];
+    png_refusal_line(&run->input.png, line, sizeof line);
+    png_reader reader = run->input.png;
+    fail_run(run, line);
+    png_refusal_detail(&reader, run->input.path);
+    return RUN_FAILED;
+}
+
+int fail_check(run_files* run, image_check check)
+{
+    if (check == image_refused) {
+        return fail_refused(run);
+    }
+    return fail_run_with_name(run, CANT_READ_FORMAT, run->input.path);
+}
+
+// A failure once the outputs exist: they are incomplete, and go.
+int fail_after_creating(run_files* run, output_mode mode, image_check check)
+{
+    close_open_files(run);
+    for (int kind = 0; kind < OUTPUT_KINDS; ++kind) {
+        if (mode_creates(mode, static_cast<output_kind>(kind))) {
+            remove_file(run->names[kind]);
+        }
+    }
+    return fail_check(run, check == image_refused ? image_refused : image_unreadable);
 }
 
 int show_usage()
@@ -145,26 +177,34 @@ bool finish_output(run_files* run, output_kind kind)
     return false;
 }
 
-int32_t run_passes(run_files* run, output_mode mode, const bmp_info* info, output_kind* unwritten)
+// The passes' results besides a count of removed tiles.
+constexpr int32_t PASSES_UNREADABLE = -2;
+
+int32_t run_passes(run_files* run, output_mode mode, output_kind* unwritten)
 {
     byte_stream* graphics = &run->outputs[output_graphics];
+    band_source bands = start_image_bands(&run->input);
     if (mode == mode_mono) {
         console_line(MONO_PROGRESS_LINE);
-        write_mono_tiles(&run->input, info, graphics);
-        return 0;
+        return write_mono_tiles(&bands, graphics) ? 0 : PASSES_UNREADABLE;
     }
     console_line(PALETTE_PROGRESS_LINE);
-    convert_palette(&run->input, info, &run->outputs[output_palette]);
+    if (read_image_palette(&run->input) != image_ok) {
+        return PASSES_UNREADABLE;
+    }
+    unsigned char words[PALETTE_FILE_BYTES];
+    convert_palette(&run->input.colors, words);
+    stream_write(&run->outputs[output_palette], words, PALETTE_FILE_BYTES);
     if (!finish_output(run, output_palette)) {
         *unwritten = output_palette;
         return 0;
     }
     console_line(COLOR_PROGRESS_LINE);
     if (mode == mode_color_map) {
-        return build_tile_map(&run->input, info, graphics, &run->outputs[output_map]);
+        int32_t removed = build_tile_map(&bands, &map_tiles, graphics, &run->outputs[output_map]);
+        return removed == TILE_MAP_UNREADABLE ? PASSES_UNREADABLE : removed;
     }
-    write_color_tiles(&run->input, info, graphics);
-    return 0;
+    return write_color_tiles(&bands, graphics) ? 0 : PASSES_UNREADABLE;
 }
 
 // Closes the input and the tile outputs; the first output that lost bytes,
@@ -181,13 +221,16 @@ int finish_tile_outputs(run_files* run)
     return unwritten;
 }
 
-int convert(run_files* run, const char* input_path, output_mode mode, const bmp_info* info)
+int convert(run_files* run, const char* input_path, output_mode mode)
 {
-    console_printf(SIZE_LINES_FORMAT, static_cast<unsigned>(info->width), static_cast<unsigned>(info->height));
+    console_printf(SIZE_LINES_FORMAT, static_cast<unsigned>(run->input.width), static_cast<unsigned>(run->input.height));
     output_kind unwritten = OUTPUT_KINDS;
-    int32_t removed_count = run_passes(run, mode, info, &unwritten);
+    int32_t removed_count = run_passes(run, mode, &unwritten);
     if (unwritten != OUTPUT_KINDS) {
         return fail_run_with_name(run, CANT_WRITE_FORMAT, run->names[unwritten]);
+    }
+    if (removed_count == PASSES_UNREADABLE) {
+        return fail_after_creating(run, mode, image_band_failure(&run->input));
     }
     if (removed_count == TILE_MAP_STORE_FULL) {
         close_open_files(run);
@@ -233,18 +276,19 @@ int run_tilvex(int argc, char** argv)
         return show_usage();
     }
     const char* input_path = argv[1];
-    if (!stream_open_read(&run->input, input_path)) {
+    if (!open_image(&run->input, input_path)) {
         console_printf(CANT_OPEN_FORMAT, input_path);
         return RUN_FAILED;
     }
-    run->input_open = true;
     if (!derive_output_names(run, input_path)) {
         return fail_run_with_name(run, PATH_TOO_LONG_FORMAT, input_path);
     }
-    bmp_info info{};
-    bmp_status status = read_bmp_info(&run->input, &info);
-    if (status != bmp_ok) {
-        return fail_run(run, bmp_status_message(status));
+    image_check check = read_image_header(&run->input);
+    if (check == image_ok) {
+        check = check_whole_image(&run->input);
+    }
+    if (check != image_ok) {
+        return fail_check(run, check);
     }
     output_mode mode = select_output_mode(argc, argv);
     int overwritten = output_naming_input(run, input_path, mode);
@@ -255,5 +299,5 @@ int run_tilvex(int argc, char** argv)
     if (not_created != OUTPUT_KINDS) {
         return fail_run_with_name(run, CANT_CREATE_FORMAT, run->names[not_created]);
     }
-    return convert(run, input_path, mode, &info);
+    return convert(run, input_path, mode);
 }

@@ -2,6 +2,12 @@
 // input, named on the command line.
 #include "cli/messages.h"
 
+#include "cli/detail_line.h"
+
+#include <spng.h>
+
+#include <cstdio>
+
 const char* const BANNER_LINE = "tilvex v0.4 - 16-colour BMP to WonderSwan tiles";
 const char* const USAGE_LINES[4] = {
     "Usage: tilvex bmpfile <-map|-4col>",
@@ -13,6 +19,7 @@ const char* const USAGE_LINES[4] = {
 const char* const CANT_OPEN_FORMAT = "Can't open '%s'\n";
 const char* const CANT_CREATE_FORMAT = "can't create '%s'\n";
 const char* const CANT_WRITE_FORMAT = "can't write '%s'\n";
+const char* const CANT_READ_FORMAT = "can't read '%s'\n";
 const char* const PATH_TOO_LONG_FORMAT = "Path too long (254 characters at most): '%s'\n";
 const char* const OVERWRITES_INPUT_FORMAT = "can't create '%s': it is the input bitmap\n";
 const char* const TOO_MANY_TILES_FORMAT = "Too many unique tiles for a map (1024 at most) in '%s'\n";
@@ -47,6 +54,131 @@ const char* bmp_status_message(bmp_status status)
         return "BMP pixel data is truncated !";
     case bmp_file_too_large:
         return "BMP file must be smaller than 2 GiB !";
+    case bmp_unreadable:
+        break;
     }
     return "BMP header is not supported !";
+}
+
+namespace {
+
+const char* const SEE_PREPARING = "see \"Preparing pictures\" in the README and man tilvex";
+
+// The kind of a PNG that is not indexed-colour, as its header gives it.
+const char* png_kind(const png_reader* reader)
+{
+    const bool wide = reader->bit_depth == 16;
+    switch (reader->color_type) {
+    case 0:
+        return wide ? "16-bit greyscale" : "greyscale";
+    case 2:
+        return wide ? "16-bit truecolour" : "truecolour";
+    case 4:
+        return wide ? "16-bit greyscale with alpha" : "greyscale with alpha";
+    case 6:
+        return wide ? "16-bit truecolour with alpha" : "truecolour with alpha";
+    case 3:
+        return "16-bit indexed-colour";
+    }
+    return "of an unknown colour type";
+}
+
+} // namespace
+
+void png_refusal_line(const png_reader* reader, char* line, size_t size)
+{
+    switch (reader->status) {
+    case png_not_indexed:
+        std::snprintf(line, size, "PNG must be indexed-colour, not %s !", png_kind(reader));
+        return;
+    case png_bad_size:
+        std::snprintf(line, size, "PNG X and Y size must be a multiple of 8 !");
+        return;
+    case png_too_large:
+        std::snprintf(line, size, "PNG X and Y size must be %u at most !", static_cast<unsigned>(PNG_LARGEST_SIDE));
+        return;
+    case png_interlaced_too_large:
+        std::snprintf(line, size, "Interlaced PNG must have %lld pixels at most !",
+                      static_cast<long long>(PNG_INTERLACED_MOST_PIXELS));
+        return;
+    case png_no_palette:
+        std::snprintf(line, size, "PNG has no palette (PLTE chunk) !");
+        return;
+    case png_index_too_high:
+        std::snprintf(line, size, "PNG pixel at x %u, y %u has colour index %u: 16 colours at most !", reader->fault_x,
+                      reader->fault_y, reader->fault_index);
+        return;
+    case png_index_beyond_palette:
+        std::snprintf(line, size, "PNG pixel at x %u, y %u has colour index %u, beyond its %d-colour palette !",
+                      reader->fault_x, reader->fault_y, reader->fault_index, static_cast<int>(reader->palette_entries));
+        return;
+    case png_crc_mismatch:
+        std::snprintf(line, size, "PNG file is damaged: a chunk's CRC does not match !");
+        return;
+    case png_truncated:
+        std::snprintf(line, size, "PNG file is truncated !");
+        return;
+    case png_no_iend:
+        std::snprintf(line, size, "PNG file is damaged: it has no IEND chunk !");
+        return;
+    case png_zlib_error:
+        std::snprintf(line, size, "PNG file is damaged: its image data does not decompress !");
+        return;
+    case png_data_ends_early:
+        std::snprintf(line, size, "PNG file is damaged: its image data ends early !");
+        return;
+    case png_chunk_order:
+        std::snprintf(line, size, "PNG file is damaged: its chunks are out of order !");
+        return;
+    case png_ok:
+    case png_unreadable:
+    case png_damaged:
+        break;
+    }
+    std::snprintf(line, size, "PNG file is damaged !");
+}
+
+void png_refusal_detail(const png_reader* reader, const char* path)
+{
+    switch (reader->status) {
+    case png_not_indexed:
+        detail_line("'%s': a %s PNG; save it as indexed colour with 16 colours at most (%s)", path, png_kind(reader),
+                    SEE_PREPARING);
+        return;
+    case png_index_too_high:
+    case png_index_beyond_palette:
+        detail_line("'%s': a pixel uses colour %u of a %d-colour palette; reduce the picture to 16 colours, "
+                    "keeping their order (%s)",
+                    path, reader->fault_index, static_cast<int>(reader->palette_entries), SEE_PREPARING);
+        return;
+    case png_bad_size:
+    case png_too_large:
+        detail_line("'%s': %u x %u pixels; make each side a multiple of 8, %u at most (%s)", path, reader->width,
+                    reader->height, static_cast<unsigned>(PNG_LARGEST_SIDE), SEE_PREPARING);
+        return;
+    case png_interlaced_too_large:
+        detail_line("'%s': an interlaced %u x %u PNG is held whole to be converted; save it without "
+                    "interlacing (%s)",
+                    path, reader->width, reader->height, SEE_PREPARING);
+        return;
+    case png_no_palette:
+        detail_line("'%s': an indexed PNG without its palette; save it again as indexed colour (%s)", path,
+                    SEE_PREPARING);
+        return;
+    case png_truncated:
+    case png_no_iend:
+        detail_line("'%s': the file ends before the PNG does; copy or save it again from its source", path);
+        return;
+    case png_ok:
+    case png_unreadable:
+        return;
+    default:
+        break;
+    }
+    if (reader->spng_error != 0) {
+        detail_line("'%s': libspng: %s; save the picture again from its source", path,
+                    spng_strerror(reader->spng_error));
+    } else {
+        detail_line("'%s': the file is cut short or damaged; save the picture again from its source", path);
+    }
 }

@@ -2,6 +2,9 @@
 #pragma once
 
 #include "bmp/bmp_info.h"
+#include "png/png_reader.h"
+
+#include <cstddef>
 
 extern const char* const BANNER_LINE;
 extern const char* const USAGE_LINES[4];
@@ -10,6 +13,7 @@ extern const char* const USAGE_LINES[4];
 extern const char* const CANT_OPEN_FORMAT;
 extern const char* const CANT_CREATE_FORMAT;
 extern const char* const CANT_WRITE_FORMAT;
+extern const char* const CANT_READ_FORMAT;
 extern const char* const PATH_TOO_LONG_FORMAT;
 extern const char* const OVERWRITES_INPUT_FORMAT;
 extern const char* const TOO_MANY_TILES_FORMAT;
@@ -23,3 +27,10 @@ extern const char* const DONE_LINE;
 
 // The line for a header that read_bmp_info refused.
 const char* bmp_status_message(bmp_status status);
+
+// The line for a PNG that its reader refused (reader->status), naming what
+// was found, into `line` (`size` bytes).
+void png_refusal_line(const png_reader* reader, char* line, size_t size);
+
+// The detail line that goes with it, on standard error: what to do.
+void png_refusal_detail(const png_reader* reader, const char* path);

@@ -1,7 +1,7 @@
 // Mono decoding: two pixels at a time, one bit of each from each plane.
 #include "encode/mono_decode.h"
 
-#include "bmp/pixel_rows.h"
+#include "encode/pixel_band.h"
 
 void decode_mono_row(const unsigned char* planes, unsigned char* row)
 {

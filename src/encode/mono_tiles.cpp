@@ -3,9 +3,6 @@
 // the same conversion with nothing in the upper half.
 #include "encode/mono_tiles.h"
 
-#include "bmp/pixel_rows.h"
-#include "encode/color_tiles.h"
-
 #include <cstddef>
 #include <cstring>
 
@@ -21,7 +18,7 @@ constexpr uint64_t EVERY_BYTE_BIT1 = 0x0202020202020202u;
 constexpr uint64_t GATHER_GROUPS = (uint64_t{1} << 30) | (uint64_t{1} << 20) | (uint64_t{1} << 10) | 1u;
 constexpr uint64_t GATHERED_BYTES = 0xFF000000FF000000u;
 
-// Two pixel rows, as 8 bitmap bytes read little-endian (the first row in the
+// Two pixel rows, as 8 band bytes read little-endian (the first row in the
 // low half), to their 4 mono bytes: plane 0 and plane 1 of the first row,
 // then of the second, as a little-endian 32-bit value.
 inline uint32_t encode_row_pair(uint64_t rows)
@@ -65,23 +62,13 @@ inline void store_le32(unsigned char* bytes, uint32_t value)
     }
 }
 
-// The mono tile of 8 rows of 4 bitmap bytes, row r at top_row + r * step.
+// The mono tile of 8 rows of 4 band bytes, row r at top_row + r * step.
 inline void encode_mono_tile(const unsigned char* top_row, ptrdiff_t step, unsigned char* tile)
 {
     for (int pair = 0; pair < TILE_SIDE / 2; ++pair) {
         const unsigned char* upper = top_row + step * (2 * pair);
         const uint64_t rows = load_le32(upper) | load_le32(upper + step) << 32;
         store_le32(tile + 4 * pair, encode_row_pair(rows));
-    }
-}
-
-// Every mono tile of a band viewed whole, its top row at `top_row` and each
-// row below `stride` bytes lower in the view. A plain loop with no branch
-// inside, which compilers turn into vector code.
-void encode_mono_band(const unsigned char* top_row, ptrdiff_t stride, int32_t row_bytes, unsigned char* tiles)
-{
-    for (int32_t x = 0; x < row_bytes; x += TILE_ROW_BYTES) {
-        encode_mono_tile(top_row + x, -stride, tiles + static_cast<ptrdiff_t>(x) * (MONO_TILE_BYTES / TILE_ROW_BYTES));
     }
 }
 
@@ -94,28 +81,12 @@ void encode_mono_row(const unsigned char* row, unsigned char* planes)
     planes[1] = static_cast<unsigned char>(both >> 8 & 0xFF);
 }
 
-void write_mono_tiles(byte_stream* input, const bmp_info* info, byte_stream* graphics_file)
+// A plain loop with no branch inside, which compilers turn into vector code.
+void encode_mono_band(const pixel_band* band, unsigned char* tiles)
 {
-    const ptrdiff_t stride = info->row_bytes;
-    const int32_t band_bytes = static_cast<int32_t>(stride * TILE_SIDE);
-    if (band_bytes == 0) {
-        return;
-    }
-    for (uint16_t top_row = 0; top_row < info->height; top_row = static_cast<uint16_t>(top_row + TILE_SIDE)) {
-        // The band's 8 rows viewed at once, and its mono tiles, half as many
-        // bytes, granted at once in the graphics buffer, as in the colour pass.
-        const int64_t band_start = pixel_row_offset(info, static_cast<uint32_t>(top_row + TILE_SIDE - 1), 0);
-        const unsigned char* band = stream_span(input, band_start, band_bytes);
-        unsigned char* tiles = stream_append_space(graphics_file, band_bytes / 2);
-        if (band != nullptr) {
-            encode_mono_band(band + stride * (TILE_SIDE - 1), stride, info->row_bytes, tiles);
-            continue;
-        }
-        for (uint16_t x = 0; x < info->row_bytes; x = static_cast<uint16_t>(x + TILE_ROW_BYTES)) {
-            unsigned char color[COLOR_TILE_BYTES];
-            read_color_tile(input, info, top_row, x, color);
-            unsigned char* tile = tiles + static_cast<ptrdiff_t>(x) * (MONO_TILE_BYTES / TILE_ROW_BYTES);
-            encode_mono_tile(color, TILE_ROW_BYTES, tile);
-        }
+    const unsigned char* top_row = band->top_row;
+    const ptrdiff_t stride = band->stride;
+    for (int32_t x = 0; x < band->row_bytes; x += TILE_ROW_BYTES) {
+        encode_mono_tile(top_row + x, stride, tiles + static_cast<ptrdiff_t>(x) * (MONO_TILE_BYTES / TILE_ROW_BYTES));
     }
 }

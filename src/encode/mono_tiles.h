@@ -3,22 +3,21 @@
 // Mono tile, 16 bytes: for each pixel row from the top down, a plane 0 byte
 // then a plane 1 byte. A pixel's value is its colour index AND 3; bit 7 - i of
 // plane 0 holds bit 0 of pixel i's value, plane 1 its bit 1, pixel 0 being the
-// leftmost. Example: the indices 0, 1, 2, 3, 3, 2, 1, 0 (bitmap bytes
+// leftmost. Example: the indices 0, 1, 2, 3, 3, 2, 1, 0 (band bytes
 // 01 23 32 10) give the bytes 5A 3C.
 //
 // Graphics file in mono mode: every tile, 16 bytes each, in the same order as
 // colour mode; no header. Its size is width x height / 4 bytes.
 #pragma once
 
-#include "bmp/bmp_info.h"
-#include "platform/byte_stream.h"
+#include "encode/pixel_band.h"
 
 #include <cstdint>
 
 constexpr int MONO_TILE_BYTES = 16;
 
-// The two plane bytes of one pixel row, from its 4 bitmap bytes.
+// The two plane bytes of one pixel row, from its 4 band bytes.
 void encode_mono_row(const unsigned char* row, unsigned char* planes);
 
-// Writes every tile of the image to the graphics file in the mono form.
-void write_mono_tiles(byte_stream* input, const bmp_info* info, byte_stream* graphics_file);
+// Encodes every tile of the band, left to right: row_bytes x 4 bytes.
+void encode_mono_band(const pixel_band* band, unsigned char* tiles);

@@ -6,14 +6,11 @@ uint16_t color_word(uint8_t blue, uint8_t green, uint8_t red)
     return static_cast<uint16_t>((red >> 4) << 8 | (green >> 4) << 4 | (blue >> 4));
 }
 
-void convert_palette(byte_stream* input, const bmp_info* info, byte_stream* palette_file)
+void convert_palette(const image_palette* colors, unsigned char* words)
 {
-    stream_seek(input, info->palette_offset);
     for (int n = 0; n < PALETTE_ENTRIES; ++n) {
-        unsigned char entry[4]; // blue, green, red, reserved
-        stream_read(input, entry, 4);
-        uint16_t word = color_word(entry[0], entry[1], entry[2]);
-        unsigned char bytes[2] = {static_cast<unsigned char>(word & 0xFF), static_cast<unsigned char>(word >> 8)};
-        stream_write(palette_file, bytes, 2);
+        uint16_t word = color_word(colors->blue[n], colors->green[n], colors->red[n]);
+        words[2 * n] = static_cast<unsigned char>(word & 0xFF);
+        words[2 * n + 1] = static_cast<unsigned char>(word >> 8);
     }
 }

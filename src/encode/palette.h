@@ -1,21 +1,27 @@
-// The palette file: the bitmap's 16 palette entries as WonderSwan Color
+// The palette file: the image's first 16 palette entries as WonderSwan Color
 // 12-bit colour words.
 //
 // Palette file, 32 bytes: 16 little-endian words, word n for palette entry n;
 // bits 8-11 red, 4-7 green, 0-3 blue, each channel's high four bits; bits
-// 12-15 are 0. Example: entry bytes 10 80 FF 00 (blue 0x10, green 0x80,
-// red 0xFF) give the word 0x0F81, stored as 81 0F.
+// 12-15 are 0. Example: red 0xFF, green 0x80, blue 0x10 give the word 0x0F81,
+// stored as 81 0F.
 #pragma once
-
-#include "bmp/bmp_info.h"
-#include "platform/byte_stream.h"
 
 #include <cstdint>
 
 constexpr int PALETTE_ENTRIES = 16;
+constexpr int PALETTE_FILE_BYTES = 2 * PALETTE_ENTRIES;
 
-// One palette entry (blue, green, red; the reserved byte plays no part).
+// The first 16 entries of an image's palette, as its reader found them;
+// entries the image does not have are black.
+struct image_palette {
+    uint8_t red[PALETTE_ENTRIES];
+    uint8_t green[PALETTE_ENTRIES];
+    uint8_t blue[PALETTE_ENTRIES];
+};
+
+// One palette entry.
 uint16_t color_word(uint8_t blue, uint8_t green, uint8_t red);
 
-// Converts the 16 entries found at info->palette_offset and writes 32 bytes.
-void convert_palette(byte_stream* input, const bmp_info* info, byte_stream* palette_file);
+// The 32 bytes of the palette file.
+void convert_palette(const image_palette* colors, unsigned char* words);

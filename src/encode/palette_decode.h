@@ -12,7 +12,6 @@
 
 #include <cstdint>
 
-constexpr int PALETTE_FILE_BYTES = 2 * PALETTE_ENTRIES;
 
 struct rgb_color {
     uint8_t red;

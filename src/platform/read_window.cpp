@@ -33,9 +33,14 @@ bool refill_window(read_window* file, int64_t offset)
 bool window_open(read_window* file, const char* path, unsigned char* buffer, int32_t capacity)
 {
     file->file = nullptr;
+#if !defined(_WIN32)
+    // Opening a named pipe for reading would block until some other process
+    // opens it for writing. Windows has no such files, and its stat refuses
+    // long paths that fopen accepts: there the check after opening counts.
     if (!path_is_regular_file(path)) {
         return false;
     }
+#endif
     std::FILE* opened = std::fopen(path, "rb");
     if (opened == nullptr) {
         return false;
@@ -80,6 +85,22 @@ bool window_read_at(read_window* file, int64_t offset, unsigned char* destinatio
     }
     std::memcpy(destination, file->buffer + relative, static_cast<size_t>(count));
     return true;
+}
+
+const unsigned char* window_view_outside(read_window* file, int64_t offset, int32_t count, window_reach reach)
+{
+    if (count <= 0 || count > file->capacity || offset < 0 || offset > file->length - count) {
+        return nullptr;
+    }
+    int64_t start = reach == reach_forward ? offset : offset + count - file->capacity;
+    if (!refill_window(file, start)) {
+        return nullptr;
+    }
+    int64_t relative = offset - file->window_start;
+    if (relative < 0 || relative + count > file->window_fill) {
+        return nullptr; // a read error, or the file shrank since it was opened
+    }
+    return file->buffer + relative;
 }
 
 void window_close(read_window* file)

@@ -1,6 +1,8 @@
 // Read-only files served from a window that the caller owns: several can be
 // open at once (tilvex-view reads graphics, palette and map together), each
-// with its own fixed buffer; reads go to any absolute offset. No allocation.
+// with its own fixed buffer; reads go to any absolute offset, as copies or as
+// views into the window. A read that the file does not give in full fails:
+// no byte is ever made up. No allocation.
 #pragma once
 
 #include <cstdint>
@@ -29,5 +31,26 @@ inline int64_t window_length(const read_window* file)
 // Copies `count` bytes (at most the window's capacity) from `offset`; false
 // when any of them could not be read: outside the file, or a read error.
 bool window_read_at(read_window* file, int64_t offset, unsigned char* destination, int32_t count);
+
+// Which way a reload of the window reaches from the bytes asked for: on
+// towards the end of the file, or back towards its start (for readers that
+// walk a file from its end).
+enum window_reach { reach_forward, reach_backward };
+
+const unsigned char* window_view_outside(read_window* file, int64_t offset, int32_t count, window_reach reach);
+
+// The `count` bytes at `offset` (1 to the window's capacity), viewed in the
+// window without a copy; when they are not all in it, it is reloaded to
+// start with them (reach_forward) or to end with them (reach_backward), as
+// far as it holds. Null when any of them lies outside the file or could not
+// be read. The view lasts until the next read or view of this file.
+inline const unsigned char* window_view(read_window* file, int64_t offset, int32_t count, window_reach reach)
+{
+    int64_t relative = offset - file->window_start;
+    if (relative >= 0 && count > 0 && relative + count <= file->window_fill) {
+        return file->buffer + relative;
+    }
+    return window_view_outside(file, offset, count, reach);
+}
 
 void window_close(read_window* file);

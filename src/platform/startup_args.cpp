@@ -1,6 +1,6 @@
 // POSIX: glob(3) with only `*` and `?` active. Windows: the C runtime's own
 // start-up globbing has already expanded the arguments (MinGW: switched on in
-// main.cpp; MSVC: setargv.obj, linked in by the build).
+// wildcard_switch.cpp; MSVC: setargv.obj, linked in by the build).
 #include "platform/startup_args.h"
 
 #if defined(_WIN32)

@@ -1,23 +1,27 @@
-// The map pass: only the unique tiles go to the graphics file, and the map
-// file names the tile to show at every tile position.
-//
-// Map file: one little-endian 16-bit entry per tile position, tile rows from
-// the top down and tiles left to right; no header. Bits 0-13 hold the index of
-// a tile in the graphics file, bit 14 (0x4000) mirrors it left-right, bit 15
-// (0x8000) top-bottom. Example: a 16x16 image of the tiles A B / B' A, B' being
-// B mirrored left-right, gives the graphics file A B and the map bytes
-// 00 00 01 00 01 40 00 00.
+// The map optimiser's step: each tile position's candidate looked up among
+// the unique tiles so far (the format of its entries: map_entry.h). Only the
+// unique tiles go to the graphics file, and the map names the tile to show at
+// every position.
 #pragma once
 
-#include "bmp/bmp_info.h"
-#include "platform/byte_stream.h"
+#include "encode/pixel_band.h"
+#include "tilemap/tile_store.h"
 
 #include <cstdint>
 
-// The result when the image holds more unique tiles than the store: the pass
-// stops at the position that finds no slot, and its files are incomplete.
-constexpr int32_t TILE_MAP_STORE_FULL = -1;
+// One map run: the store its unique tiles go to and what it has found.
+struct tile_map_state {
+    tile_store* store;
+    int32_t unique_count;  // unique tiles stored, in slots 0 to unique_count - 1
+    int32_t removed_count; // positions whose tile repeated an earlier one
+};
 
-// Writes the unique tiles and the map; returns the number of tile positions
-// whose tile repeated an earlier one, or TILE_MAP_STORE_FULL.
-int32_t build_tile_map(byte_stream* input, const bmp_info* info, byte_stream* graphics_file, byte_stream* map_file);
+enum map_step {
+    map_new_tile,  // stored in slot unique_count - 1: it goes to the graphics file
+    map_repeat,    // shown by an earlier tile
+    map_store_full // no slot left for the candidate: the run cannot go on
+};
+
+// Looks up the band's tile at `byte_column` (a multiple of 4), cut straight
+// into the store's next free slot, and gives its map entry.
+map_step map_tile(tile_map_state* state, const pixel_band* band, int32_t byte_column, uint16_t* entry);

@@ -12,8 +12,6 @@
 
 #include <cstring>
 
-stored_tile tile_store[TILE_STORE_SLOTS];
-
 namespace {
 
 constexpr int TILE_WORDS = COLOR_TILE_BYTES / 8;
@@ -50,13 +48,13 @@ int32_t full_match(const unsigned char* stored, const search_images* images)
 
 } // namespace
 
-int32_t find_tile_match(int32_t candidate_slot)
+int32_t find_tile_match(const tile_store* store, int32_t candidate_slot)
 {
     if (candidate_slot <= 0) {
         return TILE_NO_MATCH;
     }
     unsigned char image_bytes[SEARCH_IMAGES][COLOR_TILE_BYTES];
-    std::memcpy(image_bytes[0], tile_store[candidate_slot].bytes, COLOR_TILE_BYTES);
+    std::memcpy(image_bytes[0], store->slots[candidate_slot].bytes, COLOR_TILE_BYTES);
     mirror_left_right(image_bytes[0], image_bytes[1]);
     mirror_top_bottom(image_bytes[0], image_bytes[2]);
     mirror_top_bottom(image_bytes[1], image_bytes[3]);
@@ -73,9 +71,9 @@ int32_t find_tile_match(int32_t candidate_slot)
         const uint64_t both_ways = images.word[3][probe];
         int32_t misses = 0;
         for (; slot < candidate_slot; ++slot) {
-            const uint64_t word = tile_word(tile_store[slot].bytes, probe);
+            const uint64_t word = tile_word(store->slots[slot].bytes, probe);
             if (word == unchanged || word == left_right || word == top_bottom || word == both_ways) {
-                int32_t flags = full_match(tile_store[slot].bytes, &images);
+                int32_t flags = full_match(store->slots[slot].bytes, &images);
                 if (flags != TILE_NO_MATCH) {
                     return slot | flags;
                 }

@@ -4,7 +4,7 @@
 #include "encode/color_tiles.h"
 #include "encode/mono_decode.h"
 #include "tilemap/tile_mirror.h"
-#include "tilemap/tile_store.h"
+#include "tilemap/map_entry.h"
 
 #include <cstring>
 

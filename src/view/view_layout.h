@@ -3,23 +3,15 @@
 #pragma once
 
 #include "bmp/pixel_rows.h"
-#include "tilemap/tile_store.h"
+#include "tilemap/map_entry.h"
 #include "view/bmp_output.h"
 
 #include <cstdint>
 
-// Map file: one little-endian 16-bit entry per tile position (see tile_map.h).
-constexpr int32_t MAP_ENTRY_BYTES = 2;
-constexpr int32_t MAP_TILE_INDEX_MASK = MAP_HFLIP - 1; // the index: every bit below the flip flags
-
+// Entry `n` of a run of map entries as read back from a map file.
 inline uint16_t map_entry_at(const unsigned char* entries, int64_t n)
 {
-    return static_cast<uint16_t>(entries[MAP_ENTRY_BYTES * n] | entries[MAP_ENTRY_BYTES * n + 1] << 8);
-}
-
-inline int32_t map_entry_tile(uint16_t entry)
-{
-    return entry & MAP_TILE_INDEX_MASK;
+    return read_map_entry(entries + MAP_ENTRY_BYTES * n);
 }
 
 // A side of 65,536 pixels or more does not fit the bitmap header's fields as

@@ -173,10 +173,8 @@ TEST(png_output, the_widest_picture)
     }
 }
 
-// From a PNG through tilvex and a PNG render back to the same bytes. This
-// needs tilvex to read PNG input; until it does, the test is disabled and
-// runs only with --gtest_also_run_disabled_tests.
-TEST(round_trips_from_png, DISABLED_convert_render_as_png_and_convert_to_the_same_bytes)
+// From a PNG through tilvex and a PNG render back to the same bytes.
+TEST(round_trips_from_png, convert_render_as_png_and_convert_to_the_same_bytes)
 {
     const struct {
         const char* name;

@@ -14,10 +14,11 @@ bmp_status status_of(const bytes& file, bmp_info* info)
 {
     scratch_dir dir;
     dir.write("in.bmp", file);
-    byte_stream input;
-    EXPECT_TRUE(stream_open_read(&input, dir.file("in.bmp").c_str()));
+    static unsigned char buffer[4096];
+    read_window input{};
+    EXPECT_TRUE(window_open(&input, dir.file("in.bmp").c_str(), buffer, sizeof buffer));
     bmp_status status = read_bmp_info(&input, info);
-    stream_close(&input);
+    window_close(&input);
     return status;
 }
 

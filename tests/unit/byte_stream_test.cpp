@@ -1,7 +1,8 @@
 #include "platform/byte_stream.h"
+#include "platform/read_window.h"
 
-#include "encode/color_tiles.h"
-#include "encode/mono_tiles.h"
+#include "bmp/bmp_reader.h"
+#include "cli/tile_passes.h"
 
 #include "support/bmp_builder.h"
 #include "support/platform_skip.h"
@@ -16,6 +17,9 @@
 #include <vector>
 
 namespace {
+
+constexpr int32_t WINDOW_BYTES = 256 * 1024;
+unsigned char window_buffer[WINDOW_BYTES];
 
 // A byte that depends on its offset, so that a byte from the wrong place
 // shows.
@@ -33,46 +37,23 @@ bytes pattern(int64_t length)
     return content;
 }
 
-// What a read of `count` bytes at `offset` must give: the file's bytes, 0
-// outside it.
-bytes expected_read(const bytes& file, int64_t offset, int32_t count)
+bytes slice(const bytes& file, int64_t offset, int32_t count)
 {
-    bytes result(static_cast<size_t>(count), 0);
-    for (int32_t i = 0; i < count; ++i) {
-        int64_t at = offset + i;
-        if (at >= 0 && at < static_cast<int64_t>(file.size())) {
-            result[static_cast<size_t>(i)] = file[static_cast<size_t>(at)];
-        }
-    }
-    return result;
-}
-
-bytes operator+(bytes a, const bytes& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-bytes read_at(byte_stream* stream, int64_t offset, int32_t count)
-{
-    bytes result(static_cast<size_t>(count), 0xEE);
-    stream_seek(stream, offset);
-    stream_read(stream, result.data(), count);
-    return result;
+    return bytes(file.begin() + offset, file.begin() + offset + count);
 }
 
 // A file three windows and a bit long, opened for reading.
 struct large_file {
     scratch_dir dir;
-    bytes content = pattern(3 * static_cast<int64_t>(STREAM_SPAN_MAX) + 123);
-    byte_stream stream{};
+    bytes content = pattern(3 * static_cast<int64_t>(WINDOW_BYTES) + 123);
+    read_window file{};
 
     large_file()
     {
         dir.write("in.bin", content);
-        EXPECT_TRUE(stream_open_read(&stream, dir.file("in.bin").c_str()));
+        EXPECT_TRUE(window_open(&file, dir.file("in.bin").c_str(), window_buffer, WINDOW_BYTES));
     }
-    ~large_file() { stream_close(&stream); }
+    ~large_file() { window_close(&file); }
     int64_t length() const { return static_cast<int64_t>(content.size()); }
 };
 
@@ -80,115 +61,108 @@ struct read_case {
     const char* name;
     int64_t offset;
     int32_t count;
+    bool read;
 };
 
-TEST(stream_read, gives_each_byte_of_a_file_larger_than_the_window)
+TEST(window_read_at, gives_each_byte_of_a_file_larger_than_the_window_and_nothing_outside_it)
 {
     large_file file;
     const int64_t length = file.length();
     // In this order: each read after the first starts where the window the
     // one before left has just ended, or runs past it.
     const read_case cases[] = {
-        {"the last bytes", length - 4, 4},
-        {"across the lower edge of a window at the end", length - STREAM_SPAN_MAX - 3, 8},
-        {"the first bytes", 0, 16},
-        {"across the upper edge of a window at the start", STREAM_SPAN_MAX - 5, 10},
-        {"more than a window holds", 1000, STREAM_SPAN_MAX + 5000},
-        {"one byte in the middle", length / 2, 1},
-        {"the whole file", 0, static_cast<int32_t>(length)},
+        {"the last bytes", length - 4, 4, true},
+        {"across the lower edge of a window at the end", length - WINDOW_BYTES - 3, 8, true},
+        {"the first bytes", 0, 16, true},
+        {"across the upper edge of a window at the start", WINDOW_BYTES - 5, 10, true},
+        {"a whole window", 1000, WINDOW_BYTES, true},
+        {"one byte in the middle", length / 2, 1, true},
+        {"across the start", -3, 8, false},
+        {"across the end", length - 5, 10, false},
+        {"right after the end", length, 4, false},
+        {"more than the window", 0, WINDOW_BYTES + 1, false},
     };
     for (const read_case& c : cases) {
-        EXPECT_EQ(expected_read(file.content, c.offset, c.count), read_at(&file.stream, c.offset, c.count)) << c.name;
-        // The position is past the bytes read: the next read goes on from there.
-        bytes next(4, 0xEE);
-        stream_read(&file.stream, next.data(), 4);
-        EXPECT_EQ(expected_read(file.content, c.offset + c.count, 4), next) << c.name << ", then 4 more";
+        bytes got(static_cast<size_t>(std::max(c.count, 0)), 0xEE);
+        bool read = window_read_at(&file.file, c.offset, got.data(), c.count);
+        EXPECT_EQ(c.read, read) << c.name;
+        if (c.read && read) {
+            EXPECT_EQ(slice(file.content, c.offset, c.count), got) << c.name;
+        }
     }
 }
 
-TEST(stream_read, bytes_outside_the_file_read_as_zero)
-{
-    scratch_dir dir;
-    const bytes content = pattern(100);
-    dir.write("in.bin", content);
-    byte_stream stream{};
-    ASSERT_TRUE(stream_open_read(&stream, dir.file("in.bin").c_str()));
-    const read_case cases[] = {
-        {"across the start", -3, 8},
-        {"across the end", 95, 10},
-        {"right after the end", 100, 4},
-        {"before the start", -10, 4},
-        {"far past the end", int64_t{1} << 40, 4},
-        {"over the whole file and both sides", -2, 104},
-    };
-    for (const read_case& c : cases) {
-        EXPECT_EQ(expected_read(content, c.offset, c.count), read_at(&stream, c.offset, c.count)) << c.name;
-        bytes next(2, 0xEE);
-        stream_read(&stream, next.data(), 2);
-        EXPECT_EQ(expected_read(content, c.offset + c.count, 2), next) << c.name << ", then 2 more";
-    }
-    stream_close(&stream);
-}
-
-struct span_case {
+struct view_case {
     const char* name;
     int64_t offset;
     int32_t count;
+    window_reach reach;
     bool viewed;
 };
 
-TEST(stream_span, views_bytes_of_the_file_and_nothing_outside_it)
+TEST(window_view, views_bytes_of_the_file_either_way_and_nothing_outside_it)
 {
     large_file file;
     const int64_t length = file.length();
-    const span_case cases[] = {
-        {"a whole window at the start", 0, STREAM_SPAN_MAX, true},
-        {"a whole window at the end", length - STREAM_SPAN_MAX, STREAM_SPAN_MAX, true},
-        {"the last byte", length - 1, 1, true},
-        {"a band in the middle", 300001, 7 * 4096 + 4, true},
-        {"the band below it", 300001 - 8 * 4096, 7 * 4096 + 4, true},
-        {"the first byte", 0, 1, true},
-        {"across the start", -1, 10, false},
-        {"across the end", length - 9, 10, false},
-        {"after the end", length, 1, false},
-        {"more than a window", 0, STREAM_SPAN_MAX + 1, false},
-        {"nothing", 10, 0, false},
-        {"a negative count", 10, -1, false},
+    const view_case cases[] = {
+        {"a whole window at the start", 0, WINDOW_BYTES, reach_forward, true},
+        {"a whole window at the end", length - WINDOW_BYTES, WINDOW_BYTES, reach_backward, true},
+        {"the last byte", length - 1, 1, reach_backward, true},
+        {"a band in the middle", 300001, 7 * 4096 + 4, reach_backward, true},
+        {"the band below it", 300001 - 8 * 4096, 7 * 4096 + 4, reach_backward, true},
+        {"the first byte", 0, 1, reach_backward, true},
+        {"a piece further on", 500000, 100, reach_forward, true},
+        {"across the start", -1, 10, reach_backward, false},
+        {"across the end", length - 9, 10, reach_forward, false},
+        {"after the end", length, 1, reach_forward, false},
+        {"more than a window", 0, WINDOW_BYTES + 1, reach_forward, false},
+        {"nothing", 10, 0, reach_forward, false},
+        {"a negative count", 10, -1, reach_forward, false},
     };
-    for (const span_case& c : cases) {
-        const unsigned char* view = stream_span(&file.stream, c.offset, c.count);
+    for (const view_case& c : cases) {
+        const unsigned char* view = window_view(&file.file, c.offset, c.count, c.reach);
         if (!c.viewed) {
             EXPECT_EQ(nullptr, view) << c.name;
             continue;
         }
         ASSERT_NE(nullptr, view) << c.name;
-        EXPECT_EQ(expected_read(file.content, c.offset, c.count), bytes(view, view + c.count)) << c.name;
+        EXPECT_EQ(slice(file.content, c.offset, c.count), bytes(view, view + c.count)) << c.name;
     }
 }
 
-TEST(stream_span, leaves_the_read_position_alone)
+// A band walk from the end of the file loads the window once for as many
+// bands as it holds: the view of the next band down is served from the same
+// load, whatever the file's bytes are meanwhile.
+TEST(window_view, a_backward_load_serves_the_bands_below)
 {
     large_file file;
-    stream_seek(&file.stream, 500);
-    ASSERT_NE(nullptr, stream_span(&file.stream, file.length() - 4096, 4096));
-    bytes next(4, 0xEE);
-    stream_read(&file.stream, next.data(), 4);
-    EXPECT_EQ(expected_read(file.content, 500, 4), next);
+    const int64_t band = 8 * 4096;
+    const unsigned char* top = window_view(&file.file, file.length() - band, static_cast<int32_t>(band), reach_backward);
+    ASSERT_NE(nullptr, top);
+    const int64_t start = file.file.window_start;
+    const unsigned char* below =
+        window_view(&file.file, file.length() - 2 * band, static_cast<int32_t>(band), reach_backward);
+    ASSERT_NE(nullptr, below);
+    EXPECT_EQ(start, file.file.window_start);
+    EXPECT_EQ(slice(file.content, file.length() - 2 * band, static_cast<int32_t>(band)),
+              bytes(below, below + band));
 }
 
-TEST(stream_span, bytes_lost_since_the_file_was_opened_give_no_view_and_read_as_zero)
+TEST(window_view, bytes_lost_since_the_file_was_opened_give_no_view_and_no_read)
 {
     SKIP_ON_WINDOWS("a file open for reading cannot be cut short from elsewhere under every runtime");
     scratch_dir dir;
-    const bytes content = pattern(2 * static_cast<int64_t>(STREAM_SPAN_MAX));
+    const bytes content = pattern(2 * static_cast<int64_t>(WINDOW_BYTES));
     dir.write("in.bin", content);
-    byte_stream stream{};
-    ASSERT_TRUE(stream_open_read(&stream, dir.file("in.bin").c_str()));
+    read_window file{};
+    ASSERT_TRUE(window_open(&file, dir.file("in.bin").c_str(), window_buffer, WINDOW_BYTES));
     dir.write("in.bin", bytes(content.begin(), content.begin() + 1000));
-    EXPECT_EQ(nullptr, stream_span(&stream, 900, 200));
-    EXPECT_EQ(expected_read(content, 990, 10) + bytes(6, 0), read_at(&stream, 990, 16))
-        << "the 10 bytes left, then zeros";
-    stream_close(&stream);
+    EXPECT_EQ(nullptr, window_view(&file, 900, 200, reach_backward));
+    bytes got(16, 0xEE);
+    EXPECT_FALSE(window_read_at(&file, 990, got.data(), 16)) << "10 bytes left of 16: no read, no zeros";
+    EXPECT_TRUE(window_read_at(&file, 990, got.data(), 10));
+    EXPECT_EQ(slice(content, 990, 10), bytes(got.begin(), got.begin() + 10));
+    window_close(&file);
 }
 
 // Writes `sizes` in turn, alternating stream_write and stream_append_space,
@@ -269,51 +243,47 @@ TEST(stream_write, a_write_the_file_refuses_is_reported_at_close)
     }
 }
 
-// The tile passes view a band whole; a band that runs off the start of the
-// file (a height the file cannot hold, which the header checks refuse before
-// any pass) falls back to row reads, its missing bytes as 0.
-TEST(tile_passes, rows_before_the_start_of_the_file_read_as_zero)
+// A bitmap whose pixel rows go missing after its header was read: the tile
+// passes stop with a read failure instead of converting made-up bytes.
+TEST(tile_passes, pixel_rows_lost_since_the_header_was_read_fail_the_pass)
 {
-    scratch_dir dir;
-    const bytes file = make_bmp(random_picture(16, 8, 5)); // 14 + 40 + 64 + 64 bytes
-    dir.write("in.bmp", file);
-    bmp_info info{};
-    info.width = 16;
-    info.height = 48; // rows 23 and up lie before offset 0
-    info.bits_per_pixel = 4;
-    info.file_size = static_cast<int32_t>(file.size());
-    info.row_bytes = 8;
-    info.palette_offset = 54;
-
-    bytes color_expected;
-    bytes mono_expected;
-    for (int top = 0; top < info.height; top += 8) {
-        for (int x = 0; x < info.row_bytes; x += 4) {
-            for (int r = 0; r < 8; ++r) {
-                int64_t offset = info.file_size - static_cast<int64_t>(info.row_bytes) * (top + r + 1) + x;
-                bytes row = expected_read(file, offset, 4);
-                unsigned char planes[2];
-                encode_mono_row(row.data(), planes);
-                color_expected = color_expected + row;
-                mono_expected = mono_expected + bytes(planes, planes + 2);
-            }
-        }
-    }
-
+    SKIP_ON_WINDOWS("a file open for reading cannot be cut short from elsewhere under every runtime");
+    const bytes file = make_bmp(random_picture(64, 64, 5));
     const struct {
         const char* name;
-        void (*pass)(byte_stream*, const bmp_info*, byte_stream*);
-        const bytes* expected;
-    } passes[] = {{"colour", write_color_tiles, &color_expected}, {"mono", write_mono_tiles, &mono_expected}};
+        int pass;
+    } passes[] = {{"colour", 0}, {"mono", 1}, {"map", 2}};
     for (const auto& p : passes) {
-        byte_stream input{};
+        scratch_dir dir;
+        dir.write("in.bmp", file);
+        read_window input{};
+        ASSERT_TRUE(window_open(&input, dir.file("in.bmp").c_str(), window_buffer, WINDOW_BYTES));
+        bmp_info info{};
+        ASSERT_EQ(bmp_ok, read_bmp_info(&input, &info));
+        dir.write("in.bmp", bytes(file.begin(), file.begin() + 200));
+        input.window_fill = 0; // forget what the header read loaded
+        bmp_reader reader{};
+        start_bmp_bands(&reader, &input, &info);
+        band_source bands{next_bmp_band, &reader, info.width, info.height};
         byte_stream output{};
-        ASSERT_TRUE(stream_open_read(&input, dir.file("in.bmp").c_str()));
+        byte_stream map{};
         ASSERT_TRUE(stream_create(&output, dir.file("out").c_str(), buffer_graphics));
-        p.pass(&input, &info, &output);
-        stream_close(&input);
-        ASSERT_TRUE(stream_close(&output));
-        EXPECT_EQ(hex(*p.expected), hex(dir.read("out"))) << p.name;
+        ASSERT_TRUE(stream_create(&map, dir.file("map").c_str(), buffer_map));
+        static tile_store store;
+        switch (p.pass) {
+        case 0:
+            EXPECT_FALSE(write_color_tiles(&bands, &output)) << p.name;
+            break;
+        case 1:
+            EXPECT_FALSE(write_mono_tiles(&bands, &output)) << p.name;
+            break;
+        default:
+            EXPECT_EQ(TILE_MAP_UNREADABLE, build_tile_map(&bands, &store, &output, &map)) << p.name;
+            break;
+        }
+        window_close(&input);
+        stream_close(&output);
+        stream_close(&map);
     }
 }
 

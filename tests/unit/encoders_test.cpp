@@ -1,3 +1,5 @@
+#include "bmp/bmp_reader.h"
+#include "cli/tile_passes.h"
 #include "encode/color_tiles.h"
 #include "encode/mono_tiles.h"
 #include "encode/palette.h"
@@ -9,21 +11,41 @@
 
 namespace {
 
-using pass_function = void (*)(byte_stream*, const bmp_info*, byte_stream*);
+enum pass_function { convert_palette_pass, write_color_tiles_pass, write_mono_tiles_pass };
 
-// Runs one pass on a bitmap and gives back what it wrote.
+// Runs one pass on a bitmap through the bitmap reader and gives back what it
+// wrote.
 bytes run_pass(pass_function pass, const bytes& bitmap)
 {
     scratch_dir dir;
     dir.write("in.bmp", bitmap);
-    byte_stream input;
-    byte_stream output;
-    EXPECT_TRUE(stream_open_read(&input, dir.file("in.bmp").c_str()));
+    static unsigned char window[256 * 1024];
+    read_window input{};
+    byte_stream output{};
+    EXPECT_TRUE(window_open(&input, dir.file("in.bmp").c_str(), window, sizeof window));
     bmp_info info{};
     EXPECT_EQ(bmp_ok, read_bmp_info(&input, &info));
     EXPECT_TRUE(stream_create(&output, dir.file("out").c_str(), buffer_graphics));
-    pass(&input, &info, &output);
-    stream_close(&input);
+    bmp_reader reader{};
+    start_bmp_bands(&reader, &input, &info);
+    band_source bands{next_bmp_band, &reader, info.width, info.height};
+    switch (pass) {
+    case convert_palette_pass: {
+        image_palette colors{};
+        EXPECT_TRUE(read_bmp_palette(&input, &info, &colors));
+        unsigned char words[PALETTE_FILE_BYTES];
+        convert_palette(&colors, words);
+        stream_write(&output, words, PALETTE_FILE_BYTES);
+        break;
+    }
+    case write_color_tiles_pass:
+        EXPECT_TRUE(write_color_tiles(&bands, &output));
+        break;
+    case write_mono_tiles_pass:
+        EXPECT_TRUE(write_mono_tiles(&bands, &output));
+        break;
+    }
+    window_close(&input);
     EXPECT_TRUE(stream_close(&output));
     return dir.read("out");
 }
@@ -56,7 +78,7 @@ TEST(convert_palette, writes_sixteen_little_endian_words)
     bitmap[54 + 4 * 4 + 1] = 0x66;
     bitmap[54 + 4 * 4 + 2] = 0x99;
     bitmap[54 + 4 * 4 + 3] = 0xAB;
-    bytes words = run_pass(convert_palette, bitmap);
+    bytes words = run_pass(convert_palette_pass, bitmap);
     ASSERT_EQ(32u, words.size());
     EXPECT_EQ("81 0F 70 0F FF 0F 00 00 63 09", hex(bytes(words.begin(), words.begin() + 10)));
     for (int n = 5; n < 16; ++n) {
@@ -71,7 +93,7 @@ TEST(convert_palette, reads_a_v5_palette_where_its_header_ends)
     layout.info_header_size = 124;
     palette colors = grey_palette();
     colors[0] = 0xFF8010;
-    bytes words = run_pass(convert_palette, make_bmp(blank_picture(8, 8), colors, layout));
+    bytes words = run_pass(convert_palette_pass, make_bmp(blank_picture(8, 8), colors, layout));
     ASSERT_EQ(32u, words.size());
     EXPECT_EQ(0x0F81, get_u16(words, 0));
     EXPECT_EQ(0x0FFF, get_u16(words, 30));
@@ -84,7 +106,7 @@ TEST(convert_palette, a_palette_cut_short_by_the_end_of_the_file_reads_as_black)
     bitmap.resize(54 + 8 + 2); // two entries and half of the third
     bitmap[54 + 8] = 0xF0;     // blue of entry 2
     bitmap[54 + 9] = 0xF0;     // green of entry 2
-    bytes words = run_pass(convert_palette, bitmap);
+    bytes words = run_pass(convert_palette_pass, bitmap);
     ASSERT_EQ(32u, words.size());
     EXPECT_EQ(0x0000, get_u16(words, 0));
     EXPECT_EQ(0x0111, get_u16(words, 2));
@@ -118,7 +140,7 @@ TEST(encode_mono_row, takes_the_two_low_bits_of_each_index_leftmost_in_bit_7)
 TEST(write_color_tiles, an_8x8_tile_is_the_files_last_32_bytes_top_row_first)
 {
     bytes bitmap = make_bmp(random_picture(8, 8, 7));
-    bytes tile = run_pass(write_color_tiles, bitmap);
+    bytes tile = run_pass(write_color_tiles_pass, bitmap);
     ASSERT_EQ(32u, tile.size());
     for (size_t r = 0; r < 8; ++r) {
         bytes expected(bitmap.end() - 4 * static_cast<long>(r + 1), bitmap.end() - 4 * static_cast<long>(r));
@@ -132,7 +154,7 @@ TEST(write_color_tiles, a_row_of_indices_keeps_its_bytes)
     for (int x = 0; x < 16; ++x) {
         image.set(x, 0, static_cast<uint8_t>(x));
     }
-    bytes tiles = run_pass(write_color_tiles, make_bmp(image));
+    bytes tiles = run_pass(write_color_tiles_pass, make_bmp(image));
     ASSERT_EQ(64u, tiles.size());
     EXPECT_EQ("01 23 45 67", hex(bytes(tiles.begin(), tiles.begin() + 4)));
     EXPECT_EQ("89 AB CD EF", hex(bytes(tiles.begin() + 32, tiles.begin() + 36)));
@@ -145,8 +167,8 @@ TEST(tile_passes, match_the_pixels_for_seeded_random_images)
     for (const auto& size : sizes) {
         picture image = random_picture(size[0], size[1], seed++);
         bytes bitmap = make_bmp(image);
-        EXPECT_EQ(expected_color_tiles(image), run_pass(write_color_tiles, bitmap)) << size[0] << "x" << size[1];
-        EXPECT_EQ(expected_mono_tiles(image), run_pass(write_mono_tiles, bitmap)) << size[0] << "x" << size[1];
+        EXPECT_EQ(expected_color_tiles(image), run_pass(write_color_tiles_pass, bitmap)) << size[0] << "x" << size[1];
+        EXPECT_EQ(expected_mono_tiles(image), run_pass(write_mono_tiles_pass, bitmap)) << size[0] << "x" << size[1];
     }
 }
 
@@ -157,7 +179,7 @@ TEST(write_mono_tiles, two_palettes_same_pixels_same_tiles)
     for (uint32_t n = 0; n < 16; ++n) {
         other[n] = 0x123456u * (n + 1);
     }
-    EXPECT_EQ(run_pass(write_mono_tiles, make_bmp(image)), run_pass(write_mono_tiles, make_bmp(image, other)));
+    EXPECT_EQ(run_pass(write_mono_tiles_pass, make_bmp(image)), run_pass(write_mono_tiles_pass, make_bmp(image, other)));
 }
 
 TEST(tile_passes, pixel_rows_are_found_from_the_end_whatever_lies_before_them)
@@ -165,7 +187,40 @@ TEST(tile_passes, pixel_rows_are_found_from_the_end_whatever_lies_before_them)
     picture image = random_picture(16, 16, 5);
     bmp_layout gap;
     gap.gap_before_pixels = 37;
-    EXPECT_EQ(run_pass(write_color_tiles, make_bmp(image)), run_pass(write_color_tiles, make_bmp(image, grey_palette(), gap)));
+    EXPECT_EQ(run_pass(write_color_tiles_pass, make_bmp(image)), run_pass(write_color_tiles_pass, make_bmp(image, grey_palette(), gap)));
+}
+
+// The encoders read a band through its stride alone: rows that lie top-down
+// (a PNG's band buffer) or bottom-up (a bitmap's rows in its read window)
+// give the same tiles.
+TEST(band_encoders, give_the_same_tiles_whichever_way_the_rows_lie_in_memory)
+{
+    picture image = random_picture(24, 8, 17);
+    const int32_t row_bytes = 12;
+    bytes top_down(8 * row_bytes);
+    bytes bottom_up(8 * row_bytes);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 24; x += 2) {
+            uint8_t byte = static_cast<uint8_t>(image.at(x, y) << 4 | image.at(x + 1, y));
+            top_down[static_cast<size_t>(y * row_bytes + x / 2)] = byte;
+            bottom_up[static_cast<size_t>((7 - y) * row_bytes + x / 2)] = byte;
+        }
+    }
+    const pixel_band bands[] = {
+        {top_down.data(), row_bytes, row_bytes},
+        {bottom_up.data() + 7 * row_bytes, -row_bytes, row_bytes},
+    };
+    for (const pixel_band& band : bands) {
+        bytes color(8 * row_bytes);
+        bytes mono(4 * row_bytes);
+        encode_color_band(&band, color.data());
+        encode_mono_band(&band, mono.data());
+        EXPECT_EQ(hex(expected_color_tiles(image)), hex(color)) << "stride " << band.stride;
+        EXPECT_EQ(hex(expected_mono_tiles(image)), hex(mono)) << "stride " << band.stride;
+        unsigned char tile[COLOR_TILE_BYTES];
+        read_color_tile(&band, 8, tile);
+        EXPECT_EQ(hex(bytes(color.begin() + 64, color.begin() + 96)), hex(bytes(tile, tile + 32)));
+    }
 }
 
 } // namespace

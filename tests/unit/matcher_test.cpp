@@ -33,9 +33,16 @@ tile mirrored(const tile& t, bool hflip, bool vflip)
     return m;
 }
 
+tile_store tiles;
+
 void store(int32_t slot, const tile& t)
 {
-    std::memcpy(tile_store[slot].bytes, t.data(), 32);
+    std::memcpy(tiles.slots[slot].bytes, t.data(), 32);
+}
+
+int32_t find_tile_match(int32_t candidate_slot)
+{
+    return find_tile_match(&tiles, candidate_slot);
 }
 
 TEST(find_tile_match, the_first_slot_never_matches)

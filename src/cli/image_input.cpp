@@ -1,0 +1,113 @@
+// One read window for the input, whichever reader uses it: large enough to
+// view the widest bitmap's band (8 rows of 32,764 bytes) at once.
+#include "cli/image_input.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int32_t INPUT_WINDOW_BYTES = 256 * 1024;
+static_assert(INPUT_WINDOW_BYTES >= TILE_SIDE * 32764, "a bitmap band is viewed whole");
+
+alignas(64) unsigned char input_window[INPUT_WINDOW_BYTES];
+
+image_check png_check(png_status status)
+{
+    if (status == png_ok) {
+        return image_ok;
+    }
+    return status == png_unreadable ? image_unreadable : image_refused;
+}
+
+} // namespace
+
+bool open_image(image_input* image, const char* path)
+{
+    std::memset(image, 0, sizeof *image);
+    image->path = path;
+    if (!window_open(&image->file, path, input_window, INPUT_WINDOW_BYTES)) {
+        return false;
+    }
+    image->open = true;
+    image->format = has_png_signature(&image->file) ? image_png : image_bmp;
+    return true;
+}
+
+image_check read_image_header(image_input* image)
+{
+    if (image->format == image_bmp) {
+        image->bmp_result = read_bmp_info(&image->file, &image->bmp_header);
+        if (image->bmp_result == bmp_unreadable) {
+            return image_unreadable;
+        }
+        if (image->bmp_result != bmp_ok) {
+            return image_refused;
+        }
+        image->width = image->bmp_header.width;
+        image->height = image->bmp_header.height;
+        return image_ok;
+    }
+    image_check check = png_check(open_png(&image->png, &image->file, &image->colors));
+    if (check == image_ok) {
+        image->width = static_cast<uint16_t>(image->png.width);
+        image->height = static_cast<uint16_t>(image->png.height);
+    }
+    return check;
+}
+
+image_check check_whole_image(image_input* image)
+{
+    if (image->format == image_bmp) {
+        return image_ok;
+    }
+    image_check check = png_check(check_png(&image->png));
+    if (check != image_ok) {
+        return check;
+    }
+    // Decoded again from the start for the passes.
+    return png_check(open_png(&image->png, &image->file, &image->colors));
+}
+
+image_check read_image_palette(image_input* image)
+{
+    if (image->format == image_png) {
+        return image_ok; // read with the header
+    }
+    return read_bmp_palette(&image->file, &image->bmp_header, &image->colors) ? image_ok : image_unreadable;
+}
+
+band_source start_image_bands(image_input* image)
+{
+    band_source source{};
+    source.width = image->width;
+    source.height = image->height;
+    if (image->format == image_bmp) {
+        start_bmp_bands(&image->bmp, &image->file, &image->bmp_header);
+        source.next_band = next_bmp_band;
+        source.reader = &image->bmp;
+    } else {
+        source.next_band = next_png_band;
+        source.reader = &image->png;
+    }
+    return source;
+}
+
+image_check image_band_failure(const image_input* image)
+{
+    if (image->format == image_bmp) {
+        return image_unreadable;
+    }
+    return png_check(image->png.status);
+}
+
+void close_image(image_input* image)
+{
+    if (!image->open) {
+        return;
+    }
+    if (image->format == image_png) {
+        close_png(&image->png);
+    }
+    window_close(&image->file);
+    image->open = false;
+}

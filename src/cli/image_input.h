@@ -1,0 +1,54 @@
+// The input picture, whichever its format: the file (a PNG when it starts
+// with the PNG signature, a bitmap otherwise), the reader of its format, its
+// palette and its bands. The driver's one view of the input.
+#pragma once
+
+#include "bmp/bmp_reader.h"
+#include "encode/palette.h"
+#include "encode/pixel_band.h"
+#include "platform/read_window.h"
+#include "png/png_reader.h"
+
+#include <cstdint>
+
+enum image_format { image_bmp, image_png };
+
+// What a step found: go on, the file did not give its bytes ("can't read"),
+// or the format's reader refused the picture (its status says why).
+enum image_check { image_ok, image_unreadable, image_refused };
+
+struct image_input {
+    read_window file;
+    bool open;
+    const char* path;
+    image_format format;
+    bmp_info bmp_header;
+    bmp_status bmp_result;
+    bmp_reader bmp;
+    png_reader png;
+    image_palette colors;
+    uint16_t width;
+    uint16_t height;
+};
+
+// Opens the file and tells its format; false when it cannot be opened.
+bool open_image(image_input* image, const char* path);
+
+// Reads and checks the header (a PNG's palette too).
+image_check read_image_header(image_input* image);
+
+// A PNG is decoded once through before any output exists, so that a refusal
+// found in its pixels or its last chunks leaves no output behind: the output
+// files are created before the passes run. A bitmap needs no such pass.
+image_check check_whole_image(image_input* image);
+
+// The picture's palette, into image->colors.
+image_check read_image_palette(image_input* image);
+
+// The bands of the picture from the top; call once per run.
+band_source start_image_bands(image_input* image);
+
+// Why the bands stopped, after a tile pass failed.
+image_check image_band_failure(const image_input* image);
+
+void close_image(image_input* image);

@@ -1,0 +1,76 @@
+// The passes walk the bands top down. Colour and mono tiles of a band are
+// encoded straight into space granted in the graphics buffer, a band at a
+// time: a band's colour tiles take as many bytes as its pixels, at most
+// 8 x 32,764, which the buffer grants at once.
+#include "cli/tile_passes.h"
+
+#include "encode/color_tiles.h"
+#include "encode/mono_tiles.h"
+#include "tilemap/tile_map.h"
+
+namespace {
+
+constexpr int32_t WIDEST_BAND_BYTES = TILE_SIDE * 32764;
+static_assert(WIDEST_BAND_BYTES <= GRAPHICS_BUFFER_BYTES, "a band's tiles are granted at once");
+
+int32_t band_count(const band_source* source)
+{
+    return source->height / TILE_SIDE;
+}
+
+} // namespace
+
+bool write_color_tiles(const band_source* source, byte_stream* graphics_file)
+{
+    const int32_t band_bytes = (source->width / 2) * TILE_SIDE;
+    for (int32_t n = 0; n < band_count(source); ++n) {
+        pixel_band band;
+        if (!source->next_band(source->reader, &band)) {
+            return false;
+        }
+        if (band_bytes > 0) {
+            encode_color_band(&band, stream_append_space(graphics_file, band_bytes));
+        }
+    }
+    return true;
+}
+
+bool write_mono_tiles(const band_source* source, byte_stream* graphics_file)
+{
+    const int32_t tile_bytes = (source->width / 2) * TILE_SIDE / 2;
+    for (int32_t n = 0; n < band_count(source); ++n) {
+        pixel_band band;
+        if (!source->next_band(source->reader, &band)) {
+            return false;
+        }
+        if (tile_bytes > 0) {
+            encode_mono_band(&band, stream_append_space(graphics_file, tile_bytes));
+        }
+    }
+    return true;
+}
+
+int32_t build_tile_map(const band_source* source, tile_store* store, byte_stream* graphics_file, byte_stream* map_file)
+{
+    tile_map_state state{store, 0, 0};
+    for (int32_t n = 0; n < band_count(source); ++n) {
+        pixel_band band;
+        if (!source->next_band(source->reader, &band)) {
+            return TILE_MAP_UNREADABLE;
+        }
+        for (int32_t x = 0; x < band.row_bytes; x += TILE_ROW_BYTES) {
+            uint16_t entry = 0;
+            map_step step = map_tile(&state, &band, x, &entry);
+            if (step == map_store_full) {
+                return TILE_MAP_STORE_FULL;
+            }
+            if (step == map_new_tile) {
+                stream_write(graphics_file, store->slots[state.unique_count - 1].bytes, COLOR_TILE_BYTES);
+            }
+            unsigned char bytes[MAP_ENTRY_BYTES];
+            write_map_entry(entry, bytes);
+            stream_write(map_file, bytes, MAP_ENTRY_BYTES);
+        }
+    }
+    return state.removed_count;
+}

@@ -1,0 +1,418 @@
+// libspng reads the file through a callback over the caller's read window and
+// decodes in its own format (SPNG_FMT_PNG: the samples as the file packs
+// them); each row is then packed to 4-bit indices and checked here. A 4-bit
+// row is decoded straight into its place in the band, already in the band's
+// form.
+#include "png/png_reader.h"
+
+#include <spng.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr int32_t WIDEST_ROW_BYTES = PNG_LARGEST_SIDE / 2;
+constexpr int32_t WIDEST_DECODED_ROW = PNG_LARGEST_SIDE; // 8 bits a pixel
+
+// Bounds on what libspng keeps of a chunk other than the image data (text,
+// profiles): a hostile file cannot make memory grow past them.
+constexpr size_t CHUNK_LIMIT = 4u * 1024 * 1024;
+
+const unsigned char PNG_SIGNATURE[PNG_SIGNATURE_BYTES] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+
+// Offsets in the file of the header's bit depth and colour type: after the
+// signature, the chunk's length and type, width and height.
+constexpr int64_t IHDR_DEPTH_OFFSET = 24;
+
+alignas(64) unsigned char band_buffer[TILE_SIDE * WIDEST_ROW_BYTES];
+alignas(64) unsigned char decoded_row[WIDEST_DECODED_ROW];
+// An interlaced image, whole, in libspng's decoded form (at most one byte a
+// pixel). Untouched pages of static storage take no memory: a smaller image
+// costs only what it fills.
+alignas(64) unsigned char interlaced_image[PNG_INTERLACED_MOST_PIXELS];
+
+int read_png_bytes(spng_ctx*, void* user, void* destination, size_t length)
+{
+    png_reader* reader = static_cast<png_reader*>(user);
+    unsigned char* out = static_cast<unsigned char*>(destination);
+    const int64_t file_length = window_length(reader->file);
+    if (reader->position >= file_length) {
+        reader->ended_at_eof = true;
+        return SPNG_IO_EOF;
+    }
+    if (static_cast<int64_t>(length) > file_length - reader->position) {
+        return SPNG_IO_EOF;
+    }
+    while (length > 0) {
+        int32_t piece = static_cast<int32_t>(length < static_cast<size_t>(reader->file->capacity)
+                                                 ? length
+                                                 : static_cast<size_t>(reader->file->capacity));
+        if (!window_read_at(reader->file, reader->position, out, piece)) {
+            reader->read_failed = true;
+            return SPNG_IO_ERROR;
+        }
+        reader->position += piece;
+        out += piece;
+        length -= static_cast<size_t>(piece);
+    }
+    return 0;
+}
+
+int32_t decoded_row_bytes(const png_reader* reader)
+{
+    return static_cast<int32_t>(static_cast<int64_t>(reader->width) * reader->bit_depth / 8);
+}
+
+// The status for a libspng error, the reader's own findings first.
+png_status status_of_error(const png_reader* reader, int error)
+{
+    if (reader->read_failed) {
+        return png_unreadable;
+    }
+    switch (error) {
+    case SPNG_IO_EOF:
+    case SPNG_EOF:
+        return reader->ended_at_eof && reader->rows_done == reader->height ? png_no_iend : png_truncated;
+    case SPNG_ECHUNK_CRC:
+        return png_crc_mismatch;
+    case SPNG_EZLIB:
+    case SPNG_EZLIB_INIT:
+    case SPNG_EIDAT_STREAM:
+        return png_zlib_error;
+    case SPNG_EIDAT_TOO_SHORT:
+        return png_data_ends_early;
+    case SPNG_ECHUNK_POS:
+    case SPNG_ENOIHDR:
+    case SPNG_EDUP_PLTE:
+    case SPNG_EDUP_CHRM:
+    case SPNG_EDUP_GAMA:
+    case SPNG_EDUP_ICCP:
+    case SPNG_EDUP_SBIT:
+    case SPNG_EDUP_SRGB:
+    case SPNG_EDUP_BKGD:
+    case SPNG_EDUP_HIST:
+    case SPNG_EDUP_TRNS:
+    case SPNG_EDUP_PHYS:
+    case SPNG_EDUP_TIME:
+    case SPNG_EDUP_OFFS:
+    case SPNG_EDUP_EXIF:
+        return png_chunk_order;
+    case SPNG_ENOPLTE:
+        return png_no_palette;
+    default:
+        return png_damaged;
+    }
+}
+
+bool fail(png_reader* reader, png_status status, int error = 0)
+{
+    reader->status = status;
+    reader->spng_error = error;
+    return false;
+}
+
+bool fail_with_error(png_reader* reader, int error)
+{
+    return fail(reader, status_of_error(reader, error), error);
+}
+
+// Packs a decoded row of 1, 2 or 8 bits a pixel to 4-bit indices.
+void pack_row(const unsigned char* decoded, int depth, uint32_t width, unsigned char* out)
+{
+    switch (depth) {
+    case 8:
+        for (uint32_t x = 0; x < width; x += 2) {
+            out[x / 2] = static_cast<unsigned char>(decoded[x] << 4 | (decoded[x + 1] & 0x0F));
+        }
+        break;
+    case 2:
+        for (uint32_t i = 0; i < width / 4; ++i) {
+            const unsigned byte = decoded[i];
+            out[2 * i] = static_cast<unsigned char>((byte >> 6) << 4 | ((byte >> 4) & 3));
+            out[2 * i + 1] = static_cast<unsigned char>(((byte >> 2) & 3) << 4 | (byte & 3));
+        }
+        break;
+    case 1:
+        for (uint32_t i = 0; i < width / 8; ++i) {
+            const unsigned byte = decoded[i];
+            for (int k = 0; k < 4; ++k) {
+                const unsigned pair = byte >> (6 - 2 * k);
+                out[4 * i + k] = static_cast<unsigned char>(((pair >> 1) & 1) << 4 | (pair & 1));
+            }
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// The first pixel of a decoded 8-bit row whose index reaches `limit`, or -1.
+int64_t first_high_byte(const unsigned char* decoded, uint32_t width, int32_t limit)
+{
+    unsigned over = 0;
+    for (uint32_t x = 0; x < width; ++x) {
+        over |= decoded[x] >= limit ? 1u : 0u;
+    }
+    if (over == 0) {
+        return -1;
+    }
+    for (uint32_t x = 0; x < width; ++x) {
+        if (decoded[x] >= limit) {
+            return x;
+        }
+    }
+    return -1;
+}
+
+// The first pixel of a packed 4-bit row whose index reaches `limit`, or -1.
+int64_t first_high_nibble(const unsigned char* packed, uint32_t width, int32_t limit)
+{
+    if (limit >= 16) {
+        return -1;
+    }
+    for (uint32_t x = 0; x < width; ++x) {
+        const unsigned index = x % 2 == 0 ? packed[x / 2] >> 4 : packed[x / 2] & 0x0F;
+        if (index >= static_cast<unsigned>(limit)) {
+            return x;
+        }
+    }
+    return -1;
+}
+
+bool refuse_index(png_reader* reader, uint32_t x, uint32_t y, unsigned index)
+{
+    reader->fault_x = x;
+    reader->fault_y = y;
+    reader->fault_index = index;
+    return fail(reader, index >= 16 ? png_index_too_high : png_index_beyond_palette);
+}
+
+// Checks and packs decoded row `y` into `out`; `decoded` may be `out` itself
+// for a 4-bit row.
+bool take_row(png_reader* reader, const unsigned char* decoded, uint32_t y, unsigned char* out)
+{
+    if (reader->bit_depth == 8) {
+        int64_t bad = first_high_byte(decoded, reader->width, reader->index_limit);
+        if (bad >= 0) {
+            return refuse_index(reader, static_cast<uint32_t>(bad), y, decoded[bad]);
+        }
+        pack_row(decoded, 8, reader->width, out);
+        return true;
+    }
+    if (reader->bit_depth != 4) {
+        pack_row(decoded, reader->bit_depth, reader->width, out);
+    } else if (decoded != out) {
+        std::memcpy(out, decoded, static_cast<size_t>(reader->width / 2));
+    }
+    int64_t bad = first_high_nibble(out, reader->width, reader->index_limit);
+    if (bad >= 0) {
+        const unsigned index = bad % 2 == 0 ? out[bad / 2] >> 4 : out[bad / 2] & 0x0F;
+        return refuse_index(reader, static_cast<uint32_t>(bad), y, index);
+    }
+    return true;
+}
+
+// Decodes every pass of an interlaced image into interlaced_image, each row
+// in its final place. libspng merges a pass's pixels into what the row holds,
+// so the rows start out zero.
+bool decode_interlaced(png_reader* reader)
+{
+    const int32_t row_bytes = decoded_row_bytes(reader);
+    std::memset(interlaced_image, 0, static_cast<size_t>(row_bytes) * reader->height);
+    for (;;) {
+        spng_row_info info{};
+        int error = spng_get_row_info(reader->context, &info);
+        if (error != 0) {
+            return fail_with_error(reader, error);
+        }
+        if (info.row_num >= reader->height) {
+            return fail(reader, png_damaged, SPNG_EINTERNAL);
+        }
+        unsigned char* row = interlaced_image + static_cast<size_t>(row_bytes) * info.row_num;
+        error = spng_decode_row(reader->context, row, static_cast<size_t>(row_bytes));
+        if (error == SPNG_EOI) {
+            break;
+        }
+        if (error != 0) {
+            return fail_with_error(reader, error);
+        }
+    }
+    reader->rows_done = reader->height;
+    return true;
+}
+
+// After the last row: the chunks that follow the image data, up to IEND.
+bool read_to_end(png_reader* reader)
+{
+    int error = spng_decode_chunks(reader->context);
+    if (error != 0) {
+        return fail_with_error(reader, error);
+    }
+    return true;
+}
+
+png_status refuse(png_reader* reader, png_status status, int error = 0)
+{
+    fail(reader, status, error);
+    close_png(reader);
+    return status;
+}
+
+// The first chunk must be IHDR; libspng reads whatever comes first as one.
+bool ihdr_comes_first(png_reader* reader)
+{
+    unsigned char type[4];
+    return window_read_at(reader->file, PNG_SIGNATURE_BYTES + 4, type, 4) && std::memcmp(type, "IHDR", 4) == 0;
+}
+
+// A header libspng refuses for its bit depth or colour type may still be one
+// of the kinds named in the refusals (16-bit indexed colour does not exist).
+bool header_is_of_other_kind(png_reader* reader)
+{
+    unsigned char fields[2];
+    if (!window_read_at(reader->file, IHDR_DEPTH_OFFSET, fields, 2)) {
+        return false;
+    }
+    reader->bit_depth = fields[0];
+    reader->color_type = fields[1];
+    return fields[1] != SPNG_COLOR_TYPE_INDEXED || fields[0] == 16;
+}
+
+} // namespace
+
+bool has_png_signature(read_window* input)
+{
+    unsigned char start[PNG_SIGNATURE_BYTES];
+    return window_length(input) >= PNG_SIGNATURE_BYTES && window_read_at(input, 0, start, PNG_SIGNATURE_BYTES) &&
+           std::memcmp(start, PNG_SIGNATURE, PNG_SIGNATURE_BYTES) == 0;
+}
+
+png_status open_png(png_reader* reader, read_window* input, image_palette* colors)
+{
+    std::memset(reader, 0, sizeof *reader);
+    reader->file = input;
+    reader->status = png_ok;
+    reader->context = spng_ctx_new(0);
+    if (reader->context == nullptr) {
+        return refuse(reader, png_damaged, SPNG_EMEM);
+    }
+    spng_set_png_stream(reader->context, read_png_bytes, reader);
+    spng_set_chunk_limits(reader->context, CHUNK_LIMIT, CHUNK_LIMIT);
+
+    spng_ihdr header{};
+    int error = spng_get_ihdr(reader->context, &header);
+    if (error != 0 && !reader->read_failed && window_length(input) >= PNG_SIGNATURE_BYTES + 8 &&
+        !ihdr_comes_first(reader)) {
+        return refuse(reader, reader->read_failed ? png_unreadable : png_chunk_order, error);
+    }
+    if (error != 0) {
+        if ((error == SPNG_EBIT_DEPTH || error == SPNG_ECOLOR_TYPE) && header_is_of_other_kind(reader)) {
+            return refuse(reader, png_not_indexed);
+        }
+        return refuse(reader, status_of_error(reader, error), error);
+    }
+    reader->width = header.width;
+    reader->height = header.height;
+    reader->bit_depth = header.bit_depth;
+    reader->color_type = header.color_type;
+    reader->interlaced = header.interlace_method != SPNG_INTERLACE_NONE;
+    if (header.color_type != SPNG_COLOR_TYPE_INDEXED || header.bit_depth > 8) {
+        return refuse(reader, png_not_indexed);
+    }
+    if (header.width % TILE_SIDE != 0 || header.height % TILE_SIDE != 0) {
+        return refuse(reader, png_bad_size);
+    }
+    if (header.width > PNG_LARGEST_SIDE || header.height > PNG_LARGEST_SIDE) {
+        return refuse(reader, png_too_large);
+    }
+    if (reader->interlaced && static_cast<int64_t>(header.width) * header.height > PNG_INTERLACED_MOST_PIXELS) {
+        return refuse(reader, png_interlaced_too_large);
+    }
+
+    spng_plte entries{};
+    error = spng_get_plte(reader->context, &entries);
+    if (error == SPNG_ECHUNKAVAIL) {
+        return refuse(reader, reader->read_failed ? png_unreadable : png_no_palette);
+    }
+    if (error != 0) {
+        return refuse(reader, status_of_error(reader, error), error);
+    }
+    reader->palette_entries = static_cast<int32_t>(entries.n_entries);
+    reader->index_limit = reader->palette_entries < PALETTE_ENTRIES ? reader->palette_entries : PALETTE_ENTRIES;
+    std::memset(colors, 0, sizeof *colors);
+    for (int32_t n = 0; n < reader->index_limit; ++n) {
+        colors->red[n] = entries.entries[n].red;
+        colors->green[n] = entries.entries[n].green;
+        colors->blue[n] = entries.entries[n].blue;
+    }
+
+    error = spng_decode_image(reader->context, nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE);
+    if (error != 0) {
+        return refuse(reader, status_of_error(reader, error), error);
+    }
+    return png_ok;
+}
+
+bool next_png_band(void* opaque, pixel_band* band)
+{
+    png_reader* reader = static_cast<png_reader*>(opaque);
+    if (reader->status != png_ok || reader->next_top_row >= reader->height) {
+        return false;
+    }
+    if (reader->interlaced && reader->rows_done == 0 && !decode_interlaced(reader)) {
+        return false;
+    }
+    const int32_t row_bytes = static_cast<int32_t>(reader->width / 2);
+    const int32_t decoded_bytes = decoded_row_bytes(reader);
+    const uint32_t top = reader->next_top_row;
+    // An interlaced 4-bit image is already in the band's form where it lies.
+    unsigned char* rows = reader->interlaced && reader->bit_depth == 4
+                              ? interlaced_image + static_cast<size_t>(row_bytes) * top
+                              : band_buffer;
+    band->row_bytes = row_bytes;
+    band->stride = row_bytes;
+    band->top_row = rows;
+    for (int r = 0; r < TILE_SIDE; ++r) {
+        const uint32_t y = top + static_cast<uint32_t>(r);
+        unsigned char* out = rows + static_cast<size_t>(row_bytes) * r;
+        const unsigned char* decoded;
+        if (reader->interlaced) {
+            decoded = interlaced_image + static_cast<size_t>(decoded_bytes) * y;
+        } else {
+            unsigned char* target = reader->bit_depth == 4 ? out : decoded_row;
+            int error = spng_decode_row(reader->context, target, static_cast<size_t>(decoded_bytes));
+            if (error != 0 && error != SPNG_EOI) {
+                return fail_with_error(reader, error);
+            }
+            reader->rows_done += 1;
+            decoded = target;
+        }
+        if (!take_row(reader, decoded, y, out)) {
+            return false;
+        }
+    }
+    reader->next_top_row = top + TILE_SIDE;
+    if (reader->next_top_row >= reader->height) {
+        return read_to_end(reader);
+    }
+    return true;
+}
+
+png_status check_png(png_reader* reader)
+{
+    pixel_band band;
+    while (reader->status == png_ok && reader->next_top_row < reader->height) {
+        next_png_band(reader, &band);
+    }
+    png_status status = reader->status;
+    close_png(reader);
+    return status;
+}
+
+void close_png(png_reader* reader)
+{
+    if (reader->context != nullptr) {
+        spng_ctx_free(reader->context);
+        reader->context = nullptr;
+    }
+}
