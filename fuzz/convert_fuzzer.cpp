@@ -7,6 +7,7 @@
 #include "cli/driver.h"
 #include "expected_output.h"
 #include "fuzz_scratch.h"
+#include "support/console_text.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,22 +20,7 @@ enum run_mode { run_color, run_map, run_mono };
 const char* const MODE_OPTIONS[3] = {nullptr, "-map", "-4col"};
 const char* const MODE_NAMES[3] = {"colour", "-map", "-4col"};
 
-const std::string BANNER = "tilvex v0.4 - 16-colour BMP to WonderSwan tiles\n\n";
-const std::string COLOR_LINES = "Converting bmp palette...\nCreating tiles from BMP data... Wonderswan Color Mode !\n";
-const std::string MONO_LINES = "Creating tiles from BMP data... Wonderswan Mono mode !\n";
-
-// The lines a refused header may give: nothing is on disk after any of them.
-const char* const HEADER_LINES[] = {
-    "BMP file is too short to hold its header !\n",
-    "BMP must be in 16 colors !\n",
-    "BMP X and Y size must be a multiple of 8 !\n",
-    "BMP must not be compressed !\n",
-    "BMP rows must be stored bottom-up, not top-down !\n",
-    "BMP X and Y size must be between 0 and 65535 !\n",
-    "BMP information header must be at least 40 bytes !\n",
-    "BMP pixel data is truncated !\n",
-    "BMP file must be smaller than 2 GiB !\n",
-};
+const std::string& BANNER = BANNER_TEXT;
 
 run_mode current_mode = run_color;
 
@@ -57,7 +43,7 @@ uint16_t u16_at(const byte_vector& data, size_t offset)
 
 std::string size_lines(const header_view& header)
 {
-    return "Xsize: " + std::to_string(header.width) + "\nYsize: " + std::to_string(header.height) + "\n\n";
+    return size_lines(header.width, header.height);
 }
 
 byte_vector file_or_empty(const std::string& path)
@@ -124,8 +110,7 @@ void check_success(const uint8_t* data, const header_view& header, const fuzz_sc
         check(has_palette && has_map, "map mode leaves graphics, palette and map");
         int32_t removed = check_map_files(data, header, file_or_empty(scratch.output_paths[0]),
                                           file_or_empty(scratch.output_paths[2]));
-        expected += COLOR_LINES + "Map created: " + std::to_string(removed) + " tiles (" +
-                    std::to_string(removed * 32) + " bytes) removed\n";
+        expected += COLOR_LINES + map_summary_line(removed);
         break;
     }
     }
@@ -133,7 +118,7 @@ void check_success(const uint8_t* data, const header_view& header, const fuzz_sc
         check(file_or_empty(scratch.output_paths[1]) == expected_palette(data, header),
               "the palette file holds the 16 converted entries");
     }
-    expected += "done...\n";
+    expected += DONE_TEXT;
     check(console == expected, "a completed run prints exactly its lines", console);
 }
 
@@ -143,8 +128,9 @@ void check_failure(const uint8_t* data, const header_view& header, const fuzz_sc
     check(console.find("done...") == std::string::npos, "a failed run never says done", console);
     check(console.compare(0, BANNER.size(), BANNER) == 0, "every run starts with the banner", console);
     std::string rest = console.substr(BANNER.size());
-    for (const char* line : HEADER_LINES) {
-        if (rest == line) {
+    // The lines a refused header may give: nothing is on disk after any of them.
+    for (const char* line : HEADER_REFUSALS) {
+        if (rest == std::string(line) + "\n") {
             for (const std::string& output : scratch.output_paths) {
                 check(!path_exists(output), "a refused header leaves no output file", console);
             }
@@ -154,8 +140,7 @@ void check_failure(const uint8_t* data, const header_view& header, const fuzz_sc
     // The one failure after the passes start in a scratch directory: the map
     // outgrew the store. Its graphics and map files are removed.
     check(current_mode == run_map, "the only late failure is the map limit", console);
-    std::string expected = size_lines(header) + COLOR_LINES + "Too many unique tiles for a map (1024 at most) in '" +
-                           scratch.input_path + "'\n";
+    std::string expected = size_lines(header) + COLOR_LINES + too_many_tiles_line(scratch.input_path) + "\n";
     check(rest == expected, "a failure prints one documented line", console);
     check(header_is_acceptable(header), "the map limit is reached only by an accepted header", console);
     check(!path_exists(scratch.output_paths[0]) && !path_exists(scratch.output_paths[2]),

@@ -14,15 +14,6 @@
 
 namespace {
 
-const char* const TOO_SHORT = "BMP file is too short to hold its header !";
-const char* const BAD_DEPTH = "BMP must be in 16 colors !";
-const char* const BAD_SIZE = "BMP X and Y size must be a multiple of 8 !";
-const char* const COMPRESSED = "BMP must not be compressed !";
-const char* const TOP_DOWN = "BMP rows must be stored bottom-up, not top-down !";
-const char* const TOO_LARGE = "BMP X and Y size must be between 0 and 65535 !";
-const char* const SHORT_HEADER = "BMP information header must be at least 40 bytes !";
-const char* const TRUNCATED = "BMP pixel data is truncated !";
-
 // 16 x 16 pixels in 246 bytes: 14 + 40 header bytes, 64 palette bytes, 128
 // pixel bytes; none of its four tiles repeats another.
 picture sample_picture()
