@@ -4,8 +4,10 @@
 #include "cli/driver.h"
 
 #include "bmp/bmp_info.h"
+#include "cli/argument_hints.h"
 #include "cli/messages.h"
 #include "cli/output_name.h"
+#include "cli/refusal_hints.h"
 #include "encode/color_tiles.h"
 #include "encode/mono_tiles.h"
 #include "encode/palette.h"
@@ -235,6 +237,7 @@ int run_tilvex(int argc, char** argv)
     const char* input_path = argv[1];
     if (!stream_open_read(&run->input, input_path)) {
         console_printf(CANT_OPEN_FORMAT, input_path);
+        explain_open_failure(input_path);
         return RUN_FAILED;
     }
     run->input_open = true;
@@ -244,7 +247,11 @@ int run_tilvex(int argc, char** argv)
     bmp_info info{};
     bmp_status status = read_bmp_info(&run->input, &info);
     if (status != bmp_ok) {
-        return fail_run(run, bmp_status_message(status));
+        refusal_hint hint{};
+        note_refusal(&run->input, status, &hint);
+        fail_run(run, bmp_status_message(status));
+        print_refusal_hint(input_path, &hint);
+        return RUN_FAILED;
     }
     output_mode mode = select_output_mode(argc, argv);
     int overwritten = output_naming_input(run, input_path, mode);
@@ -255,5 +262,6 @@ int run_tilvex(int argc, char** argv)
     if (not_created != OUTPUT_KINDS) {
         return fail_run_with_name(run, CANT_CREATE_FORMAT, run->names[not_created]);
     }
+    explain_arguments(argc, argv);
     return convert(run, input_path, mode, &info);
 }
