@@ -227,7 +227,7 @@ TEST(open_failures, a_directory_is_not_a_bitmap)
     EXPECT_EQ(banner_text() + cant_open_line(".") + "\n", run.output);
 }
 
-TEST(open_failures, a_named_pipe_is_refused_at_once_instead_of_waiting_for_a_writer)
+TEST(open_failures, named_pipe_refused_at_once)
 {
     SKIP_ON_WINDOWS("no named pipes in the file system");
     scratch_dir dir;
@@ -336,7 +336,7 @@ void PrintTo(const self_overwrite_case& c, std::ostream* os)
 
 class self_overwrite : public testing::TestWithParam<self_overwrite_case> {};
 
-TEST_P(self_overwrite, an_output_that_is_the_input_is_refused_and_the_input_kept)
+TEST_P(self_overwrite, refused_input_kept)
 {
     scratch_dir dir;
     bytes bitmap = make_bmp(random_picture(16, 16, 4));

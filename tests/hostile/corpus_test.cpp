@@ -81,7 +81,7 @@ int removed_tiles(const scratch_dir& dir, run_mode mode, int width, int height)
 
 class truncation : public testing::TestWithParam<run_mode> {};
 
-TEST_P(truncation, every_length_is_refused_with_one_line_or_converted)
+TEST_P(truncation, every_length)
 {
     const bytes full = sample_bitmap();
     ASSERT_EQ(246u, full.size());
@@ -212,7 +212,7 @@ std::string field_test_name(const testing::TestParamInfo<field_case>& info)
 
 class header_edges : public testing::TestWithParam<field_case> {};
 
-TEST_P(header_edges, give_the_documented_line_or_a_complete_conversion)
+TEST_P(header_edges, line_or_output)
 {
     const field_case& c = GetParam();
     bytes bitmap = sample_bitmap();

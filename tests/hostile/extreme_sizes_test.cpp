@@ -107,7 +107,7 @@ TEST_P(extreme_sides, a_map_of_few_tiles_names_each_position)
     EXPECT_TRUE(expected.map == dir.read("big.map")) << "the map differs";
 }
 
-TEST_P(extreme_sides, a_map_of_all_different_tiles_is_refused_and_cleaned_up)
+TEST_P(extreme_sides, map_limit_cleans_up)
 {
     const extent e = GetParam();
     scratch_dir dir;

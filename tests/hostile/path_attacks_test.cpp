@@ -103,7 +103,7 @@ void PrintTo(const odd_name& c, std::ostream* os)
 
 class odd_names : public testing::TestWithParam<odd_name> {};
 
-TEST_P(odd_names, convert_to_outputs_named_after_them_and_touch_nothing_else)
+TEST_P(odd_names, convert_touching_nothing_else)
 {
     const odd_name& c = GetParam();
     scratch_dir dir;
@@ -203,7 +203,7 @@ TEST(names_in_messages, a_long_path_is_named_whole)
 
 class existing_outputs : public testing::TestWithParam<run_mode> {};
 
-TEST_P(existing_outputs, a_directory_as_the_graphics_file_is_left_as_it_is)
+TEST_P(existing_outputs, gfx_directory_left)
 {
     scratch_dir dir;
     dir.write("t.bmp", make_bmp(blank_picture(8, 8)));
@@ -216,7 +216,7 @@ TEST_P(existing_outputs, a_directory_as_the_graphics_file_is_left_as_it_is)
     EXPECT_EQ(std::vector<std::string>{}, changed_paths(before, snapshot(dir.path())));
 }
 
-TEST_P(existing_outputs, a_read_only_graphics_file_is_refused_and_kept)
+TEST_P(existing_outputs, read_only_gfx_kept)
 {
     scratch_dir dir;
     restricted_runner runner(dir);
@@ -231,7 +231,7 @@ TEST_P(existing_outputs, a_read_only_graphics_file_is_refused_and_kept)
     EXPECT_EQ(std::vector<std::string>{}, changed_paths(before, snapshot(dir.path())));
 }
 
-TEST_P(existing_outputs, a_link_to_the_input_as_the_graphics_file_is_refused)
+TEST_P(existing_outputs, gfx_linked_to_input)
 {
     scratch_dir dir;
     bytes bitmap = make_bmp(random_picture(8, 8, 3));
@@ -329,7 +329,7 @@ void PrintTo(const identity_case& c, std::ostream* os)
 
 class identity : public testing::TestWithParam<identity_case> {};
 
-TEST_P(identity, an_output_that_reaches_the_input_is_refused_and_nothing_changes)
+TEST_P(identity, refused_nothing_changes)
 {
     const identity_case& c = GetParam();
     scratch_dir dir;

@@ -99,7 +99,7 @@ std::string refusal_name(const testing::TestParamInfo<refusal_case>& param)
 
 class refusals : public testing::TestWithParam<refusal_case> {};
 
-TEST_P(refusals, print_one_line_and_write_nothing)
+TEST_P(refusals, one_line_no_file)
 {
     scratch_dir dir;
     std::map<std::string, bytes> files = fixture_files();
@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
     refusal_name);
 
 INSTANTIATE_TEST_SUITE_P(
-    sizes_and_outputs, refusals,
+    outputs, refusals,
     testing::Values(refusal_case{"too_wide",
                                  {"a.gfx", "--width", "8192", "-o", "out.bmp"},
                                  "the picture would be 65536 x 8 pixels; a bitmap side is 65535 at most"},
@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
                     refusal_case{"output_is_the_graphics_file",
                                  {"a.gfx", "--width", "2", "-o", "a.gfx"},
                                  "can't create 'a.gfx': it is the graphics file"},
-                    refusal_case{"output_is_the_palette_file_spelled_otherwise",
+                    refusal_case{"output_is_the_palette_respelled",
                                  {"a.gfx", "--pal", "a.pal", "--width", "2", "-o", "./sub/../a.pal"},
                                  "can't create './sub/../a.pal': it is the palette file"},
                     refusal_case{"output_is_a_link_to_the_map_file",
@@ -308,7 +308,7 @@ TEST(rendering, a_palette_file_gives_each_channel_times_17)
     EXPECT_EQ(0xFFFFFFu, bitmap.colors[15]);
 }
 
-TEST(rendering, without_a_map_tiles_fill_rows_and_the_last_row_is_padded_blank)
+TEST(rendering, no_map_pads_the_last_row)
 {
     scratch_dir dir;
     picture sheet = random_picture(40, 8, 6); // five tiles in a row

@@ -176,7 +176,7 @@ TEST(stream_span, leaves_the_read_position_alone)
     EXPECT_EQ(expected_read(file.content, 500, 4), next);
 }
 
-TEST(stream_span, bytes_lost_since_the_file_was_opened_give_no_view_and_read_as_zero)
+TEST(stream_span, lost_bytes_read_as_zero)
 {
     SKIP_ON_WINDOWS("a file open for reading cannot be cut short from elsewhere under every runtime");
     scratch_dir dir;
