@@ -4,6 +4,7 @@
 // what a user could see: the exit status, the console text, the input's
 // bytes and every file left in the scratch directory. Any broken promise
 // aborts with a line saying which, and libFuzzer keeps the input.
+#include "cli/detail_line.h"
 #include "cli/driver.h"
 #include "expected_output.h"
 #include "fuzz_scratch.h"
@@ -43,7 +44,7 @@ uint16_t u16_at(const byte_vector& data, size_t offset)
 
 std::string size_lines(const header_view& header)
 {
-    return size_lines(header.width, header.height);
+    return ::size_lines(header.width, header.height);
 }
 
 byte_vector file_or_empty(const std::string& path)
@@ -122,6 +123,24 @@ void check_success(const uint8_t* data, const header_view& header, const fuzz_sc
     check(console == expected, "a completed run prints exactly its lines", console);
 }
 
+// The options are valid, so only a refusal explains itself, in one line
+// that names the input.
+void check_details(std::FILE* details, const std::string& input_path, int status, const std::string& console)
+{
+    std::string text;
+    std::rewind(details);
+    for (int c = std::fgetc(details); c != EOF; c = std::fgetc(details)) {
+        text += static_cast<char>(c);
+    }
+    if (status == 0 || text.empty()) {
+        check(text.empty(), "a completed run has nothing to explain", console + text);
+        return;
+    }
+    std::string start = "tilvex: '" + input_path + "': ";
+    check(text.compare(0, start.size(), start) == 0, "a detail line names the input", console + text);
+    check(text.find('\n') == text.size() - 1, "a refusal has one detail line at most", console + text);
+}
+
 void check_failure(const uint8_t* data, const header_view& header, const fuzz_scratch& scratch,
                    const std::string& console)
 {
@@ -183,8 +202,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         int argc = MODE_OPTIONS[mode] != nullptr ? 3 : 2;
 
         reset_console();
+        std::FILE* details = std::tmpfile();
+        check(details != nullptr, "a file for the detail lines can be made");
+        send_detail_lines_to(details);
         int status = run_tilvex(argc, argv);
+        send_detail_lines_to(nullptr);
         std::string console = read_console();
+        check_details(details, scratch.input_path, status, console);
+        std::fclose(details);
 
         check(status == 0 || status == -1, "the exit status is 0 or -1", console);
         byte_vector input_after;

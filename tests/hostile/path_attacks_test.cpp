@@ -275,6 +275,23 @@ void PrintTo(const later_output_case& c, std::ostream* os)
     *os << c.what;
 }
 
+// An input that exists but may not be read: the system's reason on standard
+// error, nothing created.
+TEST(unreadable_input, gives_the_system_reason)
+{
+    scratch_dir dir;
+    restricted_runner runner(dir);
+    SKIP_UNLESS_PERMISSIONS_BIND(runner);
+    dir.write("t.bmp", make_bmp(blank_picture(8, 8)));
+    ASSERT_EQ(0, chmod(dir.file("t.bmp").c_str(), 0));
+    disk_snapshot before = snapshot(dir.path());
+    tool_result run = runner.run({"t.bmp", "-map"});
+    EXPECT_EQ(255, run.status);
+    EXPECT_EQ(refusal_output(cant_open_line("t.bmp")), run.output);
+    EXPECT_EQ("tilvex: 't.bmp': Permission denied\n", run.errors);
+    EXPECT_EQ(std::vector<std::string>{}, changed_paths(before, snapshot(dir.path())));
+}
+
 class read_only_later_outputs : public testing::TestWithParam<later_output_case> {};
 
 // The outputs created before the one that fails stay, empty; the read-only
