@@ -41,10 +41,12 @@ const char* meant_option(const char* argument)
     return nullptr;
 }
 
-void explain_second_argument(const char* input, const char* second)
+// True when argument 2 was a second file: the line already says that only
+// the first is converted, which covers any further files as well.
+bool explain_second_argument(const char* input, const char* second)
 {
     if (is_option(second)) {
-        return;
+        return false;
     }
     const char* meant = meant_option(second);
     if (meant != nullptr) {
@@ -54,9 +56,11 @@ void explain_second_argument(const char* input, const char* second)
         detail_line("'%s': a second file (from a pattern?); only '%s' is converted, in colour mode: convert one "
                     "file a run, for example: for f in *.bmp; do tilvex \"$f\"; done",
                     second, input);
+        return true;
     } else {
         detail_line("'%s': not an option (the options are -map and -4col); converting in colour mode", second);
     }
+    return false;
 }
 
 } // namespace
@@ -80,8 +84,8 @@ void explain_arguments(int argc, char** argv)
     if (argc < 3) {
         return;
     }
-    explain_second_argument(argv[1], argv[2]);
-    if (argc > 3) {
+    bool second_file = explain_second_argument(argv[1], argv[2]);
+    if (argc > 3 && !second_file) {
         detail_line("'%s': ignored, as is every argument after the second ('%s'); give one option at most", argv[3],
                     argv[2]);
     }

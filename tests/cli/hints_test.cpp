@@ -186,6 +186,20 @@ TEST(refusal_hints, truncated_pixels_add_nothing)
     EXPECT_EQ("", run.errors);
 }
 
+// With both streams in one file, as in a terminal or a build log, the detail
+// line follows the line it explains.
+TEST(refusal_hints, follow_their_line_in_a_shared_log)
+{
+    SKIP_ON_WINDOWS("no POSIX shell to join the streams");
+    scratch_dir dir;
+    dir.write("pic.bmp", bitmap_with([](bytes* f) { put_u16(f, 28, 24); }));
+    tool_result run = run_tool(dir.path(), {"-c", std::string("\"$0\" pic.bmp 2>&1"), TILVEX_BINARY}, "/bin/sh");
+    EXPECT_EQ(255, run.status);
+    EXPECT_EQ(refused(BAD_DEPTH) + "tilvex: 'pic.bmp': 24 bits per pixel (true colour); " + SAVE_AS + ", " +
+                  RECIPES + "\n",
+              run.output);
+}
+
 // ---- files that cannot be opened
 
 TEST(open_hints, a_leading_dash_shows_the_argument_order)
@@ -335,6 +349,22 @@ TEST(argument_hints, a_quoted_pattern_converts_the_first_file_only)
               "one file a run, for example: for f in *.bmp; do tilvex \"$f\"; done\n",
               run.errors);
     EXPECT_EQ((std::vector<std::string>{"a.bmp", "a.gfx", "a.pal", "b.bmp"}), dir.listing());
+}
+
+TEST(argument_hints, a_pattern_of_three_files_gives_one_line)
+{
+    scratch_dir dir;
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) {
+        dir.write(name, make_bmp(blank_picture(8, 8)));
+    }
+    tool_result run = run_tool(dir.path(), {"?.bmp"});
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ(banner_text() + size_lines(8, 8) + COLOR_LINES + DONE_TEXT, run.output);
+    EXPECT_EQ("tilvex: 'b.bmp': a second file (from a pattern?); only 'a.bmp' is converted, in colour mode: convert "
+              "one file a run, for example: for f in *.bmp; do tilvex \"$f\"; done\n",
+              run.errors);
+    EXPECT_FALSE(dir.exists("b.gfx"));
+    EXPECT_FALSE(dir.exists("c.gfx"));
 }
 
 TEST(argument_hints, a_path_is_data_never_a_format)
