@@ -210,6 +210,20 @@ TEST(map_mode, more_unique_tiles_than_the_store_holds_is_refused)
     EXPECT_EQ((std::vector<std::string>{"big.bmp", "big.pal"}), dir.listing());
 }
 
+// The store is full once 1,025 unique tiles are in it: a position after
+// them is refused even when it would only repeat one of them.
+TEST(map_mode, a_repeat_after_1025_unique_tiles_is_refused)
+{
+    scratch_dir dir;
+    picture image = unique_tiles(1026, 1, 1025, 9); // the last position repeats the first tile
+    dir.write("big.bmp", make_bmp(image));
+    tool_result run = run_tool(dir.path(), {"big.bmp", "-map"});
+    EXPECT_EQ(255, run.status);
+    EXPECT_EQ(banner_text() + size_lines(8208, 8) + COLOR_LINES + too_many_tiles_line("big.bmp") + "\n",
+              run.output);
+    EXPECT_EQ((std::vector<std::string>{"big.bmp", "big.pal"}), dir.listing());
+}
+
 TEST(mono_mode, writes_16_byte_planar_tiles_and_no_palette)
 {
     scratch_dir dir;
