@@ -410,7 +410,7 @@ TEST(write_failures, a_full_disk_is_reported_and_the_incomplete_file_removed)
     fs::create_symlink("/dev/full", dir.file("t.gfx"));
     tool_result run = run_tool(dir.path(), {"t.bmp"});
     EXPECT_EQ(255, run.status);
-    EXPECT_EQ(banner_text() + size_lines(64, 64) + COLOR_LINES + "can't write 't.gfx'\n", run.output);
+    EXPECT_EQ(banner_text() + size_lines(64, 64) + COLOR_LINES + cant_write_line("t.gfx") + "\n", run.output);
     EXPECT_FALSE(dir.exists("t.gfx"));
     EXPECT_EQ(32u, dir.read("t.pal").size());
 }
@@ -427,7 +427,7 @@ TEST(write_failures, a_palette_that_cannot_be_written_stops_the_run)
     fs::create_symlink("/dev/full", dir.file("t.pal"));
     tool_result run = run_tool(dir.path(), {"t.bmp", "-map"});
     EXPECT_EQ(255, run.status);
-    EXPECT_EQ(banner_text() + size_lines(8, 8) + "Converting bmp palette...\ncan't write 't.pal'\n", run.output);
+    EXPECT_EQ(banner_text() + size_lines(8, 8) + PALETTE_LINE + cant_write_line("t.pal") + "\n", run.output);
     EXPECT_FALSE(dir.exists("t.pal"));
 }
 

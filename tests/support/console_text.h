@@ -16,8 +16,8 @@ inline const std::string USAGE_TEXT = "Usage: tilvex bmpfile <-map|-4col>\n"
                                       "  -4col : Generate 4 colors planar gfx data (for wonderswan mono)\n"
                                       "\n";
 
-inline const std::string COLOR_LINES = "Converting bmp palette...\n"
-                                       "Creating tiles from BMP data... Wonderswan Color Mode !\n";
+inline const std::string PALETTE_LINE = "Converting bmp palette...\n";
+inline const std::string COLOR_LINES = PALETTE_LINE + "Creating tiles from BMP data... Wonderswan Color Mode !\n";
 inline const std::string MONO_LINES = "Creating tiles from BMP data... Wonderswan Mono mode !\n";
 inline const std::string DONE_TEXT = "done...\n";
 
@@ -57,6 +57,10 @@ inline std::string cant_create_line(const std::string& name)
 inline std::string overwrites_input_line(const std::string& name)
 {
     return "can't create '" + name + "': it is the input bitmap";
+}
+inline std::string cant_write_line(const std::string& name)
+{
+    return "can't write '" + name + "'";
 }
 inline std::string path_too_long_line(const std::string& path)
 {
