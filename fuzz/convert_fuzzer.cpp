@@ -4,10 +4,12 @@
 // what a user could see: the exit status, the console text, the input's
 // bytes and every file left in the scratch directory. Any broken promise
 // aborts with a line saying which, and libFuzzer keeps the input.
+#include "cli/detail_line.h"
 #include "cli/driver.h"
 #include "expected_output.h"
 #include "fuzz_scratch.h"
 #include "png_model.h"
+#include "support/console_text.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,22 +22,7 @@ enum run_mode { run_color, run_map, run_mono };
 const char* const MODE_OPTIONS[3] = {nullptr, "-map", "-4col"};
 const char* const MODE_NAMES[3] = {"colour", "-map", "-4col"};
 
-const std::string BANNER = "tilvex v0.4 - 16-colour BMP to WonderSwan tiles\n\n";
-const std::string COLOR_LINES = "Converting bmp palette...\nCreating tiles from BMP data... Wonderswan Color Mode !\n";
-const std::string MONO_LINES = "Creating tiles from BMP data... Wonderswan Mono mode !\n";
-
-// The lines a refused header may give: nothing is on disk after any of them.
-const char* const HEADER_LINES[] = {
-    "BMP file is too short to hold its header !\n",
-    "BMP must be in 16 colors !\n",
-    "BMP X and Y size must be a multiple of 8 !\n",
-    "BMP must not be compressed !\n",
-    "BMP rows must be stored bottom-up, not top-down !\n",
-    "BMP X and Y size must be between 0 and 65535 !\n",
-    "BMP information header must be at least 40 bytes !\n",
-    "BMP pixel data is truncated !\n",
-    "BMP file must be smaller than 2 GiB !\n",
-};
+const std::string& BANNER = BANNER_TEXT;
 
 run_mode current_mode = run_color;
 std::string current_errors; // what the run wrote to standard error
@@ -59,7 +46,7 @@ uint16_t u16_at(const byte_vector& data, size_t offset)
 
 std::string size_lines(const header_view& header)
 {
-    return "Xsize: " + std::to_string(header.width) + "\nYsize: " + std::to_string(header.height) + "\n\n";
+    return ::size_lines(header.width, header.height);
 }
 
 byte_vector file_or_empty(const std::string& path)
@@ -126,8 +113,7 @@ void check_success(const uint8_t* data, const header_view& header, const fuzz_sc
         check(has_palette && has_map, "map mode leaves graphics, palette and map");
         int32_t removed = check_map_files(data, header, file_or_empty(scratch.output_paths[0]),
                                           file_or_empty(scratch.output_paths[2]));
-        expected += COLOR_LINES + "Map created: " + std::to_string(removed) + " tiles (" +
-                    std::to_string(removed * 32) + " bytes) removed\n";
+        expected += COLOR_LINES + map_summary_line(removed);
         break;
     }
     }
@@ -135,8 +121,31 @@ void check_success(const uint8_t* data, const header_view& header, const fuzz_sc
         check(file_or_empty(scratch.output_paths[1]) == expected_palette(data, header),
               "the palette file holds the 16 converted entries");
     }
-    expected += "done...\n";
+    expected += DONE_TEXT;
     check(console == expected, "a completed run prints exactly its lines", console);
+}
+
+// The options are valid, so only a refusal explains itself, in one line
+// that names the input.
+std::string read_details(std::FILE* details)
+{
+    std::string text;
+    std::rewind(details);
+    for (int c = std::fgetc(details); c != EOF; c = std::fgetc(details)) {
+        text += static_cast<char>(c);
+    }
+    return text;
+}
+
+void check_details(const std::string& text, const std::string& input_path, int status, const std::string& console)
+{
+    if (status == 0 || text.empty()) {
+        check(text.empty(), "a completed run has nothing to explain", console + text);
+        return;
+    }
+    std::string start = "tilvex: '" + input_path + "': ";
+    check(text.compare(0, start.size(), start) == 0, "a detail line names the input", console + text);
+    check(text.find('\n') == text.size() - 1, "a refusal has one detail line at most", console + text);
 }
 
 void check_failure(const uint8_t* data, const header_view& header, const fuzz_scratch& scratch,
@@ -145,8 +154,9 @@ void check_failure(const uint8_t* data, const header_view& header, const fuzz_sc
     check(console.find("done...") == std::string::npos, "a failed run never says done", console);
     check(console.compare(0, BANNER.size(), BANNER) == 0, "every run starts with the banner", console);
     std::string rest = console.substr(BANNER.size());
-    for (const char* line : HEADER_LINES) {
-        if (rest == line) {
+    // The lines a refused header may give: nothing is on disk after any of them.
+    for (const char* line : HEADER_REFUSALS) {
+        if (rest == std::string(line) + "\n") {
             for (const std::string& output : scratch.output_paths) {
                 check(!path_exists(output), "a refused header leaves no output file", console);
             }
@@ -156,8 +166,7 @@ void check_failure(const uint8_t* data, const header_view& header, const fuzz_sc
     // The one failure after the passes start in a scratch directory: the map
     // outgrew the store. Its graphics and map files are removed.
     check(current_mode == run_map, "the only late failure is the map limit", console);
-    std::string expected = size_lines(header) + COLOR_LINES + "Too many unique tiles for a map (1024 at most) in '" +
-                           scratch.input_path + "'\n";
+    std::string expected = size_lines(header) + COLOR_LINES + too_many_tiles_line(scratch.input_path) + "\n";
     check(rest == expected, "a failure prints one documented line", console);
     check(header_is_acceptable(header), "the map limit is reached only by an accepted header", console);
     check(!path_exists(scratch.output_paths[0]) && !path_exists(scratch.output_paths[2]),
@@ -256,11 +265,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         int argc = MODE_OPTIONS[mode] != nullptr ? 3 : 2;
 
         reset_console();
-        begin_error_capture();
+        std::FILE* details = std::tmpfile();
+        check(details != nullptr, "a file for the detail lines can be made");
+        send_detail_lines_to(details);
         int status = run_tilvex(argc, argv);
-        std::string errors = end_error_capture();
+        send_detail_lines_to(nullptr);
         std::string console = read_console();
-        current_errors = errors;
+        current_errors = read_details(details);
+        std::fclose(details);
+        check_details(current_errors, scratch.input_path, status, console);
 
         check(status == 0 || status == -1, "the exit status is 0 or -1", console);
         byte_vector input_after;

@@ -6,6 +6,17 @@
 #include <cstdarg>
 #include <cstdio>
 
+namespace {
+
+std::FILE* detail_stream = nullptr; // standard error
+
+} // namespace
+
+void send_detail_lines_to(std::FILE* stream)
+{
+    detail_stream = stream;
+}
+
 void detail_line(const char* format, ...)
 {
     // Standard output first: a detail belongs after the line it explains,
@@ -16,6 +27,7 @@ void detail_line(const char* format, ...)
     va_start(arguments, format);
     std::vsnprintf(text, sizeof text, format, arguments);
     va_end(arguments);
-    std::fprintf(stderr, "tilvex: %s\n", text);
-    std::fflush(stderr);
+    std::FILE* stream = detail_stream != nullptr ? detail_stream : stderr;
+    std::fprintf(stream, "tilvex: %s\n", text);
+    std::fflush(stream);
 }

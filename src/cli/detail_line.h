@@ -3,6 +3,8 @@
 // that scripts read; these lines come after it.
 #pragma once
 
+#include <cstdio>
+
 // Prints "tilvex: ", the formatted text and a line end on standard error.
 // The format is always one of the program's own, never outside input.
 void detail_line(const char* format, ...)
@@ -10,3 +12,7 @@ void detail_line(const char* format, ...)
     __attribute__((format(printf, 1, 2)))
 #endif
     ;
+
+// Sends the detail lines to `stream` instead of standard error, for a caller
+// that runs the driver in its own process and reads them (the fuzz harness).
+void send_detail_lines_to(std::FILE* stream);

@@ -3,10 +3,12 @@
 // the order of opening and ends the run with -1.
 #include "cli/driver.h"
 
+#include "cli/argument_hints.h"
 #include "cli/detail_line.h"
 #include "cli/image_input.h"
 #include "cli/messages.h"
 #include "cli/output_name.h"
+#include "cli/refusal_hints.h"
 #include "cli/tile_passes.h"
 #include "encode/palette.h"
 #include "platform/byte_stream.h"
@@ -90,7 +92,11 @@ int fail_run_with_name(run_files* run, const char* format, const char* name)
 int fail_refused(run_files* run)
 {
     if (run->input.format == image_bmp) {
-        return fail_run(run, bmp_status_message(run->input.bmp_result));
+        refusal_hint hint{};
+        note_refusal(&run->input.file, run->input.bmp_result, &hint);
+        fail_run(run, bmp_status_message(run->input.bmp_result));
+        print_refusal_hint(run->input.path, &hint);
+        return RUN_FAILED;
     }
     char line[256];
     png_refusal_line(&run->input.png, line, sizeof line);
@@ -278,6 +284,7 @@ int run_tilvex(int argc, char** argv)
     const char* input_path = argv[1];
     if (!open_image(&run->input, input_path)) {
         console_printf(CANT_OPEN_FORMAT, input_path);
+        explain_open_failure(input_path);
         return RUN_FAILED;
     }
     if (!derive_output_names(run, input_path)) {
@@ -299,5 +306,6 @@ int run_tilvex(int argc, char** argv)
     if (not_created != OUTPUT_KINDS) {
         return fail_run_with_name(run, CANT_CREATE_FORMAT, run->names[not_created]);
     }
+    explain_arguments(argc, argv);
     return convert(run, input_path, mode);
 }

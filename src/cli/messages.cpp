@@ -8,7 +8,8 @@
 
 #include <cstdio>
 
-const char* const BANNER_LINE = "tilvex v0.4 - 16-colour BMP to WonderSwan tiles";
+// TILVEX_VERSION: the project's version, set by the build.
+const char* const BANNER_LINE = "tilvex v" TILVEX_VERSION " - 16-colour BMP to WonderSwan tiles";
 const char* const USAGE_LINES[4] = {
     "Usage: tilvex bmpfile <-map|-4col>",
     " <none> : Generate 16 colors chunky gfx data (for wonderswan color)",

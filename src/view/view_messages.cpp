@@ -7,9 +7,7 @@
 #include "platform/console.h"
 #include "platform/error_console.h"
 
-#ifndef TILVEX_VERSION
-#define TILVEX_VERSION "0.0"
-#endif
+// TILVEX_VERSION: the project's version, set by the build.
 
 namespace {
 

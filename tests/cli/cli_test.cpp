@@ -15,28 +15,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string USAGE = "Usage: tilvex bmpfile <-map|-4col>\n"
-                          " <none> : Generate 16 colors chunky gfx data (for wonderswan color)\n"
-                          "  -map  : Generate an optimized Map by removing same tiles (h/vflip supported)\n"
-                          "  -4col : Generate 4 colors planar gfx data (for wonderswan mono)\n"
-                          "\n";
-
 std::string success_text(int width, int height, const std::string& mode_lines)
 {
-    return banner_text() + "Xsize: " + std::to_string(width) + "\nYsize: " + std::to_string(height) + "\n\n" +
-           mode_lines + "done...\n";
+    return banner_text() + size_lines(width, height) + mode_lines + DONE_TEXT;
 }
-
-const std::string COLOR_LINES = "Converting bmp palette...\n"
-                                "Creating tiles from BMP data... Wonderswan Color Mode !\n";
-const std::string MONO_LINES = "Creating tiles from BMP data... Wonderswan Mono mode !\n";
 
 TEST(usage, no_argument_prints_the_usage_text_and_succeeds_without_waiting)
 {
     scratch_dir dir;
     tool_result run = run_tool(dir.path(), {});
     EXPECT_EQ(0, run.status);
-    EXPECT_EQ(banner_text() + USAGE, run.output);
+    EXPECT_EQ(banner_text() + USAGE_TEXT, run.output);
     EXPECT_EQ("", run.errors);
     EXPECT_TRUE(dir.listing().empty());
 }
@@ -86,7 +75,7 @@ TEST_P(option_cases, only_an_exact_second_argument_selects_a_mode)
     EXPECT_EQ(expected, dir.listing());
 }
 
-const std::string MAP_LINES = COLOR_LINES + "Map created: 0 tiles (0 bytes) removed\n";
+const std::string MAP_LINES = COLOR_LINES + map_summary_line(0);
 
 INSTANTIATE_TEST_SUITE_P(
     arguments, option_cases,
@@ -109,7 +98,7 @@ TEST(arguments, an_option_before_the_path_is_taken_as_the_path)
     dir.write("a.bmp", make_bmp(blank_picture(8, 8)));
     tool_result run = run_tool(dir.path(), {"-map", "a.bmp"});
     EXPECT_EQ(255, run.status);
-    EXPECT_EQ(banner_text() + "Can't open '-map'\n", run.output);
+    EXPECT_EQ(banner_text() + cant_open_line("-map") + "\n", run.output);
     EXPECT_EQ((std::vector<std::string>{"a.bmp"}), dir.listing());
 }
 
@@ -130,7 +119,7 @@ TEST(arguments, a_wildcard_matching_nothing_arrives_as_typed)
     scratch_dir dir;
     tool_result run = run_tool(dir.path(), {"no?such*.bmp"});
     EXPECT_EQ(255, run.status);
-    EXPECT_EQ(banner_text() + "Can't open 'no?such*.bmp'\n", run.output);
+    EXPECT_EQ(banner_text() + cant_open_line("no?such*.bmp") + "\n", run.output);
 }
 
 TEST(arguments, brackets_are_not_patterns)
@@ -194,39 +183,39 @@ TEST_P(header_failures, refuse_the_bitmap_before_any_output_exists)
 INSTANTIATE_TEST_SUITE_P(
     headers, header_failures,
     testing::Values(
-        header_failure{"8 bits", [](bytes* f) { put_u16(f, 28, 8); }, "BMP must be in 16 colors !"},
-        header_failure{"24 bits", [](bytes* f) { put_u16(f, 28, 24); }, "BMP must be in 16 colors !"},
+        header_failure{"8 bits", [](bytes* f) { put_u16(f, 28, 8); }, BAD_DEPTH},
+        header_failure{"24 bits", [](bytes* f) { put_u16(f, 28, 24); }, BAD_DEPTH},
         header_failure{"8 bits, width 10",
                        [](bytes* f) {
                            put_u16(f, 28, 8);
                            put_u32(f, 18, 10);
                        },
-                       "BMP must be in 16 colors !"},
-        header_failure{"width 12", [](bytes* f) { put_u32(f, 18, 12); }, "BMP X and Y size must be a multiple of 8 !"},
-        header_failure{"height 12", [](bytes* f) { put_u32(f, 22, 12); }, "BMP X and Y size must be a multiple of 8 !"},
-        header_failure{"too short", [](bytes* f) { f->resize(20); }, "BMP file is too short to hold its header !"},
-        header_failure{"empty", [](bytes* f) { f->clear(); }, "BMP file is too short to hold its header !"},
-        header_failure{"compressed", [](bytes* f) { put_u32(f, 30, 2); }, "BMP must not be compressed !"},
+                       BAD_DEPTH},
+        header_failure{"width 12", [](bytes* f) { put_u32(f, 18, 12); }, BAD_SIZE},
+        header_failure{"height 12", [](bytes* f) { put_u32(f, 22, 12); }, BAD_SIZE},
+        header_failure{"too short", [](bytes* f) { f->resize(20); }, TOO_SHORT},
+        header_failure{"empty", [](bytes* f) { f->clear(); }, TOO_SHORT},
+        header_failure{"compressed", [](bytes* f) { put_u32(f, 30, 2); }, COMPRESSED},
         header_failure{"top-down", [](bytes* f) { put_u32(f, 22, static_cast<uint32_t>(-16)); },
-                       "BMP rows must be stored bottom-up, not top-down !"},
-        header_failure{"wide", [](bytes* f) { put_u32(f, 18, 0x10000 + 16); }, "BMP X and Y size must be between 0 and 65535 !"},
+                       TOP_DOWN},
+        header_failure{"wide", [](bytes* f) { put_u32(f, 18, 0x10000 + 16); }, TOO_LARGE},
         header_failure{"negative width", [](bytes* f) { put_u32(f, 18, static_cast<uint32_t>(-8)); },
-                       "BMP X and Y size must be between 0 and 65535 !"},
+                       TOO_LARGE},
         header_failure{"OS/2 header", [](bytes* f) { put_u32(f, 14, 12); },
-                       "BMP information header must be at least 40 bytes !"},
-        header_failure{"truncated", [](bytes* f) { f->resize(120); }, "BMP pixel data is truncated !"},
+                       SHORT_HEADER},
+        header_failure{"truncated", [](bytes* f) { f->resize(120); }, TRUNCATED},
         header_failure{"huge claim", [](bytes* f) {
                            put_u32(f, 18, 65528);
                            put_u32(f, 22, 65528);
                        },
-                       "BMP pixel data is truncated !"}));
+                       TRUNCATED}));
 
 TEST(open_failures, a_missing_bitmap_is_named_as_typed)
 {
     scratch_dir dir;
     tool_result run = run_tool(dir.path(), {"missing.bmp", "-map"});
     EXPECT_EQ(255, run.status);
-    EXPECT_EQ(banner_text() + "Can't open 'missing.bmp'\n", run.output);
+    EXPECT_EQ(banner_text() + cant_open_line("missing.bmp") + "\n", run.output);
     EXPECT_TRUE(dir.listing().empty());
 }
 
@@ -235,17 +224,17 @@ TEST(open_failures, a_directory_is_not_a_bitmap)
     scratch_dir dir;
     tool_result run = run_tool(dir.path(), {"."});
     EXPECT_EQ(255, run.status);
-    EXPECT_EQ(banner_text() + "Can't open '.'\n", run.output);
+    EXPECT_EQ(banner_text() + cant_open_line(".") + "\n", run.output);
 }
 
-TEST(open_failures, a_named_pipe_is_refused_at_once_instead_of_waiting_for_a_writer)
+TEST(open_failures, named_pipe_refused_at_once)
 {
     SKIP_ON_WINDOWS("no named pipes in the file system");
     scratch_dir dir;
     ASSERT_TRUE(make_fifo(dir.file("pipe.bmp")));
     tool_result run = run_tool(dir.path(), {"pipe.bmp"}, TILVEX_BINARY, 5);
     EXPECT_EQ(255, run.status);
-    EXPECT_EQ(banner_text() + "Can't open 'pipe.bmp'\n", run.output);
+    EXPECT_EQ(banner_text() + cant_open_line("pipe.bmp") + "\n", run.output);
     EXPECT_EQ((std::vector<std::string>{"pipe.bmp"}), dir.listing());
 }
 
@@ -254,7 +243,7 @@ TEST(open_failures, the_path_is_printed_as_data_never_as_a_format)
     scratch_dir dir;
     tool_result run = run_tool(dir.path(), {"%s%n%x.bmp"});
     EXPECT_EQ(255, run.status);
-    EXPECT_EQ(banner_text() + "Can't open '%s%n%x.bmp'\n", run.output);
+    EXPECT_EQ(banner_text() + cant_open_line("%s%n%x.bmp") + "\n", run.output);
 }
 
 TEST(create_failures, graphics_file_that_cannot_be_created)
@@ -264,7 +253,7 @@ TEST(create_failures, graphics_file_that_cannot_be_created)
     ASSERT_TRUE(fs::create_directory(dir.file("t.gfx")));
     tool_result run = run_tool(dir.path(), {"t.bmp"});
     EXPECT_EQ(255, run.status);
-    EXPECT_EQ(banner_text() + "can't create 't.gfx'\n", run.output);
+    EXPECT_EQ(banner_text() + cant_create_line("t.gfx") + "\n", run.output);
     EXPECT_EQ((std::vector<std::string>{"t.bmp", "t.gfx"}), dir.listing());
 }
 
@@ -276,7 +265,7 @@ TEST(create_failures, palette_file_leaves_the_graphics_file_empty)
     ASSERT_TRUE(fs::create_directory(dir.file("t.pal")));
     tool_result run = run_tool(dir.path(), {"t.bmp", "-map"});
     EXPECT_EQ(255, run.status);
-    EXPECT_EQ(banner_text() + "can't create 't.pal'\n", run.output);
+    EXPECT_EQ(banner_text() + cant_create_line("t.pal") + "\n", run.output);
     EXPECT_EQ(bytes{}, dir.read("t.gfx"));
     EXPECT_FALSE(dir.exists("t.map"));
 }
@@ -288,7 +277,7 @@ TEST(create_failures, map_file_leaves_graphics_and_palette_empty)
     ASSERT_TRUE(fs::create_directory(dir.file("t.map")));
     tool_result run = run_tool(dir.path(), {"t.bmp", "-map"});
     EXPECT_EQ(255, run.status);
-    EXPECT_EQ(banner_text() + "can't create 't.map'\n", run.output);
+    EXPECT_EQ(banner_text() + cant_create_line("t.map") + "\n", run.output);
     EXPECT_EQ(bytes{}, dir.read("t.gfx"));
     EXPECT_EQ(bytes{}, dir.read("t.pal"));
 }
@@ -330,7 +319,7 @@ TEST(output_names, a_path_longer_than_254_characters_is_refused)
     dir.write(path, make_bmp(blank_picture(8, 8)));
     tool_result run = run_tool(dir.path(), {path});
     EXPECT_EQ(255, run.status);
-    EXPECT_EQ(banner_text() + "Path too long (254 characters at most): '" + path + "'\n", run.output);
+    EXPECT_EQ(banner_text() + path_too_long_line(path) + "\n", run.output);
     EXPECT_EQ((std::vector<std::string>{std::string(60, 'd')}), dir.listing());
 }
 
@@ -347,7 +336,7 @@ void PrintTo(const self_overwrite_case& c, std::ostream* os)
 
 class self_overwrite : public testing::TestWithParam<self_overwrite_case> {};
 
-TEST_P(self_overwrite, an_output_that_is_the_input_is_refused_and_the_input_kept)
+TEST_P(self_overwrite, refused_input_kept)
 {
     scratch_dir dir;
     bytes bitmap = make_bmp(random_picture(16, 16, 4));
@@ -358,7 +347,7 @@ TEST_P(self_overwrite, an_output_that_is_the_input_is_refused_and_the_input_kept
     }
     tool_result run = run_tool(dir.path(), args);
     EXPECT_EQ(255, run.status);
-    EXPECT_EQ(banner_text() + "can't create '" + GetParam().named + "': it is the input bitmap\n", run.output);
+    EXPECT_EQ(banner_text() + overwrites_input_line(GetParam().named) + "\n", run.output);
     EXPECT_EQ(bitmap, dir.read(GetParam().input));
     EXPECT_EQ((std::vector<std::string>{GetParam().input}), dir.listing());
 }
@@ -392,13 +381,13 @@ TEST(self_overwrite, a_link_to_the_input_is_caught_by_identity)
     fs::create_symlink("art.bmp", dir.file("art.map"));
     tool_result run = run_tool(dir.path(), {"art.bmp", "-map"});
     EXPECT_EQ(255, run.status);
-    EXPECT_EQ(banner_text() + "can't create 'art.map': it is the input bitmap\n", run.output);
+    EXPECT_EQ(banner_text() + overwrites_input_line("art.map") + "\n", run.output);
     EXPECT_FALSE(dir.exists("art.gfx"));
 
     fs::create_hard_link(dir.file("art.bmp"), dir.file("art.pal"));
     run = run_tool(dir.path(), {"art.bmp"});
     EXPECT_EQ(255, run.status);
-    EXPECT_EQ(banner_text() + "can't create 'art.pal': it is the input bitmap\n", run.output);
+    EXPECT_EQ(banner_text() + overwrites_input_line("art.pal") + "\n", run.output);
     EXPECT_EQ(bitmap, dir.read("art.bmp"));
     EXPECT_EQ((std::vector<std::string>{"art.bmp", "art.map", "art.pal"}), dir.listing());
 
@@ -421,7 +410,7 @@ TEST(write_failures, a_full_disk_is_reported_and_the_incomplete_file_removed)
     fs::create_symlink("/dev/full", dir.file("t.gfx"));
     tool_result run = run_tool(dir.path(), {"t.bmp"});
     EXPECT_EQ(255, run.status);
-    EXPECT_EQ(banner_text() + "Xsize: 64\nYsize: 64\n\n" + COLOR_LINES + "can't write 't.gfx'\n", run.output);
+    EXPECT_EQ(banner_text() + size_lines(64, 64) + COLOR_LINES + cant_write_line("t.gfx") + "\n", run.output);
     EXPECT_FALSE(dir.exists("t.gfx"));
     EXPECT_EQ(32u, dir.read("t.pal").size());
 }
@@ -438,7 +427,7 @@ TEST(write_failures, a_palette_that_cannot_be_written_stops_the_run)
     fs::create_symlink("/dev/full", dir.file("t.pal"));
     tool_result run = run_tool(dir.path(), {"t.bmp", "-map"});
     EXPECT_EQ(255, run.status);
-    EXPECT_EQ(banner_text() + "Xsize: 8\nYsize: 8\n\nConverting bmp palette...\ncan't write 't.pal'\n", run.output);
+    EXPECT_EQ(banner_text() + size_lines(8, 8) + PALETTE_LINE + cant_write_line("t.pal") + "\n", run.output);
     EXPECT_FALSE(dir.exists("t.pal"));
 }
 

@@ -18,7 +18,7 @@ TEST(self_overwrite, a_name_differing_only_in_letter_case_is_the_input)
     dir.write("T.GFX", bitmap);
     tool_result run = run_tool(dir.path(), {"T.GFX", "-4col"});
     EXPECT_EQ(255, run.status);
-    EXPECT_EQ(banner_text() + "can't create 'T.gfx': it is the input bitmap\n", run.output);
+    EXPECT_EQ(banner_text() + overwrites_input_line("T.gfx") + "\n", run.output);
     EXPECT_EQ(bitmap, dir.read("T.GFX"));
     EXPECT_EQ((std::vector<std::string>{"T.GFX"}), dir.listing());
 }
@@ -31,7 +31,7 @@ TEST(self_overwrite, a_hard_link_to_the_input_is_caught_by_identity)
     std::filesystem::create_hard_link(dir.file("art.bmp"), dir.file("art.map"));
     tool_result run = run_tool(dir.path(), {"art.bmp", "-map"});
     EXPECT_EQ(255, run.status);
-    EXPECT_EQ(banner_text() + "can't create 'art.map': it is the input bitmap\n", run.output);
+    EXPECT_EQ(banner_text() + overwrites_input_line("art.map") + "\n", run.output);
     EXPECT_EQ(bitmap, dir.read("art.bmp"));
     EXPECT_EQ((std::vector<std::string>{"art.bmp", "art.map"}), dir.listing());
     // A mode that does not create the linked name converts as usual.

@@ -45,7 +45,7 @@ TEST(key_wait, at_a_terminal_one_key_ends_the_wait)
         _exit(127);
     }
     std::string shown = read_until(terminal, "Press any key to continue . . .");
-    EXPECT_NE(std::string::npos, shown.find("Usage: tilvex bmpfile <-map|-4col>"));
+    EXPECT_NE(std::string::npos, shown.find(USAGE_TEXT.substr(0, USAGE_TEXT.find('\n'))));
     size_t usage_end = shown.find("(for wonderswan mono)");
     size_t prompt = shown.find("Press any key to continue . . .");
     ASSERT_NE(std::string::npos, prompt) << shown;

@@ -166,7 +166,7 @@ TEST(key_wait, at_a_terminal_one_key_ends_the_wait)
         Sleep(20);
         shown = console_screen(first_row);
     }
-    EXPECT_NE(std::string::npos, shown.find("Usage: tilvex bmpfile <-map|-4col>")) << shown;
+    EXPECT_NE(std::string::npos, shown.find(USAGE_TEXT.substr(0, USAGE_TEXT.find('\n')))) << shown;
     size_t prompt = shown.find("Press any key");
     EXPECT_NE(std::string::npos, prompt) << shown;
     EXPECT_LT(shown.find(USAGE_END), prompt) << shown;
@@ -237,14 +237,7 @@ TEST(key_wait, input_from_an_open_pipe_is_no_console_and_never_waited_for)
     ASSERT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), ended) << "the tool waited on a pipe";
     EXPECT_EQ(0u, code);
     // The console's text mode ends every line with CR LF; nothing follows the usage text.
-    EXPECT_EQ("tilvex v0.4 - 16-colour BMP to WonderSwan tiles\r\n"
-              "\r\n"
-              "Usage: tilvex bmpfile <-map|-4col>\r\n"
-              " <none> : Generate 16 colors chunky gfx data (for wonderswan color)\r\n"
-              "  -map  : Generate an optimized Map by removing same tiles (h/vflip supported)\r\n"
-              "  -4col : Generate 4 colors planar gfx data (for wonderswan mono)\r\n"
-              "\r\n",
-              output);
+    EXPECT_EQ(crlf(BANNER_TEXT + USAGE_TEXT), output);
 }
 
 } // namespace

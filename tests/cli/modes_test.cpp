@@ -32,7 +32,7 @@ map_run convert_with_map(const picture& image)
 
 std::string summary_line(int removed)
 {
-    return "Map created: " + std::to_string(removed) + " tiles (" + std::to_string(removed * 32) + " bytes) removed\n";
+    return map_summary_line(removed);
 }
 
 bool ends_with(const std::string& text, const std::string& tail)
@@ -56,7 +56,7 @@ TEST(map_mode, an_8x8_image_keeps_its_one_tile)
     picture image = random_picture(8, 8, 1);
     map_run result = convert_with_map(image);
     EXPECT_EQ(0, result.run.status);
-    EXPECT_TRUE(ends_with(result.run.output, summary_line(0) + "done...\n"));
+    EXPECT_TRUE(ends_with(result.run.output, summary_line(0) + DONE_TEXT));
     EXPECT_EQ(expected_color_tiles(image), result.graphics);
     EXPECT_EQ("00 00", hex(result.map));
 }
@@ -74,7 +74,7 @@ TEST(map_mode, a_mirrored_right_tile_is_stored_once)
         EXPECT_EQ(0, result.run.status);
         EXPECT_EQ(tile_bytes(image, 0, 0), result.graphics);
         EXPECT_EQ(c.map, hex(result.map));
-        EXPECT_TRUE(ends_with(result.run.output, summary_line(1) + "done...\n"));
+        EXPECT_TRUE(ends_with(result.run.output, summary_line(1) + DONE_TEXT));
     }
 }
 
@@ -90,7 +90,7 @@ TEST(map_mode, a_b_mirrored_b_a)
     expected.insert(expected.end(), b.begin(), b.end());
     EXPECT_EQ(expected, result.graphics);
     EXPECT_EQ("00 00 01 00 01 40 00 00", hex(result.map));
-    EXPECT_TRUE(ends_with(result.run.output, summary_line(2) + "done...\n"));
+    EXPECT_TRUE(ends_with(result.run.output, summary_line(2) + DONE_TEXT));
 }
 
 TEST(map_mode, all_equal_tiles)
@@ -100,9 +100,7 @@ TEST(map_mode, all_equal_tiles)
     EXPECT_EQ(0, result.run.status);
     EXPECT_EQ(tile_bytes(image, 0, 0), result.graphics);
     EXPECT_EQ(bytes(64, 0), result.map);
-    EXPECT_EQ(banner_text() + "Xsize: 64\nYsize: 32\n\nConverting bmp palette...\n"
-                              "Creating tiles from BMP data... Wonderswan Color Mode !\n" +
-                  summary_line(31) + "done...\n",
+    EXPECT_EQ(banner_text() + size_lines(64, 32) + COLOR_LINES + summary_line(31) + DONE_TEXT,
               result.run.output);
 }
 
@@ -141,7 +139,7 @@ TEST(map_mode, without_repeats_the_graphics_equal_colour_mode)
     for (uint16_t p = 0; p < 30; ++p) {
         EXPECT_EQ(p, get_u16(result.map, 2 * p));
     }
-    EXPECT_TRUE(ends_with(result.run.output, summary_line(0) + "done...\n"));
+    EXPECT_TRUE(ends_with(result.run.output, summary_line(0) + DONE_TEXT));
 }
 
 TEST(map_mode, an_empty_image_gives_empty_files)
@@ -151,7 +149,7 @@ TEST(map_mode, an_empty_image_gives_empty_files)
         EXPECT_EQ(0, result.run.status);
         EXPECT_TRUE(result.graphics.empty());
         EXPECT_TRUE(result.map.empty());
-        EXPECT_TRUE(ends_with(result.run.output, summary_line(0) + "done...\n"));
+        EXPECT_TRUE(ends_with(result.run.output, summary_line(0) + DONE_TEXT));
     }
 }
 
@@ -187,7 +185,7 @@ TEST(map_mode, exactly_1024_unique_tiles_then_repeats)
     EXPECT_EQ(1023, get_u16(result.map, 2 * 1023));
     EXPECT_EQ(0, get_u16(result.map, 2 * 1024));
     EXPECT_EQ(255, get_u16(result.map, 2 * 1279));
-    EXPECT_TRUE(ends_with(result.run.output, summary_line(256) + "done...\n"));
+    EXPECT_TRUE(ends_with(result.run.output, summary_line(256) + DONE_TEXT));
 }
 
 TEST(map_mode, 1025_positions_all_unique_still_convert)
@@ -207,9 +205,21 @@ TEST(map_mode, more_unique_tiles_than_the_store_holds_is_refused)
     dir.write("big.map", {1, 2});
     tool_result run = run_tool(dir.path(), {"big.bmp", "-map"});
     EXPECT_EQ(255, run.status);
-    EXPECT_EQ(banner_text() + "Xsize: 8208\nYsize: 8\n\nConverting bmp palette...\n"
-                              "Creating tiles from BMP data... Wonderswan Color Mode !\n"
-                              "Too many unique tiles for a map (1024 at most) in 'big.bmp'\n",
+    EXPECT_EQ(banner_text() + size_lines(8208, 8) + COLOR_LINES + too_many_tiles_line("big.bmp") + "\n",
+              run.output);
+    EXPECT_EQ((std::vector<std::string>{"big.bmp", "big.pal"}), dir.listing());
+}
+
+// The store is full once 1,025 unique tiles are in it: a position after
+// them is refused even when it would only repeat one of them.
+TEST(map_mode, a_repeat_after_1025_unique_tiles_is_refused)
+{
+    scratch_dir dir;
+    picture image = unique_tiles(1026, 1, 1025, 9); // the last position repeats the first tile
+    dir.write("big.bmp", make_bmp(image));
+    tool_result run = run_tool(dir.path(), {"big.bmp", "-map"});
+    EXPECT_EQ(255, run.status);
+    EXPECT_EQ(banner_text() + size_lines(8208, 8) + COLOR_LINES + too_many_tiles_line("big.bmp") + "\n",
               run.output);
     EXPECT_EQ((std::vector<std::string>{"big.bmp", "big.pal"}), dir.listing());
 }
@@ -221,7 +231,7 @@ TEST(mono_mode, writes_16_byte_planar_tiles_and_no_palette)
     dir.write("m.bmp", make_bmp(image));
     tool_result run = run_tool(dir.path(), {"m.bmp", "-4col"});
     EXPECT_EQ(0, run.status);
-    EXPECT_EQ(banner_text() + "Xsize: 16\nYsize: 16\n\nCreating tiles from BMP data... Wonderswan Mono mode !\ndone...\n",
+    EXPECT_EQ(banner_text() + size_lines(16, 16) + MONO_LINES + DONE_TEXT,
               run.output);
     bytes graphics = dir.read("m.gfx");
     EXPECT_EQ(64u, graphics.size());

@@ -14,15 +14,6 @@
 
 namespace {
 
-const char* const TOO_SHORT = "BMP file is too short to hold its header !";
-const char* const BAD_DEPTH = "BMP must be in 16 colors !";
-const char* const BAD_SIZE = "BMP X and Y size must be a multiple of 8 !";
-const char* const COMPRESSED = "BMP must not be compressed !";
-const char* const TOP_DOWN = "BMP rows must be stored bottom-up, not top-down !";
-const char* const TOO_LARGE = "BMP X and Y size must be between 0 and 65535 !";
-const char* const SHORT_HEADER = "BMP information header must be at least 40 bytes !";
-const char* const TRUNCATED = "BMP pixel data is truncated !";
-
 // 16 x 16 pixels in 246 bytes: 14 + 40 header bytes, 64 palette bytes, 128
 // pixel bytes; none of its four tiles repeats another.
 picture sample_picture()
@@ -90,7 +81,7 @@ int removed_tiles(const scratch_dir& dir, run_mode mode, int width, int height)
 
 class truncation : public testing::TestWithParam<run_mode> {};
 
-TEST_P(truncation, every_length_is_refused_with_one_line_or_converted)
+TEST_P(truncation, every_length)
 {
     const bytes full = sample_bitmap();
     ASSERT_EQ(246u, full.size());
@@ -221,7 +212,7 @@ std::string field_test_name(const testing::TestParamInfo<field_case>& info)
 
 class header_edges : public testing::TestWithParam<field_case> {};
 
-TEST_P(header_edges, give_the_documented_line_or_a_complete_conversion)
+TEST_P(header_edges, line_or_output)
 {
     const field_case& c = GetParam();
     bytes bitmap = sample_bitmap();

@@ -107,16 +107,14 @@ TEST_P(extreme_sides, a_map_of_few_tiles_names_each_position)
     EXPECT_TRUE(expected.map == dir.read("big.map")) << "the map differs";
 }
 
-TEST_P(extreme_sides, a_map_of_all_different_tiles_is_refused_and_cleaned_up)
+TEST_P(extreme_sides, map_limit_cleans_up)
 {
     const extent e = GetParam();
     scratch_dir dir;
     dir.write("big.bmp", make_bmp(random_picture(e.width, e.height, 33)));
     tool_result run = run_hostile(dir.path(), {"big.bmp", "-map"});
     EXPECT_EQ(255, run.status);
-    EXPECT_EQ(banner_text() + "Xsize: " + std::to_string(e.width) + "\nYsize: " + std::to_string(e.height) +
-                  "\n\nConverting bmp palette...\nCreating tiles from BMP data... Wonderswan Color Mode !\n"
-                  "Too many unique tiles for a map (1024 at most) in 'big.bmp'\n",
+    EXPECT_EQ(banner_text() + size_lines(e.width, e.height) + COLOR_LINES + too_many_tiles_line("big.bmp") + "\n",
               run.output);
     EXPECT_EQ((std::vector<std::string>{"big.bmp", "big.pal"}), dir.listing());
 }
@@ -146,7 +144,7 @@ TEST(largest_claims, on_a_small_file_are_refused_at_once)
         SCOPED_TRACE(mode_name(mode));
         tool_result run = run_hostile(dir.path(), mode_args("claim.bmp", mode), run_deadline_seconds());
         EXPECT_EQ(255, run.status);
-        EXPECT_EQ(refusal_output("BMP pixel data is truncated !"), run.output);
+        EXPECT_EQ(refusal_output(TRUNCATED), run.output);
         EXPECT_EQ((std::vector<std::string>{"claim.bmp"}), dir.listing());
     }
 }
@@ -166,7 +164,7 @@ TEST(largest_claims, on_a_2_gib_file_are_refused_at_once)
         SCOPED_TRACE(mode_name(mode));
         tool_result run = run_hostile(dir.path(), mode_args("huge.bmp", mode), run_deadline_seconds());
         EXPECT_EQ(255, run.status);
-        EXPECT_EQ(refusal_output("BMP file must be smaller than 2 GiB !"), run.output);
+        EXPECT_EQ(refusal_output(FILE_TOO_LARGE), run.output);
         EXPECT_EQ((std::vector<std::string>{"huge.bmp"}), dir.listing());
     }
     EXPECT_EQ(uint64_t{1} << 31, std::filesystem::file_size(dir.file("huge.bmp")));

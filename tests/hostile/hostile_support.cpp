@@ -76,17 +76,11 @@ std::vector<std::string> mode_outputs(const std::string& stem, run_mode mode)
 
 std::string success_output(int width, int height, run_mode mode, int removed)
 {
-    std::string text = banner_text() + "Xsize: " + std::to_string(width) + "\nYsize: " + std::to_string(height) + "\n\n";
-    if (mode == run_mode::mono) {
-        text += "Creating tiles from BMP data... Wonderswan Mono mode !\n";
-    } else {
-        text += "Converting bmp palette...\nCreating tiles from BMP data... Wonderswan Color Mode !\n";
-    }
+    std::string text = banner_text() + size_lines(width, height) + (mode == run_mode::mono ? MONO_LINES : COLOR_LINES);
     if (mode == run_mode::map) {
-        text += "Map created: " + std::to_string(removed) + " tiles (" + std::to_string(removed * 32) +
-                " bytes) removed\n";
+        text += map_summary_line(removed);
     }
-    return text + "done...\n";
+    return text + DONE_TEXT;
 }
 
 std::string refusal_output(const std::string& line)

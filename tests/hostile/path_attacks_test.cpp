@@ -103,7 +103,7 @@ void PrintTo(const odd_name& c, std::ostream* os)
 
 class odd_names : public testing::TestWithParam<odd_name> {};
 
-TEST_P(odd_names, convert_to_outputs_named_after_them_and_touch_nothing_else)
+TEST_P(odd_names, convert_touching_nothing_else)
 {
     const odd_name& c = GetParam();
     scratch_dir dir;
@@ -163,12 +163,12 @@ TEST_P(names_in_messages, are_printed_byte_for_byte)
 
 INSTANTIATE_TEST_SUITE_P(
     paths, names_in_messages,
-    testing::Values(named_failure{"cannot create", "%s%n%x.bmp", run_mode::mono, "can't create '%s%n%x.gfx'"},
+    testing::Values(named_failure{"cannot create", "%s%n%x.bmp", run_mode::mono, cant_create_line("%s%n%x.gfx")},
                     named_failure{"is the input", "%n%s.gfx", run_mode::color,
-                                  "can't create '%n%s.gfx': it is the input bitmap"},
+                                  overwrites_input_line("%n%s.gfx")},
                     named_failure{"missing, no UTF-8", "\xff\xfe%n%-.bmp", run_mode::map,
-                                  "Can't open '\xff\xfe%n%-.bmp'"},
-                    named_failure{"missing, leading dash", "-%x%x%x%x", run_mode::color, "Can't open '-%x%x%x%x'"}));
+                                  cant_open_line("\xff\xfe%n%-.bmp")},
+                    named_failure{"missing, leading dash", "-%x%x%x%x", run_mode::color, cant_open_line("-%x%x%x%x")}));
 
 TEST(names_in_messages, the_map_limit_names_the_input_as_typed)
 {
@@ -177,9 +177,7 @@ TEST(names_in_messages, the_map_limit_names_the_input_as_typed)
     disk_snapshot before = snapshot(dir.path());
     tool_result run = run_tool(dir.path(), {"%x%n.bmp", "-map"});
     EXPECT_EQ(255, run.status);
-    EXPECT_EQ(banner_text() + "Xsize: 8\nYsize: 8208\n\nConverting bmp palette...\n"
-                              "Creating tiles from BMP data... Wonderswan Color Mode !\n"
-                              "Too many unique tiles for a map (1024 at most) in '%x%n.bmp'\n",
+    EXPECT_EQ(banner_text() + size_lines(8, 8208) + COLOR_LINES + too_many_tiles_line("%x%n.bmp") + "\n",
               run.output);
     EXPECT_EQ(std::vector<std::string>{"%x%n.pal"}, changed_paths(before, snapshot(dir.path())));
 }
@@ -197,7 +195,7 @@ TEST(names_in_messages, a_long_path_is_named_whole)
     disk_snapshot before = snapshot(dir.path());
     tool_result run = run_tool(dir.path(), {path, "-map"});
     EXPECT_EQ(255, run.status);
-    EXPECT_EQ(refusal_output("Path too long (254 characters at most): '" + path + "'"), run.output);
+    EXPECT_EQ(refusal_output(path_too_long_line(path)), run.output);
     EXPECT_EQ(std::vector<std::string>{}, changed_paths(before, snapshot(dir.path())));
 }
 
@@ -205,7 +203,7 @@ TEST(names_in_messages, a_long_path_is_named_whole)
 
 class existing_outputs : public testing::TestWithParam<run_mode> {};
 
-TEST_P(existing_outputs, a_directory_as_the_graphics_file_is_left_as_it_is)
+TEST_P(existing_outputs, gfx_directory_left)
 {
     scratch_dir dir;
     dir.write("t.bmp", make_bmp(blank_picture(8, 8)));
@@ -214,11 +212,11 @@ TEST_P(existing_outputs, a_directory_as_the_graphics_file_is_left_as_it_is)
     disk_snapshot before = snapshot(dir.path());
     tool_result run = run_tool(dir.path(), mode_args("t.bmp", GetParam()));
     EXPECT_EQ(255, run.status);
-    EXPECT_EQ(refusal_output("can't create 't.gfx'"), run.output);
+    EXPECT_EQ(refusal_output(cant_create_line("t.gfx")), run.output);
     EXPECT_EQ(std::vector<std::string>{}, changed_paths(before, snapshot(dir.path())));
 }
 
-TEST_P(existing_outputs, a_read_only_graphics_file_is_refused_and_kept)
+TEST_P(existing_outputs, read_only_gfx_kept)
 {
     scratch_dir dir;
     restricted_runner runner(dir);
@@ -229,11 +227,11 @@ TEST_P(existing_outputs, a_read_only_graphics_file_is_refused_and_kept)
     disk_snapshot before = snapshot(dir.path());
     tool_result run = runner.run(mode_args("t.bmp", GetParam()));
     EXPECT_EQ(255, run.status);
-    EXPECT_EQ(refusal_output("can't create 't.gfx'"), run.output);
+    EXPECT_EQ(refusal_output(cant_create_line("t.gfx")), run.output);
     EXPECT_EQ(std::vector<std::string>{}, changed_paths(before, snapshot(dir.path())));
 }
 
-TEST_P(existing_outputs, a_link_to_the_input_as_the_graphics_file_is_refused)
+TEST_P(existing_outputs, gfx_linked_to_input)
 {
     scratch_dir dir;
     bytes bitmap = make_bmp(random_picture(8, 8, 3));
@@ -242,7 +240,7 @@ TEST_P(existing_outputs, a_link_to_the_input_as_the_graphics_file_is_refused)
     disk_snapshot before = snapshot(dir.path());
     tool_result run = run_tool(dir.path(), mode_args("t.bmp", GetParam()));
     EXPECT_EQ(255, run.status);
-    EXPECT_EQ(refusal_output("can't create 't.gfx': it is the input bitmap"), run.output);
+    EXPECT_EQ(refusal_output(overwrites_input_line("t.gfx")), run.output);
     EXPECT_EQ(std::vector<std::string>{}, changed_paths(before, snapshot(dir.path())));
     EXPECT_EQ(bitmap, dir.read("t.bmp"));
 }
@@ -258,7 +256,7 @@ TEST_P(existing_outputs, a_read_only_directory_gets_no_file)
     disk_snapshot before = snapshot(dir.path());
     tool_result run = runner.run(mode_args("art/t.bmp", GetParam()));
     EXPECT_EQ(255, run.status);
-    EXPECT_EQ(refusal_output("can't create 'art/t.gfx'"), run.output);
+    EXPECT_EQ(refusal_output(cant_create_line("art/t.gfx")), run.output);
     EXPECT_EQ(std::vector<std::string>{}, changed_paths(before, snapshot(dir.path())));
 }
 
@@ -269,12 +267,29 @@ struct later_output_case {
     const char* read_only;           // the existing output made read-only
     run_mode mode;
     std::vector<std::string> changed; // what the run may create or empty
-    const char* line;                 // nullptr: the run completes
+    std::string line;                 // empty: the run completes
 };
 
 void PrintTo(const later_output_case& c, std::ostream* os)
 {
     *os << c.what;
+}
+
+// An input that exists but may not be read: the system's reason on standard
+// error, nothing created.
+TEST(unreadable_input, gives_the_system_reason)
+{
+    scratch_dir dir;
+    restricted_runner runner(dir);
+    SKIP_UNLESS_PERMISSIONS_BIND(runner);
+    dir.write("t.bmp", make_bmp(blank_picture(8, 8)));
+    ASSERT_EQ(0, chmod(dir.file("t.bmp").c_str(), 0));
+    disk_snapshot before = snapshot(dir.path());
+    tool_result run = runner.run({"t.bmp", "-map"});
+    EXPECT_EQ(255, run.status);
+    EXPECT_EQ(refusal_output(cant_open_line("t.bmp")), run.output);
+    EXPECT_EQ("tilvex: 't.bmp': Permission denied\n", run.errors);
+    EXPECT_EQ(std::vector<std::string>{}, changed_paths(before, snapshot(dir.path())));
 }
 
 class read_only_later_outputs : public testing::TestWithParam<later_output_case> {};
@@ -294,7 +309,7 @@ TEST_P(read_only_later_outputs, stop_the_run_at_that_file)
     tool_result run = runner.run(mode_args("t.bmp", c.mode));
     EXPECT_EQ(c.changed, changed_paths(before, snapshot(dir.path())));
     EXPECT_EQ((bytes{7, 8, 9}), dir.read(c.read_only));
-    if (c.line == nullptr) {
+    if (c.line.empty()) {
         EXPECT_EQ(0, run.status);
         EXPECT_EQ(success_output(8, 8, c.mode), run.output);
         return;
@@ -308,11 +323,11 @@ TEST_P(read_only_later_outputs, stop_the_run_at_that_file)
 
 INSTANTIATE_TEST_SUITE_P(
     modes, read_only_later_outputs,
-    testing::Values(later_output_case{"palette, map mode", "t.pal", run_mode::map, {"t.gfx"}, "can't create 't.pal'"},
+    testing::Values(later_output_case{"palette, map mode", "t.pal", run_mode::map, {"t.gfx"}, cant_create_line("t.pal")},
                     later_output_case{"map, map mode", "t.map", run_mode::map, {"t.gfx", "t.pal"},
-                                      "can't create 't.map'"},
-                    later_output_case{"palette, mono mode", "t.pal", run_mode::mono, {"t.gfx"}, nullptr},
-                    later_output_case{"map, colour mode", "t.map", run_mode::color, {"t.gfx", "t.pal"}, nullptr}));
+                                      cant_create_line("t.map")},
+                    later_output_case{"palette, mono mode", "t.pal", run_mode::mono, {"t.gfx"}, ""},
+                    later_output_case{"map, colour mode", "t.map", run_mode::color, {"t.gfx", "t.pal"}, ""}));
 
 // ---- the input reached by another spelling
 
@@ -331,7 +346,7 @@ void PrintTo(const identity_case& c, std::ostream* os)
 
 class identity : public testing::TestWithParam<identity_case> {};
 
-TEST_P(identity, an_output_that_reaches_the_input_is_refused_and_nothing_changes)
+TEST_P(identity, refused_nothing_changes)
 {
     const identity_case& c = GetParam();
     scratch_dir dir;
@@ -341,7 +356,7 @@ TEST_P(identity, an_output_that_reaches_the_input_is_refused_and_nothing_changes
     disk_snapshot before = snapshot(dir.path());
     tool_result run = run_tool(dir.path(), mode_args(c.input, c.mode));
     EXPECT_EQ(255, run.status);
-    EXPECT_EQ(refusal_output("can't create '" + c.named + "': it is the input bitmap"), run.output);
+    EXPECT_EQ(refusal_output(overwrites_input_line(c.named)), run.output);
     EXPECT_EQ(std::vector<std::string>{}, changed_paths(before, snapshot(dir.path())));
     EXPECT_EQ(bitmap, dir.read("t.bmp"));
 }

@@ -16,6 +16,9 @@ share/bash-completion/completions/tilvex-view
 share/doc/tilvex/LICENSE
 share/doc/tilvex/README.md
 share/doc/tilvex/docs/ARCHITECTURE.md
+share/doc/tilvex/docs/PERFORMANCE.md
+share/doc/tilvex/docs/TESTING.md
+share/doc/tilvex/docs/WINDOWS.md
 share/doc/tilvex/examples/Makefile
 share/doc/tilvex/examples/sample.bmp
 share/fish/vendor_completions.d/tilvex-view.fish

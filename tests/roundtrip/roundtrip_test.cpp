@@ -200,7 +200,7 @@ void round_trip(const mode_case& mode, const size_case& size, uint32_t seed)
 
 class round_trips : public testing::TestWithParam<std::tuple<mode_case, size_case>> {};
 
-TEST_P(round_trips, render_the_source_and_convert_to_the_same_bytes)
+TEST_P(round_trips, same_bytes_again)
 {
     for (uint32_t seed : roundtrip_seeds(NORMAL_SUITE_SEEDS)) {
         round_trip(std::get<0>(GetParam()), std::get<1>(GetParam()), seed);

@@ -119,7 +119,7 @@ refusal_case as_png_output(const refusal_case& c)
 
 // Each case as given and with a PNG output: the checks do not depend on the
 // format, so neither do the line and the status.
-TEST_P(refusals, print_one_line_and_write_nothing)
+TEST_P(refusals, one_line_no_file)
 {
     for (const refusal_case& c : {GetParam(), as_png_output(GetParam())}) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -239,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
     refusal_name);
 
 INSTANTIATE_TEST_SUITE_P(
-    sizes_and_outputs, refusals,
+    outputs, refusals,
     testing::Values(refusal_case{"too_wide",
                                  {"a.gfx", "--width", "8192", "-o", "out.bmp"},
                                  "the picture would be 65536 x 8 pixels; a bitmap side is 65535 at most"},
@@ -255,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
                     refusal_case{"output_is_the_graphics_file",
                                  {"a.gfx", "--width", "2", "-o", "a.gfx"},
                                  "can't create 'a.gfx': it is the graphics file"},
-                    refusal_case{"output_is_the_palette_file_spelled_otherwise",
+                    refusal_case{"output_is_the_palette_respelled",
                                  {"a.gfx", "--pal", "a.pal", "--width", "2", "-o", "./sub/../a.pal"},
                                  "can't create './sub/../a.pal': it is the palette file"},
                     refusal_case{"output_is_a_link_to_the_map_file",
@@ -337,7 +337,7 @@ TEST(rendering, a_palette_file_gives_each_channel_times_17)
     EXPECT_EQ(0xFFFFFFu, bitmap.colors[15]);
 }
 
-TEST(rendering, without_a_map_tiles_fill_rows_and_the_last_row_is_padded_blank)
+TEST(rendering, no_map_pads_the_last_row)
 {
     scratch_dir dir;
     picture sheet = random_picture(40, 8, 6); // five tiles in a row

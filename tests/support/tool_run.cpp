@@ -1,5 +1,5 @@
 // The platform-independent half of running the tool: scratch directory
-// contents and the banner. Creating the directory and spawning the tool live
+// contents. Creating the directory and spawning the tool live
 // in tool_run_posix.cpp and tool_run_windows.cpp.
 #include "support/tool_run.h"
 
@@ -55,9 +55,4 @@ std::vector<std::string> scratch_dir::listing() const
     }
     std::sort(names.begin(), names.end());
     return names;
-}
-
-std::string banner_text()
-{
-    return "tilvex v0.4 - 16-colour BMP to WonderSwan tiles\n\n";
 }

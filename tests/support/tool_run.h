@@ -3,6 +3,7 @@
 #pragma once
 
 #include "support/bmp_builder.h"
+#include "support/console_text.h"
 
 #include <string>
 #include <vector>
@@ -49,7 +50,10 @@ tool_result run_tool(const std::string& directory, const std::vector<std::string
                      const std::string& binary = TILVEX_BINARY, int timeout_seconds = 20);
 
 // The console text every run starts with.
-std::string banner_text();
+inline std::string banner_text()
+{
+    return BANNER_TEXT;
+}
 
 // Makes a named pipe; false where the platform has none in its file system.
 bool make_fifo(const std::string& path);

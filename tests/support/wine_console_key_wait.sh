@@ -3,10 +3,12 @@
 # pseudo-terminal, which Wine turns into the program's console, the tool shows
 # its usage text, then the command processor's "PAUSE" prompt, keeps waiting
 # while no key comes, and ends with status 0 after one key (no Enter).
-# Usage: wine_console_key_wait.sh WINE TOOL.exe
+# Usage: wine_console_key_wait.sh WINE TOOL.exe PRINT_CONSOLE_TEXT.exe
+# (the last prints the expected banner and usage text).
 set -euo pipefail
 wine=$1
 tool=$2
+text_printer=$3
 
 work=$(mktemp -d)
 script_pid=
@@ -64,14 +66,9 @@ done
 [ -n "$status" ] || fail "the tool still waits 20 seconds after a key"
 [ "$status" -eq 0 ] || fail "exit status $status after the key, not 0"
 
-expected="tilvex v0.4 - 16-colour BMP to WonderSwan tiles
-
-Usage: tilvex bmpfile <-map|-4col>
- <none> : Generate 16 colors chunky gfx data (for wonderswan color)
-  -map  : Generate an optimized Map by removing same tiles (h/vflip supported)
-  -4col : Generate 4 colors planar gfx data (for wonderswan mono)
-
-"
+# The x keeps the text's closing blank line, which $(...) would drop.
+expected=$("$wine" "$text_printer" </dev/null; echo x)
+expected=${expected%x}
 shown=$(screen)
 before_prompt=${shown%%Press any key*}
 [ "$before_prompt" = "$expected" ] || fail "the text before the prompt differs from the usage text"

@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     bmp_truncated}));
 
-TEST(read_bmp_info, a_gap_before_the_pixels_or_a_short_colour_count_is_accepted)
+TEST(read_bmp_info, gap_or_short_colour_count_ok)
 {
     bmp_layout layout;
     layout.gap_before_pixels = 100;

@@ -148,7 +148,7 @@ TEST(window_view, a_backward_load_serves_the_bands_below)
               bytes(below, below + band));
 }
 
-TEST(window_view, bytes_lost_since_the_file_was_opened_give_no_view_and_no_read)
+TEST(window_view, lost_bytes_fail_view_and_read)
 {
     SKIP_ON_WINDOWS("a file open for reading cannot be cut short from elsewhere under every runtime");
     scratch_dir dir;

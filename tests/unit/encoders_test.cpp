@@ -99,7 +99,7 @@ TEST(convert_palette, reads_a_v5_palette_where_its_header_ends)
     EXPECT_EQ(0x0FFF, get_u16(words, 30));
 }
 
-TEST(convert_palette, a_palette_cut_short_by_the_end_of_the_file_reads_as_black)
+TEST(convert_palette, cut_short_reads_as_black)
 {
     // A zero-sized image leaves nothing behind the header but what the file holds.
     bytes bitmap = make_bmp(blank_picture(0, 0));
@@ -182,7 +182,7 @@ TEST(write_mono_tiles, two_palettes_same_pixels_same_tiles)
     EXPECT_EQ(run_pass(write_mono_tiles_pass, make_bmp(image)), run_pass(write_mono_tiles_pass, make_bmp(image, other)));
 }
 
-TEST(tile_passes, pixel_rows_are_found_from_the_end_whatever_lies_before_them)
+TEST(tile_passes, rows_found_from_the_end)
 {
     picture image = random_picture(16, 16, 5);
     bmp_layout gap;

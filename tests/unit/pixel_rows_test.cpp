@@ -17,7 +17,7 @@ bmp_info info_for(uint16_t width, uint16_t height, int32_t file_size)
     return info;
 }
 
-TEST(pixel_row_offset, visits_a_16x16_bitmap_tile_by_tile_from_the_end_of_the_file)
+TEST(pixel_row_offset, visits_16x16_from_the_end)
 {
     bmp_info info = info_for(16, 16, 246);
     // Tiles in raster order: (top row, byte column) and their row offsets.
