@@ -13,6 +13,7 @@ const char* const USAGE_LINES[4] = {
 const char* const CANT_OPEN_FORMAT = "Can't open '%s'\n";
 const char* const CANT_CREATE_FORMAT = "can't create '%s'\n";
 const char* const CANT_WRITE_FORMAT = "can't write '%s'\n";
+const char* const CANT_READ_FORMAT = "can't read '%s'\n";
 const char* const PATH_TOO_LONG_FORMAT = "Path too long (254 characters at most): '%s'\n";
 const char* const OVERWRITES_INPUT_FORMAT = "can't create '%s': it is the input bitmap\n";
 const char* const TOO_MANY_TILES_FORMAT = "Too many unique tiles for a map (1024 at most) in '%s'\n";

@@ -10,6 +10,7 @@ extern const char* const USAGE_LINES[4];
 extern const char* const CANT_OPEN_FORMAT;
 extern const char* const CANT_CREATE_FORMAT;
 extern const char* const CANT_WRITE_FORMAT;
+extern const char* const CANT_READ_FORMAT;
 extern const char* const PATH_TOO_LONG_FORMAT;
 extern const char* const OVERWRITES_INPUT_FORMAT;
 extern const char* const TOO_MANY_TILES_FORMAT;

@@ -7,6 +7,7 @@
 #include "encode/color_tiles.h"
 
 #include "bmp/pixel_rows.h"
+#include "encode/output_buffers.h"
 
 #include <cstddef>
 
@@ -56,7 +57,7 @@ void read_color_tile(byte_stream* input, const bmp_info* info, uint16_t top_row,
     }
 }
 
-void write_color_tiles(byte_stream* input, const bmp_info* info, byte_stream* graphics_file)
+void write_color_tiles(byte_stream* input, const bmp_info* info, write_stream* graphics_file)
 {
     const size_t stride = info->row_bytes;
     // A band's tiles take as many bytes as its pixels, at most 8 x 32,764:

@@ -12,6 +12,7 @@
 
 #include "bmp/bmp_info.h"
 #include "platform/byte_stream.h"
+#include "platform/output_file.h"
 
 #include <cstdint>
 
@@ -23,4 +24,4 @@ void read_color_tile(byte_stream* input, const bmp_info* info, uint16_t top_row,
                      unsigned char* tile);
 
 // Writes every tile of the image to the graphics file.
-void write_color_tiles(byte_stream* input, const bmp_info* info, byte_stream* graphics_file);
+void write_color_tiles(byte_stream* input, const bmp_info* info, write_stream* graphics_file);

@@ -94,7 +94,7 @@ void encode_mono_row(const unsigned char* row, unsigned char* planes)
     planes[1] = static_cast<unsigned char>(both >> 8 & 0xFF);
 }
 
-void write_mono_tiles(byte_stream* input, const bmp_info* info, byte_stream* graphics_file)
+void write_mono_tiles(byte_stream* input, const bmp_info* info, write_stream* graphics_file)
 {
     const ptrdiff_t stride = info->row_bytes;
     const int32_t band_bytes = static_cast<int32_t>(stride * TILE_SIDE);

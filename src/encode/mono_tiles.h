@@ -12,6 +12,7 @@
 
 #include "bmp/bmp_info.h"
 #include "platform/byte_stream.h"
+#include "platform/output_file.h"
 
 #include <cstdint>
 
@@ -21,4 +22,4 @@ constexpr int MONO_TILE_BYTES = 16;
 void encode_mono_row(const unsigned char* row, unsigned char* planes);
 
 // Writes every tile of the image to the graphics file in the mono form.
-void write_mono_tiles(byte_stream* input, const bmp_info* info, byte_stream* graphics_file);
+void write_mono_tiles(byte_stream* input, const bmp_info* info, write_stream* graphics_file);

@@ -6,7 +6,7 @@ uint16_t color_word(uint8_t blue, uint8_t green, uint8_t red)
     return static_cast<uint16_t>((red >> 4) << 8 | (green >> 4) << 4 | (blue >> 4));
 }
 
-void convert_palette(byte_stream* input, const bmp_info* info, byte_stream* palette_file)
+void convert_palette(byte_stream* input, const bmp_info* info, write_stream* palette_file)
 {
     stream_seek(input, info->palette_offset);
     for (int n = 0; n < PALETTE_ENTRIES; ++n) {

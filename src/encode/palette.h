@@ -9,6 +9,7 @@
 
 #include "bmp/bmp_info.h"
 #include "platform/byte_stream.h"
+#include "platform/output_file.h"
 
 #include <cstdint>
 
@@ -18,4 +19,4 @@ constexpr int PALETTE_ENTRIES = 16;
 uint16_t color_word(uint8_t blue, uint8_t green, uint8_t red);
 
 // Converts the 16 entries found at info->palette_offset and writes 32 bytes.
-void convert_palette(byte_stream* input, const bmp_info* info, byte_stream* palette_file);
+void convert_palette(byte_stream* input, const bmp_info* info, write_stream* palette_file);

@@ -1,10 +1,11 @@
-// Byte-stream files over the C library's FILE, unbuffered there: all buffering
-// happens in the fixed windows below.
+// The input's byte stream over the C library's FILE, unbuffered there: all
+// buffering happens in the fixed window below.
 #include "platform/byte_stream.h"
 
 #include "platform/file_facts.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -18,12 +19,7 @@ constexpr int32_t READ_WINDOW_BYTES = STREAM_SPAN_MAX;
 // of a band's top row in the window as well.
 constexpr int32_t READ_AHEAD = 32 * 1024;
 
-// Output buffers: a graphics file is written in pieces of 256 KiB, a few
-// system calls per megabyte, without letting memory grow with the image.
 alignas(64) unsigned char read_window[READ_WINDOW_BYTES];
-alignas(64) unsigned char graphics_buffer[GRAPHICS_BUFFER_BYTES];
-alignas(64) unsigned char palette_buffer[PALETTE_BUFFER_BYTES];
-alignas(64) unsigned char map_buffer[MAP_BUFFER_BYTES];
 
 void clear_stream(byte_stream* stream, std::FILE* file, unsigned char* buffer, int32_t capacity)
 {
@@ -34,23 +30,31 @@ void clear_stream(byte_stream* stream, std::FILE* file, unsigned char* buffer, i
     stream->window_start = 0;
     stream->window_length = 0;
     stream->position = 0;
-    stream->pending = 0;
-    stream->failed = false;
+    stream->read_failed = false;
+    stream->read_error = 0;
 }
 
 // Loads the window with the file's bytes from `start` on, as many as it
-// holds; false when the read brings fewer than the file should give.
+// holds. A read that brings fewer than the file should give marks the
+// stream failed; a failed stream reads nothing more.
 bool load_window(byte_stream* stream, int64_t start)
 {
     start = std::max<int64_t>(0, start);
     int64_t wanted = std::max<int64_t>(0, std::min<int64_t>(stream->capacity, stream->length - start));
     size_t got = 0;
-    if (wanted > 0 && seek_file(stream->file, start, SEEK_SET)) {
-        got = std::fread(stream->buffer, 1, static_cast<size_t>(wanted), stream->file);
+    if (!stream->read_failed && wanted > 0) {
+        errno = 0;
+        if (seek_file(stream->file, start, SEEK_SET)) {
+            got = std::fread(stream->buffer, 1, static_cast<size_t>(wanted), stream->file);
+        }
+        if (static_cast<int64_t>(got) != wanted) {
+            stream->read_failed = true;
+            stream->read_error = std::ferror(stream->file) != 0 ? errno : 0;
+        }
     }
     stream->window_start = start;
-    stream->window_length = static_cast<int32_t>(got);
-    return static_cast<int64_t>(got) == wanted;
+    stream->window_length = stream->read_failed ? 0 : static_cast<int32_t>(got);
+    return !stream->read_failed && static_cast<int64_t>(got) == wanted;
 }
 
 } // namespace
@@ -82,27 +86,6 @@ bool stream_open_read(byte_stream* stream, const char* path)
     return true;
 }
 
-bool stream_create(byte_stream* stream, const char* path, write_buffer_kind kind)
-{
-    std::FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    std::setvbuf(file, nullptr, _IONBF, 0);
-    switch (kind) {
-    case buffer_graphics:
-        clear_stream(stream, file, graphics_buffer, sizeof graphics_buffer);
-        break;
-    case buffer_palette:
-        clear_stream(stream, file, palette_buffer, sizeof palette_buffer);
-        break;
-    case buffer_map:
-        clear_stream(stream, file, map_buffer, sizeof map_buffer);
-        break;
-    }
-    return true;
-}
-
 void stream_read_outside_window(byte_stream* stream, unsigned char* destination, int32_t count)
 {
     const int64_t offset = stream->position;
@@ -123,7 +106,7 @@ void stream_read_outside_window(byte_stream* stream, unsigned char* destination,
         } else if (at >= stream->length) {
             run = left; // zeros to the end of the read
         } else if (relative < 0 || relative >= stream->window_length) {
-            run = 1; // a byte the file would not give
+            run = left; // the file would not give it: the stream has failed, the rest reads as 0
         } else {
             run = static_cast<int32_t>(std::min<int64_t>(left, stream->window_length - relative));
             std::memcpy(destination + done, stream->buffer + relative, static_cast<size_t>(run));
@@ -137,7 +120,8 @@ void stream_read_outside_window(byte_stream* stream, unsigned char* destination,
 
 const unsigned char* stream_span_outside_window(byte_stream* stream, int64_t offset, int32_t count)
 {
-    if (count <= 0 || count > stream->capacity || offset < 0 || offset > stream->length - count) {
+    if (count <= 0 || count > stream->capacity || offset < 0 || offset > stream->length - count ||
+        stream->read_failed) {
         return nullptr;
     }
     if (!load_window(stream, offset + count - stream->capacity)) {
@@ -147,38 +131,10 @@ const unsigned char* stream_span_outside_window(byte_stream* stream, int64_t off
     return relative + count <= stream->window_length ? stream->buffer + relative : nullptr;
 }
 
-void stream_flush(byte_stream* stream)
+void stream_close(byte_stream* stream)
 {
-    if (stream->pending > 0) {
-        size_t written = std::fwrite(stream->buffer, 1, static_cast<size_t>(stream->pending), stream->file);
-        if (written != static_cast<size_t>(stream->pending)) {
-            stream->failed = true;
-        }
-        stream->pending = 0;
+    if (stream->file != nullptr) {
+        std::fclose(stream->file);
+        stream->file = nullptr;
     }
-}
-
-void stream_write_outside_buffer(byte_stream* stream, const unsigned char* source, int32_t count)
-{
-    stream_flush(stream);
-    if (count <= stream->capacity) {
-        std::memcpy(stream->buffer, source, static_cast<size_t>(count));
-        stream->pending = count;
-        return;
-    }
-    // More than the buffer holds: straight to the file.
-    if (std::fwrite(source, 1, static_cast<size_t>(count), stream->file) != static_cast<size_t>(count)) {
-        stream->failed = true;
-    }
-}
-
-bool stream_close(byte_stream* stream)
-{
-    if (stream->file == nullptr) {
-        return true;
-    }
-    stream_flush(stream);
-    bool closed = std::fclose(stream->file) == 0;
-    stream->file = nullptr;
-    return closed && !stream->failed;
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-void write_map_entry(byte_stream* map_file, int32_t entry)
+void write_map_entry(write_stream* map_file, int32_t entry)
 {
     unsigned char bytes[2] = {static_cast<unsigned char>(entry & 0xFF), static_cast<unsigned char>((entry >> 8) & 0xFF)};
     stream_write(map_file, bytes, 2);
@@ -16,7 +16,7 @@ void write_map_entry(byte_stream* map_file, int32_t entry)
 
 } // namespace
 
-int32_t build_tile_map(byte_stream* input, const bmp_info* info, byte_stream* graphics_file, byte_stream* map_file)
+int32_t build_tile_map(byte_stream* input, const bmp_info* info, write_stream* graphics_file, write_stream* map_file)
 {
     int32_t unique_count = 0;
     int32_t removed_count = 0;

@@ -11,6 +11,7 @@
 
 #include "bmp/bmp_info.h"
 #include "platform/byte_stream.h"
+#include "platform/output_file.h"
 
 #include <cstdint>
 
@@ -20,4 +21,4 @@ constexpr int32_t TILE_MAP_STORE_FULL = -1;
 
 // Writes the unique tiles and the map; returns the number of tile positions
 // whose tile repeated an earlier one, or TILE_MAP_STORE_FULL.
-int32_t build_tile_map(byte_stream* input, const bmp_info* info, byte_stream* graphics_file, byte_stream* map_file);
+int32_t build_tile_map(byte_stream* input, const bmp_info* info, write_stream* graphics_file, write_stream* map_file);

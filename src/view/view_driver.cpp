@@ -1,9 +1,9 @@
 // The run: options, then every input opened and checked, the picture's size
-// and the output name checked, and only then the bitmap created and written.
+// and the output name checked, and only then the bitmap written, beside its
+// final file, and put in place once it is complete.
 #include "view/view_driver.h"
 
-#include "platform/byte_stream.h"
-#include "platform/file_facts.h"
+#include "platform/output_file.h"
 #include "platform/file_identity.h"
 #include "platform/read_window.h"
 #include "view/bmp_output.h"
@@ -49,14 +49,10 @@ void choose_colors(const view_options* options, const view_inputs* inputs, rgb_c
     }
 }
 
-// A bitmap that could not be completed is removed, unless the name is not a
-// plain file (a device such as /dev/stdout), which is left as it is.
-void discard_output(const char* output_path)
-{
-    if (path_is_regular_file(output_path)) {
-        remove_file(output_path);
-    }
-}
+// The bitmap is written a band of rows at a time, a few system calls per
+// megabyte.
+constexpr int32_t OUTPUT_BUFFER_BYTES = 256 * 1024;
+alignas(64) unsigned char output_buffer[OUTPUT_BUFFER_BYTES];
 
 } // namespace
 
@@ -100,8 +96,8 @@ int run_view(int argc, char** argv)
         return fail(&inputs);
     }
 
-    byte_stream output;
-    if (!stream_create(&output, options.output_path, buffer_graphics)) {
+    static write_stream output;
+    if (!output_create(&output, options.output_path, output_buffer, OUTPUT_BUFFER_BYTES)) {
         report_cant_create(options.output_path);
         return fail(&inputs);
     }
@@ -110,14 +106,14 @@ int run_view(int argc, char** argv)
     write_bmp_headers(&output, static_cast<uint16_t>(width), static_cast<uint16_t>(height), colors);
     const char* unreadable = nullptr;
     bool rendered = render_rows(&inputs, &options, &output, &unreadable);
-    bool written = stream_close(&output);
     if (!rendered) {
-        discard_output(options.output_path);
+        output_discard(&output);
         report_cant_read(unreadable);
         return fail(&inputs);
     }
-    if (!written) {
-        discard_output(options.output_path);
+    write_stream* const outputs[1] = {&output};
+    if (!output_finish(&output) || output_commit(outputs, 1) != 1) {
+        output_discard(&output);
         report_cant_write(options.output_path);
         return fail(&inputs);
     }

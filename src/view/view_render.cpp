@@ -54,7 +54,7 @@ void enlarge_row(const unsigned char* row, int32_t row_bytes, int32_t scale)
     }
 }
 
-void write_band(byte_stream* output, int32_t row_bytes, int32_t scale)
+void write_band(write_stream* output, int32_t row_bytes, int32_t scale)
 {
     for (int r = TILE_SIDE - 1; r >= 0; --r) {
         const unsigned char* row = band[r];
@@ -72,7 +72,7 @@ void write_band(byte_stream* output, int32_t row_bytes, int32_t scale)
 
 } // namespace
 
-bool render_rows(view_inputs* inputs, const view_options* options, byte_stream* output, const char** unreadable)
+bool render_rows(view_inputs* inputs, const view_options* options, write_stream* output, const char** unreadable)
 {
     const int32_t columns = options->tiles_per_row;
     const int32_t row_bytes = columns * TILE_ROW_BYTES;

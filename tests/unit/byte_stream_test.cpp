@@ -2,6 +2,7 @@
 
 #include "encode/color_tiles.h"
 #include "encode/mono_tiles.h"
+#include "encode/output_buffers.h"
 
 #include "support/bmp_builder.h"
 #include "support/platform_skip.h"
@@ -176,7 +177,7 @@ TEST(stream_span, leaves_the_read_position_alone)
     EXPECT_EQ(expected_read(file.content, 500, 4), next);
 }
 
-TEST(stream_span, bytes_lost_since_the_file_was_opened_give_no_view_and_read_as_zero)
+TEST(stream_span, bytes_lost_since_the_file_was_opened_give_no_view_and_fail_the_stream)
 {
     SKIP_ON_WINDOWS("a file open for reading cannot be cut short from elsewhere under every runtime");
     scratch_dir dir;
@@ -185,88 +186,12 @@ TEST(stream_span, bytes_lost_since_the_file_was_opened_give_no_view_and_read_as_
     byte_stream stream{};
     ASSERT_TRUE(stream_open_read(&stream, dir.file("in.bin").c_str()));
     dir.write("in.bin", bytes(content.begin(), content.begin() + 1000));
+    EXPECT_FALSE(stream_read_failed(&stream));
     EXPECT_EQ(nullptr, stream_span(&stream, 900, 200));
-    EXPECT_EQ(expected_read(content, 990, 10) + bytes(6, 0), read_at(&stream, 990, 16))
-        << "the 10 bytes left, then zeros";
+    EXPECT_TRUE(stream_read_failed(&stream)) << "the file gave fewer bytes than it held";
+    EXPECT_EQ(0, stream_read_error(&stream)) << "no I/O error: the file shrank";
+    EXPECT_EQ(bytes(16, 0), read_at(&stream, 0, 16)) << "a failed stream reads no more";
     stream_close(&stream);
-}
-
-// Writes `sizes` in turn, alternating stream_write and stream_append_space,
-// and gives back what reached the file.
-bytes write_in_pieces(write_buffer_kind kind, const std::vector<int32_t>& sizes, bytes* sent)
-{
-    scratch_dir dir;
-    byte_stream stream{};
-    EXPECT_TRUE(stream_create(&stream, dir.file("out.bin").c_str(), kind));
-    bool through_space = false;
-    for (int32_t size : sizes) {
-        bytes piece = pattern(static_cast<int64_t>(sent->size()) + size);
-        piece.erase(piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(sent->size()));
-        if (through_space) {
-            std::copy(piece.begin(), piece.end(), stream_append_space(&stream, size));
-        } else {
-            stream_write(&stream, piece.data(), size);
-        }
-        sent->insert(sent->end(), piece.begin(), piece.end());
-        through_space = !through_space;
-    }
-    EXPECT_TRUE(stream_close(&stream));
-    return dir.read("out.bin");
-}
-
-struct write_case {
-    const char* name;
-    write_buffer_kind kind;
-    int32_t buffer_bytes;
-};
-
-TEST(stream_write, every_byte_arrives_in_order_across_buffer_refills)
-{
-    const write_case cases[] = {
-        {"graphics", buffer_graphics, GRAPHICS_BUFFER_BYTES},
-        {"palette", buffer_palette, PALETTE_BUFFER_BYTES},
-        {"map", buffer_map, MAP_BUFFER_BYTES},
-    };
-    for (const write_case& c : cases) {
-        const int32_t full = c.buffer_bytes;
-        // Small pieces, a piece that fills the buffer to the byte, a piece
-        // that no longer fits, the whole buffer at once, and (plain writes
-        // only) more than the buffer holds.
-        const std::vector<int32_t> sizes = {1, 31, full - 32, 2, full, 3, 2 * full + 17, full - 3, 5};
-        bytes sent;
-        bytes written = write_in_pieces(c.kind, sizes, &sent);
-        EXPECT_EQ(sent.size(), written.size()) << c.name;
-        EXPECT_TRUE(sent == written) << c.name;
-    }
-}
-
-TEST(stream_write, a_write_the_file_refuses_is_reported_at_close)
-{
-    SKIP_ON_WINDOWS("no /dev/full to stand for a full disk");
-    struct stat info;
-    if (stat("/dev/full", &info) != 0) {
-        GTEST_SKIP() << "no /dev/full on this system";
-    }
-    const struct {
-        const char* name;
-        int32_t size;
-        bool through_space;
-    } cases[] = {
-        {"buffered", 10, false},
-        {"more than the buffer", GRAPHICS_BUFFER_BYTES + 1, false},
-        {"appended in place", 64, true},
-    };
-    for (const auto& c : cases) {
-        byte_stream stream{};
-        ASSERT_TRUE(stream_create(&stream, "/dev/full", buffer_graphics)) << c.name;
-        bytes piece = pattern(c.size);
-        if (c.through_space) {
-            std::copy(piece.begin(), piece.end(), stream_append_space(&stream, c.size));
-        } else {
-            stream_write(&stream, piece.data(), c.size);
-        }
-        EXPECT_FALSE(stream_close(&stream)) << c.name;
-    }
 }
 
 // The tile passes view a band whole; a band that runs off the start of the
@@ -302,17 +227,21 @@ TEST(tile_passes, rows_before_the_start_of_the_file_read_as_zero)
 
     const struct {
         const char* name;
-        void (*pass)(byte_stream*, const bmp_info*, byte_stream*);
+        void (*pass)(byte_stream*, const bmp_info*, write_stream*);
         const bytes* expected;
     } passes[] = {{"colour", write_color_tiles, &color_expected}, {"mono", write_mono_tiles, &mono_expected}};
     for (const auto& p : passes) {
         byte_stream input{};
-        byte_stream output{};
+        static write_stream output;
+        static unsigned char buffer[GRAPHICS_BUFFER_BYTES];
         ASSERT_TRUE(stream_open_read(&input, dir.file("in.bmp").c_str()));
-        ASSERT_TRUE(stream_create(&output, dir.file("out").c_str(), buffer_graphics));
+        ASSERT_TRUE(output_create(&output, dir.file("out").c_str(), buffer, GRAPHICS_BUFFER_BYTES));
         p.pass(&input, &info, &output);
+        EXPECT_FALSE(stream_read_failed(&input)) << "bytes outside the file are no failed read";
         stream_close(&input);
-        ASSERT_TRUE(stream_close(&output));
+        ASSERT_TRUE(output_finish(&output));
+        write_stream* const outputs[1] = {&output};
+        ASSERT_EQ(1, output_commit(outputs, 1));
         EXPECT_EQ(hex(*p.expected), hex(dir.read("out"))) << p.name;
     }
 }

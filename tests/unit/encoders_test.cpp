@@ -1,5 +1,6 @@
 #include "encode/color_tiles.h"
 #include "encode/mono_tiles.h"
+#include "encode/output_buffers.h"
 #include "encode/palette.h"
 
 #include "support/bmp_builder.h"
@@ -9,7 +10,9 @@
 
 namespace {
 
-using pass_function = void (*)(byte_stream*, const bmp_info*, byte_stream*);
+using pass_function = void (*)(byte_stream*, const bmp_info*, write_stream*);
+
+unsigned char output_buffer[GRAPHICS_BUFFER_BYTES];
 
 // Runs one pass on a bitmap and gives back what it wrote.
 bytes run_pass(pass_function pass, const bytes& bitmap)
@@ -17,14 +20,16 @@ bytes run_pass(pass_function pass, const bytes& bitmap)
     scratch_dir dir;
     dir.write("in.bmp", bitmap);
     byte_stream input;
-    byte_stream output;
+    static write_stream output;
     EXPECT_TRUE(stream_open_read(&input, dir.file("in.bmp").c_str()));
     bmp_info info{};
     EXPECT_EQ(bmp_ok, read_bmp_info(&input, &info));
-    EXPECT_TRUE(stream_create(&output, dir.file("out").c_str(), buffer_graphics));
+    EXPECT_TRUE(output_create(&output, dir.file("out").c_str(), output_buffer, GRAPHICS_BUFFER_BYTES));
     pass(&input, &info, &output);
     stream_close(&input);
-    EXPECT_TRUE(stream_close(&output));
+    EXPECT_TRUE(output_finish(&output));
+    write_stream* const outputs[1] = {&output};
+    EXPECT_EQ(1, output_commit(outputs, 1));
     return dir.read("out");
 }
 
