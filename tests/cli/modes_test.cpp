@@ -211,7 +211,9 @@ TEST(map_mode, more_unique_tiles_than_the_store_holds_is_refused)
                               "Creating tiles from BMP data... Wonderswan Color Mode !\n"
                               "Too many unique tiles for a map (1024 at most) in 'big.bmp'\n",
               run.output);
-    EXPECT_EQ((std::vector<std::string>{"big.bmp", "big.pal"}), dir.listing());
+    // Nothing of the failed run is left; the earlier map file stays as it was.
+    EXPECT_EQ((std::vector<std::string>{"big.bmp", "big.map"}), dir.listing());
+    EXPECT_EQ((bytes{1, 2}), dir.read("big.map"));
 }
 
 TEST(mono_mode, writes_16_byte_planar_tiles_and_no_palette)

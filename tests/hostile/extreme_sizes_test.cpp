@@ -118,7 +118,7 @@ TEST_P(extreme_sides, a_map_of_all_different_tiles_is_refused_and_cleaned_up)
                   "\n\nConverting bmp palette...\nCreating tiles from BMP data... Wonderswan Color Mode !\n"
                   "Too many unique tiles for a map (1024 at most) in 'big.bmp'\n",
               run.output);
-    EXPECT_EQ((std::vector<std::string>{"big.bmp", "big.pal"}), dir.listing());
+    EXPECT_EQ(std::vector<std::string>{"big.bmp"}, dir.listing()) << "nothing of the failed run is left";
 }
 
 // 8 rows at the largest width, 8 columns at the largest height, and the same
