@@ -262,6 +262,30 @@ TEST_P(existing_outputs, a_read_only_directory_gets_no_file)
     EXPECT_EQ(std::vector<std::string>{}, changed_paths(before, snapshot(dir.path())));
 }
 
+// No temporary file can be made there, but the outputs can be written: they
+// are, in place, as before.
+TEST_P(existing_outputs, writable_files_in_a_read_only_directory_are_rewritten_in_place)
+{
+    scratch_dir dir;
+    restricted_runner runner(dir);
+    SKIP_UNLESS_PERMISSIONS_BIND(runner);
+    ASSERT_EQ(0, mkdir(dir.file("art").c_str(), 0755));
+    picture image = random_picture(16, 8, 6);
+    dir.write("art/t.bmp", make_bmp(image));
+    for (const std::string& name : mode_outputs("art/t.", GetParam())) {
+        dir.write(name, {9, 9});
+        ASSERT_EQ(0, chmod(dir.file(name).c_str(), 0666));
+    }
+    ASSERT_EQ(0, chmod(dir.file("art").c_str(), 0555));
+    disk_snapshot before = snapshot(dir.path());
+    tool_result run = runner.run(mode_args("art/t.bmp", GetParam()));
+    EXPECT_EQ(0, run.status) << run.errors;
+    EXPECT_EQ(success_output(16, 8, GetParam()), run.output);
+    EXPECT_EQ(mode_outputs("art/t.", GetParam()), changed_paths(before, snapshot(dir.path())));
+    EXPECT_EQ(GetParam() == run_mode::mono ? expected_mono_tiles(image) : expected_color_tiles(image),
+              dir.read("art/t.gfx"));
+}
+
 INSTANTIATE_TEST_SUITE_P(modes, existing_outputs, testing::ValuesIn(ALL_MODES), mode_test_name);
 
 struct later_output_case {
