@@ -137,7 +137,7 @@ void check_success(const uint8_t* data, const header_view& header, const fuzz_sc
     check(console == expected, "a completed run prints exactly its lines", console);
 }
 
-void check_failure(const uint8_t* data, const header_view& header, const fuzz_scratch& scratch,
+void check_failure(const header_view& header, const fuzz_scratch& scratch,
                    const std::string& console)
 {
     check(console.find("done...") == std::string::npos, "a failed run never says done", console);
@@ -152,16 +152,15 @@ void check_failure(const uint8_t* data, const header_view& header, const fuzz_sc
         }
     }
     // The one failure after the passes start in a scratch directory: the map
-    // outgrew the store. Its graphics and map files are removed.
+    // outgrew the store. No output of the run is left.
     check(current_mode == run_map, "the only late failure is the map limit", console);
     std::string expected = size_lines(header) + COLOR_LINES + "Too many unique tiles for a map (1024 at most) in '" +
                            scratch.input_path + "'\n";
     check(rest == expected, "a failure prints one documented line", console);
     check(header_is_acceptable(header), "the map limit is reached only by an accepted header", console);
-    check(!path_exists(scratch.output_paths[0]) && !path_exists(scratch.output_paths[2]),
-          "the incomplete graphics and map files are removed", console);
-    check(file_or_empty(scratch.output_paths[1]) == expected_palette(data, header),
-          "the palette written before the tile pass stays complete", console);
+    for (const std::string& output : scratch.output_paths) {
+        check(!path_exists(output), "a failed run leaves no output file", console);
+    }
 }
 
 void check_scratch_listing()
@@ -210,7 +209,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (status == 0) {
             check_success(data, header, scratch, console);
         } else {
-            check_failure(data, header, scratch, console);
+            check_failure(header, scratch, console);
         }
     }
     return 0;

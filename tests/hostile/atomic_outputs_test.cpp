@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <thread>
@@ -26,7 +27,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -87,15 +87,24 @@ std::vector<std::string> new_names(const scratch_dir& dir, const std::vector<std
     return added;
 }
 
-// A temporary output of the run: "." + the final name + ".tilvex-" + 6 letters.
+// A temporary output of the run: "." + the final name + ".tilvex-" + 6
+// letters or digits.
 bool is_temporary_of(const std::string& name, const std::string& stem)
 {
-    static const std::regex form(R"(^\.(.*)\.tilvex-[A-Za-z0-9]{6}$)");
-    std::smatch parts;
-    if (!std::regex_match(name, parts, form)) {
+    const std::string mark = ".tilvex-";
+    if (name.size() < 1 + mark.size() + 6 || name[0] != '.') {
         return false;
     }
-    std::string final_name = parts[1];
+    const size_t suffix = name.size() - 6;
+    for (size_t i = suffix; i < name.size(); ++i) {
+        if (std::isalnum(static_cast<unsigned char>(name[i])) == 0) {
+            return false;
+        }
+    }
+    if (name.compare(suffix - mark.size(), mark.size(), mark) != 0) {
+        return false;
+    }
+    std::string final_name = name.substr(1, suffix - mark.size() - 1);
     return final_name == stem + "gfx" || final_name == stem + "pal" || final_name == stem + "map";
 }
 
