@@ -374,6 +374,16 @@ int prepare_output(write_stream* stream, const char* path)
     }
     struct _stat64 info;
     if (_stat64(stream->target, &info) != 0) {
+        // Device names such as NUL have no file to look at, but open.
+        int device = open_file(stream->target, 0);
+        if (device >= 0 && GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(device))) == FILE_TYPE_CHAR) {
+            stream->descriptor = device;
+            stream->placement = placed_on_device;
+            return 0;
+        }
+        if (device >= 0) {
+            close_file(device);
+        }
         return prepare_new(stream);
     }
     if ((info.st_mode & _S_IFMT) == _S_IFDIR) {
