@@ -87,37 +87,43 @@ std::vector<std::string> new_names(const scratch_dir& dir, const std::vector<std
     return added;
 }
 
-// A temporary output of the run: "." + the final name + ".tilvex-" + 6
-// letters or digits.
-bool is_temporary_of(const std::string& name, const std::string& stem)
+// A temporary file for `final_name`: "." + the name + ".tilvex-" + 6 letters
+// or digits.
+bool is_temporary_for(const std::string& name, const std::string& final_name)
 {
-    const std::string mark = ".tilvex-";
-    if (name.size() < 1 + mark.size() + 6 || name[0] != '.') {
+    const std::string start = "." + final_name + ".tilvex-";
+    if (name.size() != start.size() + 6 || name.compare(0, start.size(), start) != 0) {
         return false;
     }
-    const size_t suffix = name.size() - 6;
-    for (size_t i = suffix; i < name.size(); ++i) {
-        if (std::isalnum(static_cast<unsigned char>(name[i])) == 0) {
-            return false;
-        }
-    }
-    if (name.compare(suffix - mark.size(), mark.size(), mark) != 0) {
-        return false;
-    }
-    std::string final_name = name.substr(1, suffix - mark.size() - 1);
-    return final_name == stem + "gfx" || final_name == stem + "pal" || final_name == stem + "map";
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(start.size()), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
-// True once a temporary output of the run holds bytes: the run is in its passes.
-bool writing_started(const scratch_dir& dir, const std::string& stem)
+// A temporary output of a tilvex run whose outputs start with `stem`.
+bool is_temporary_of(const std::string& name, const std::string& stem)
+{
+    return is_temporary_for(name, stem + "gfx") || is_temporary_for(name, stem + "pal") ||
+           is_temporary_for(name, stem + "map");
+}
+
+// True once a temporary file for one of `final_names` holds bytes: the run is
+// in its passes.
+bool writing_started(const scratch_dir& dir, const std::vector<std::string>& final_names)
 {
     for (const std::string& name : dir.listing()) {
-        std::error_code error;
-        if (is_temporary_of(name, stem) && fs::file_size(dir.file(name), error) > 0 && !error) {
-            return true;
+        for (const std::string& final_name : final_names) {
+            std::error_code error;
+            if (is_temporary_for(name, final_name) && fs::file_size(dir.file(name), error) > 0 && !error) {
+                return true;
+            }
         }
     }
     return false;
+}
+
+bool writing_started(const scratch_dir& dir, const std::string& stem)
+{
+    return writing_started(dir, {stem + "gfx", stem + "pal", stem + "map"});
 }
 
 long long logged_reads(const std::string& log)
@@ -601,6 +607,28 @@ TEST(view_output, a_failed_read_keeps_the_earlier_bitmap)
     EXPECT_EQ("tilvex-view: can't read 'a.gfx'\n", run.errors);
     EXPECT_EQ(numbered(3000, 4), dir.read("out.bmp"));
     EXPECT_EQ((std::vector<std::string>{"a.gfx", "out.bmp"}), dir.listing());
+}
+
+// A large render (1 MiB of tiles to a 1 MiB bitmap) ended by a signal half way.
+TEST(view_output, a_signal_in_mid_render_leaves_the_earlier_bitmap_and_nothing_else)
+{
+    for (int signal_number : {SIGINT, SIGTERM}) {
+        scratch_dir dir;
+        scratch_dir logs;
+        dir.write("a.gfx", expected_color_tiles(random_picture(2048, 1024, 3)));
+        dir.write("out.bmp", numbered(3000, 4));
+        // The render reads the graphics file about once a band of 128 tiles.
+        started_tool tool = start_tool(dir.path(), {"a.gfx", "--width", "128", "-o", "out.bmp"},
+                                       read_faults(dir.file("a.gfx"), {{"TILVEX_FAULT_DELAY_MS", "5"}}), logs.path(),
+                                       "view", VIEW);
+        ASSERT_TRUE(wait_until([&] { return writing_started(dir, std::vector<std::string>{"out.bmp"}); }, 20))
+            << "the render never started writing";
+        ASSERT_EQ(0, kill(tool.pid, signal_number));
+        ended_tool run = wait_for_tool(tool, 20);
+        EXPECT_EQ(signal_number, run.signal) << "status " << run.status << ": " << run.errors;
+        EXPECT_EQ(numbered(3000, 4), dir.read("out.bmp"));
+        EXPECT_EQ((std::vector<std::string>{"a.gfx", "out.bmp"}), dir.listing());
+    }
 }
 
 TEST(view_output, a_pipe_is_refused_without_waiting_and_a_linked_device_written)
