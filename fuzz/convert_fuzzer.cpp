@@ -148,7 +148,7 @@ void check_details(const std::string& text, const std::string& input_path, int s
     check(text.find('\n') == text.size() - 1, "a refusal has one detail line at most", console + text);
 }
 
-void check_failure(const uint8_t* data, const header_view& header, const fuzz_scratch& scratch,
+void check_failure(const header_view& header, const fuzz_scratch& scratch,
                    const std::string& console)
 {
     check(console.find("done...") == std::string::npos, "a failed run never says done", console);
@@ -164,15 +164,14 @@ void check_failure(const uint8_t* data, const header_view& header, const fuzz_sc
         }
     }
     // The one failure after the passes start in a scratch directory: the map
-    // outgrew the store. Its graphics and map files are removed.
+    // outgrew the store. No output of the run is left.
     check(current_mode == run_map, "the only late failure is the map limit", console);
     std::string expected = size_lines(header) + COLOR_LINES + too_many_tiles_line(scratch.input_path) + "\n";
     check(rest == expected, "a failure prints one documented line", console);
     check(header_is_acceptable(header), "the map limit is reached only by an accepted header", console);
-    check(!path_exists(scratch.output_paths[0]) && !path_exists(scratch.output_paths[2]),
-          "the incomplete graphics and map files are removed", console);
-    check(file_or_empty(scratch.output_paths[1]) == expected_palette(data, header),
-          "the palette written before the tile pass stays complete", console);
+    for (const std::string& output : scratch.output_paths) {
+        check(!path_exists(output), "a failed run leaves no output file", console);
+    }
 }
 
 bool is_png(const uint8_t* data, size_t size)
@@ -187,6 +186,26 @@ bool is_png_refusal_line(const std::string& rest)
     const bool starts = rest.compare(0, 4, "PNG ") == 0 || rest.compare(0, 15, "Interlaced PNG ") == 0;
     const bool one_line = rest.find('\n') == rest.size() - 1;
     return starts && one_line && rest.size() > 3 && rest.compare(rest.size() - 3, 3, " !\n") == 0;
+}
+
+// The console text after the banner without the size lines and the mode's
+// progress lines: a fault found in a PNG's pixels or last chunks is reported
+// once the tile pass has begun, after those lines.
+std::string after_progress_lines(const std::string& rest)
+{
+    if (rest.compare(0, 7, "Xsize: ") != 0) {
+        return rest;
+    }
+    size_t end_of_sizes = rest.find("\n\n");
+    if (end_of_sizes == std::string::npos) {
+        return rest;
+    }
+    std::string after = rest.substr(end_of_sizes + 2);
+    const std::string& lines = current_mode == run_mono ? MONO_LINES : COLOR_LINES;
+    if (after.compare(0, lines.size(), lines) == 0) {
+        return after.substr(lines.size());
+    }
+    return after;
 }
 
 // A PNG input: the model decides what tilvex must do, and a picture it
@@ -205,7 +224,8 @@ void check_png_run(const uint8_t* data, size_t size, const fuzz_scratch& scratch
         return;
     }
     check(console.compare(0, BANNER.size(), BANNER) == 0, "every run starts with the banner", console);
-    const std::string rest = console.substr(BANNER.size());
+    const std::string whole_rest = console.substr(BANNER.size());
+    const std::string rest = status == 0 ? whole_rest : after_progress_lines(whole_rest);
     if (status == 0) {
         check(model.outcome == png_model::unsure, "a PNG the model refuses was converted", console);
         check(rest.size() >= 8 && rest.compare(rest.size() - 8, 8, "done...\n") == 0, "a completed run says done",
@@ -286,7 +306,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         } else if (status == 0) {
             check_success(data, header, scratch, console);
         } else {
-            check_failure(data, header, scratch, console);
+            check_failure(header, scratch, console);
         }
     }
     return 0;

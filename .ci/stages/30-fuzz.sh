@@ -1,17 +1,25 @@
 #!/usr/bin/env bash
-# A bounded libFuzzer run of whole conversions (fuzz/convert_fuzzer.cpp; BMP
-# and PNG inputs) in a clang build of its own: first every stored regression
-# input and the generated seeds once, then about a minute of fuzzing. Any crash, sanitizer
-# report, broken invariant or run over the time limit fails the stage and
-# prints the input that caused it.
+# Bounded libFuzzer runs in a clang build of their own: whole conversions
+# of BMP and PNG inputs (fuzz/convert_fuzzer.cpp), first every stored regression input and the
+# generated seeds once, then about half a minute of fuzzing; and as long of
+# whole tilvex-view runs over random graphics, palette and map files
+# (fuzz/view_fuzzer.cpp). Any crash, sanitizer report, broken invariant or
+# run over the time limit fails the stage and prints the input that caused it.
 set -euo pipefail
-FUZZ_SECONDS="${TILVEX_FUZZ_SECONDS:-60}"
+FUZZ_SECONDS="${TILVEX_FUZZ_SECONDS:-30}"
+
+# Each output is forced to the disk before it replaces an earlier file: a few
+# milliseconds a file on a disk, a tenth of the fuzzing speed. A tmpfs has no
+# disk to wait for.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  export TMPDIR=/dev/shm
+fi
 
 rm -rf build-fuzz
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DTILVEX_BUILD_FUZZ=ON -DTILVEX_BUILD_TESTS=OFF
-cmake --build build-fuzz -j"$(nproc)" --target tilvex_fuzz_convert tilvex_fuzz_seeds
+cmake --build build-fuzz -j"$(nproc)" --target tilvex_fuzz_convert tilvex_fuzz_view tilvex_fuzz_seeds
 
-mkdir -p build-fuzz/seeds build-fuzz/corpus build-fuzz/findings
+mkdir -p build-fuzz/seeds build-fuzz/corpus build-fuzz/view-corpus build-fuzz/findings
 build-fuzz/fuzz/tilvex_fuzz_seeds build-fuzz/seeds
 
 inputs=(build-fuzz/seeds)
@@ -34,3 +42,13 @@ fuzz_flags=(-timeout=3 -max_len=40000 -rss_limit_mb=2048 -artifact_prefix=build-
 build-fuzz/fuzz/tilvex_fuzz_convert "${fuzz_flags[@]}" -runs=0 "${inputs[@]}"
 build-fuzz/fuzz/tilvex_fuzz_convert "${fuzz_flags[@]}" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 \
   build-fuzz/corpus "${inputs[@]}"
+
+# The viewer: -max_len 8192 keeps each picture small enough for the oracle's
+# pixel-by-pixel drawing; its refusals print a line each, not shown here.
+view_flags=(-timeout=3 -max_len=8192 -rss_limit_mb=2048 -artifact_prefix=build-fuzz/findings/)
+view_inputs=(build-fuzz/view-corpus)
+if compgen -G "fuzz/view-regressions/*" > /dev/null; then
+  view_inputs+=(fuzz/view-regressions)
+fi
+build-fuzz/fuzz/tilvex_fuzz_view "${view_flags[@]}" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 \
+  "${view_inputs[@]}" 2> >(grep -v '^tilvex-view: ' >&2)

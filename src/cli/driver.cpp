@@ -1,6 +1,8 @@
-// The run sequence. Every check of the input and of the output names happens
-// before the first output file is created; a failure closes what is open in
-// the order of opening and ends the run with -1.
+// The run sequence. The header and the output names are checked before the
+// first output is prepared. Outputs are written beside their final files and
+// put in place only when the whole run has succeeded, so a failure found in
+// the pixels (a damaged PNG, a read that fails) still leaves every earlier
+// file as it was: the run removes what it made and ends with -1.
 #include "cli/driver.h"
 
 #include "cli/argument_hints.h"
@@ -10,11 +12,12 @@
 #include "cli/output_name.h"
 #include "cli/refusal_hints.h"
 #include "cli/tile_passes.h"
+#include "encode/output_buffers.h"
 #include "encode/palette.h"
-#include "platform/byte_stream.h"
 #include "platform/console.h"
 #include "platform/file_identity.h"
 #include "platform/key_wait.h"
+#include "platform/output_file.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -26,7 +29,13 @@ constexpr int RUN_FAILED = -1;
 enum output_kind { output_graphics, output_palette, output_map, OUTPUT_KINDS };
 
 const char* const OUTPUT_SUFFIXES[OUTPUT_KINDS] = {"gfx", "pal", "map"};
-const write_buffer_kind OUTPUT_BUFFERS[OUTPUT_KINDS] = {buffer_graphics, buffer_palette, buffer_map};
+
+alignas(64) unsigned char graphics_buffer[GRAPHICS_BUFFER_BYTES];
+alignas(64) unsigned char palette_buffer[PALETTE_BUFFER_BYTES];
+alignas(64) unsigned char map_buffer[MAP_BUFFER_BYTES];
+
+unsigned char* const OUTPUT_BUFFERS[OUTPUT_KINDS] = {graphics_buffer, palette_buffer, map_buffer};
+const int32_t OUTPUT_BUFFER_BYTES[OUTPUT_KINDS] = {GRAPHICS_BUFFER_BYTES, PALETTE_BUFFER_BYTES, MAP_BUFFER_BYTES};
 
 // The map pass's unique tiles.
 tile_store map_tiles;
@@ -34,8 +43,8 @@ tile_store map_tiles;
 struct run_files {
     image_input input;
     char names[OUTPUT_KINDS][OUTPUT_NAME_SIZE];
-    byte_stream outputs[OUTPUT_KINDS];
-    bool output_open[OUTPUT_KINDS];
+    write_stream outputs[OUTPUT_KINDS];
+    bool output_open[OUTPUT_KINDS]; // prepared, and neither put in place nor given up
 };
 
 bool mode_creates(output_mode mode, output_kind kind)
@@ -55,25 +64,26 @@ void close_input(run_files* run)
     close_image(&run->input);
 }
 
-// Closes an output; false when any of its bytes did not reach the file.
-bool close_output(run_files* run, output_kind kind)
+// Gives up every output of the run: its temporary files go, the earlier
+// files of those names stay.
+void discard_outputs(run_files* run)
 {
-    if (!run->output_open[kind]) {
-        return true;
+    for (int kind = 0; kind < OUTPUT_KINDS; ++kind) {
+        if (run->output_open[kind]) {
+            output_discard(&run->outputs[kind]);
+            run->output_open[kind] = false;
+        }
     }
-    run->output_open[kind] = false;
-    return stream_close(&run->outputs[kind]);
 }
 
 void close_open_files(run_files* run)
 {
     close_input(run);
-    for (int kind = 0; kind < OUTPUT_KINDS; ++kind) {
-        close_output(run, static_cast<output_kind>(kind));
-    }
+    discard_outputs(run);
 }
 
-// The one way a run fails: the line, then every open file closed in order.
+// The one way a run fails: the line, with the input closed and every output
+// given up.
 int fail_run(run_files* run, const char* line)
 {
     close_open_files(run);
@@ -85,6 +95,30 @@ int fail_run_with_name(run_files* run, const char* format, const char* name)
 {
     close_open_files(run);
     console_printf(format, name);
+    return RUN_FAILED;
+}
+
+// An output that could not be created or written: its line, and the
+// system's reason on standard error.
+int fail_output(run_files* run, const char* format, output_kind kind)
+{
+    int error = run->outputs[kind].error;
+    fail_run_with_name(run, format, run->names[kind]);
+    detail_line("'%s': %s", run->names[kind], output_error_text(error));
+    return RUN_FAILED;
+}
+
+// The input could not be read to its end: nothing of the run is kept.
+int fail_read(run_files* run)
+{
+    const char* path = run->input.path;
+    int error = window_read_error(&run->input.file);
+    fail_run_with_name(run, CANT_READ_FORMAT, path);
+    if (error != 0) {
+        detail_line("'%s': %s", path, std::strerror(error));
+    } else {
+        detail_line("'%s': the file became shorter during the run; convert it again once it is complete", path);
+    }
     return RUN_FAILED;
 }
 
@@ -111,19 +145,7 @@ int fail_check(run_files* run, image_check check)
     if (check == image_refused) {
         return fail_refused(run);
     }
-    return fail_run_with_name(run, CANT_READ_FORMAT, run->input.path);
-}
-
-// A failure once the outputs exist: they are incomplete, and go.
-int fail_after_creating(run_files* run, output_mode mode, image_check check)
-{
-    close_open_files(run);
-    for (int kind = 0; kind < OUTPUT_KINDS; ++kind) {
-        if (mode_creates(mode, static_cast<output_kind>(kind))) {
-            remove_file(run->names[kind]);
-        }
-    }
-    return fail_check(run, check == image_refused ? image_refused : image_unreadable);
+    return fail_read(run);
 }
 
 int show_usage()
@@ -165,7 +187,7 @@ int create_outputs(run_files* run, output_mode mode)
         if (!mode_creates(mode, static_cast<output_kind>(kind))) {
             continue;
         }
-        if (!stream_create(&run->outputs[kind], run->names[kind], OUTPUT_BUFFERS[kind])) {
+        if (!output_create(&run->outputs[kind], run->names[kind], OUTPUT_BUFFERS[kind], OUTPUT_BUFFER_BYTES[kind])) {
             return kind;
         }
         run->output_open[kind] = true;
@@ -173,14 +195,10 @@ int create_outputs(run_files* run, output_mode mode)
     return OUTPUT_KINDS;
 }
 
-// Closes an output after its pass; a file that lost bytes is removed.
+// Writes out and closes an output after its pass; false when it lost bytes.
 bool finish_output(run_files* run, output_kind kind)
 {
-    if (close_output(run, kind)) {
-        return true;
-    }
-    remove_file(run->names[kind]);
-    return false;
+    return !run->output_open[kind] || output_finish(&run->outputs[kind]);
 }
 
 // The passes' results besides a count of removed tiles.
@@ -188,7 +206,7 @@ constexpr int32_t PASSES_UNREADABLE = -2;
 
 int32_t run_passes(run_files* run, output_mode mode, output_kind* unwritten)
 {
-    byte_stream* graphics = &run->outputs[output_graphics];
+    write_stream* graphics = &run->outputs[output_graphics];
     band_source bands = start_image_bands(&run->input);
     if (mode == mode_mono) {
         console_line(MONO_PROGRESS_LINE);
@@ -213,18 +231,23 @@ int32_t run_passes(run_files* run, output_mode mode, output_kind* unwritten)
     return write_color_tiles(&bands, graphics) ? 0 : PASSES_UNREADABLE;
 }
 
-// Closes the input and the tile outputs; the first output that lost bytes,
-// or OUTPUT_KINDS.
-int finish_tile_outputs(run_files* run)
+// Puts every output in place, in the order of creation; the first that could
+// not be, or OUTPUT_KINDS.
+int commit_outputs(run_files* run)
 {
-    close_input(run);
-    int unwritten = OUTPUT_KINDS;
-    for (output_kind kind : {output_graphics, output_map}) {
-        if (!finish_output(run, kind) && unwritten == OUTPUT_KINDS) {
-            unwritten = kind;
+    write_stream* streams[OUTPUT_KINDS];
+    output_kind kinds[OUTPUT_KINDS];
+    int count = 0;
+    for (int kind = 0; kind < OUTPUT_KINDS; ++kind) {
+        if (run->output_open[kind]) {
+            streams[count] = &run->outputs[kind];
+            kinds[count] = static_cast<output_kind>(kind);
+            ++count;
+            run->output_open[kind] = false;
         }
     }
-    return unwritten;
+    int failed = output_commit(streams, count);
+    return failed == count ? OUTPUT_KINDS : kinds[failed];
 }
 
 int convert(run_files* run, const char* input_path, output_mode mode)
@@ -233,21 +256,26 @@ int convert(run_files* run, const char* input_path, output_mode mode)
     output_kind unwritten = OUTPUT_KINDS;
     int32_t removed_count = run_passes(run, mode, &unwritten);
     if (unwritten != OUTPUT_KINDS) {
-        return fail_run_with_name(run, CANT_WRITE_FORMAT, run->names[unwritten]);
+        return fail_output(run, CANT_WRITE_FORMAT, unwritten);
     }
     if (removed_count == PASSES_UNREADABLE) {
-        return fail_after_creating(run, mode, image_band_failure(&run->input));
+        return fail_check(run, image_band_failure(&run->input));
     }
     if (removed_count == TILE_MAP_STORE_FULL) {
-        close_open_files(run);
-        remove_file(run->names[output_graphics]);
-        remove_file(run->names[output_map]);
-        console_printf(TOO_MANY_TILES_FORMAT, input_path);
-        return RUN_FAILED;
+        return fail_run_with_name(run, TOO_MANY_TILES_FORMAT, input_path);
     }
-    int failed_kind = finish_tile_outputs(run);
-    if (failed_kind != OUTPUT_KINDS) {
-        return fail_run_with_name(run, CANT_WRITE_FORMAT, run->names[failed_kind]);
+    close_input(run);
+    for (output_kind kind : {output_graphics, output_map}) {
+        if (!finish_output(run, kind)) {
+            return fail_output(run, CANT_WRITE_FORMAT, kind);
+        }
+    }
+    int misplaced = commit_outputs(run);
+    if (misplaced != OUTPUT_KINDS) {
+        // output_commit has given up this output and those after it.
+        console_printf(CANT_WRITE_FORMAT, run->names[misplaced]);
+        detail_line("'%s': %s", run->names[misplaced], output_error_text(run->outputs[misplaced].error));
+        return RUN_FAILED;
     }
     if (mode == mode_color_map) {
         console_printf(MAP_SUMMARY_FORMAT, removed_count, removed_count * 32);
@@ -291,9 +319,6 @@ int run_tilvex(int argc, char** argv)
         return fail_run_with_name(run, PATH_TOO_LONG_FORMAT, input_path);
     }
     image_check check = read_image_header(&run->input);
-    if (check == image_ok) {
-        check = check_whole_image(&run->input);
-    }
     if (check != image_ok) {
         return fail_check(run, check);
     }
@@ -304,7 +329,7 @@ int run_tilvex(int argc, char** argv)
     }
     int not_created = create_outputs(run, mode);
     if (not_created != OUTPUT_KINDS) {
-        return fail_run_with_name(run, CANT_CREATE_FORMAT, run->names[not_created]);
+        return fail_output(run, CANT_CREATE_FORMAT, static_cast<output_kind>(not_created));
     }
     explain_arguments(argc, argv);
     return convert(run, input_path, mode);

@@ -55,19 +55,6 @@ image_check read_image_header(image_input* image)
     return check;
 }
 
-image_check check_whole_image(image_input* image)
-{
-    if (image->format == image_bmp) {
-        return image_ok;
-    }
-    image_check check = png_check(check_png(&image->png));
-    if (check != image_ok) {
-        return check;
-    }
-    // Decoded again from the start for the passes.
-    return png_check(open_png(&image->png, &image->file, &image->colors));
-}
-
 image_check read_image_palette(image_input* image)
 {
     if (image->format == image_png) {

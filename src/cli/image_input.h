@@ -37,11 +37,6 @@ bool open_image(image_input* image, const char* path);
 // Reads and checks the header (a PNG's palette too).
 image_check read_image_header(image_input* image);
 
-// A PNG is decoded once through before any output exists, so that a refusal
-// found in its pixels or its last chunks leaves no output behind: the output
-// files are created before the passes run. A bitmap needs no such pass.
-image_check check_whole_image(image_input* image);
-
 // The picture's palette, into image->colors.
 image_check read_image_palette(image_input* image);
 

@@ -6,6 +6,7 @@
 
 #include "encode/color_tiles.h"
 #include "encode/mono_tiles.h"
+#include "encode/output_buffers.h"
 #include "tilemap/tile_map.h"
 
 namespace {
@@ -20,7 +21,7 @@ int32_t band_count(const band_source* source)
 
 } // namespace
 
-bool write_color_tiles(const band_source* source, byte_stream* graphics_file)
+bool write_color_tiles(const band_source* source, write_stream* graphics_file)
 {
     const int32_t band_bytes = (source->width / 2) * TILE_SIDE;
     for (int32_t n = 0; n < band_count(source); ++n) {
@@ -35,7 +36,7 @@ bool write_color_tiles(const band_source* source, byte_stream* graphics_file)
     return true;
 }
 
-bool write_mono_tiles(const band_source* source, byte_stream* graphics_file)
+bool write_mono_tiles(const band_source* source, write_stream* graphics_file)
 {
     const int32_t tile_bytes = (source->width / 2) * TILE_SIDE / 2;
     for (int32_t n = 0; n < band_count(source); ++n) {
@@ -50,7 +51,7 @@ bool write_mono_tiles(const band_source* source, byte_stream* graphics_file)
     return true;
 }
 
-int32_t build_tile_map(const band_source* source, tile_store* store, byte_stream* graphics_file, byte_stream* map_file)
+int32_t build_tile_map(const band_source* source, tile_store* store, write_stream* graphics_file, write_stream* map_file)
 {
     tile_map_state state{store, 0, 0};
     for (int32_t n = 0; n < band_count(source); ++n) {

@@ -3,16 +3,16 @@
 #pragma once
 
 #include "encode/pixel_band.h"
-#include "platform/byte_stream.h"
+#include "platform/output_file.h"
 #include "tilemap/tile_store.h"
 
 #include <cstdint>
 
 // Colour mode: every tile of the image. False when a band could not be read.
-bool write_color_tiles(const band_source* source, byte_stream* graphics_file);
+bool write_color_tiles(const band_source* source, write_stream* graphics_file);
 
 // -4col: every tile of the image in the mono form. False as above.
-bool write_mono_tiles(const band_source* source, byte_stream* graphics_file);
+bool write_mono_tiles(const band_source* source, write_stream* graphics_file);
 
 // The results of build_tile_map besides a count: the image holds more unique
 // tiles than the store (the pass stops at the position that finds no slot,
@@ -23,4 +23,4 @@ constexpr int32_t TILE_MAP_UNREADABLE = -2;
 // -map: writes the unique tiles and the map, using `store` for the unique
 // tiles; returns the number of tile positions whose tile repeated an earlier
 // one, TILE_MAP_STORE_FULL or TILE_MAP_UNREADABLE.
-int32_t build_tile_map(const band_source* source, tile_store* store, byte_stream* graphics_file, byte_stream* map_file);
+int32_t build_tile_map(const band_source* source, tile_store* store, write_stream* graphics_file, write_stream* map_file);

@@ -50,8 +50,3 @@ bool same_existing_file(const char* first_path, const char* second_path)
 }
 
 #endif
-
-void remove_file(const char* path)
-{
-    std::remove(path);
-}

@@ -5,6 +5,7 @@
 
 #include "platform/file_facts.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -24,7 +25,11 @@ bool refill_window(read_window* file, int64_t offset)
     if (wanted <= 0 || !seek_file(file->file, start, SEEK_SET)) {
         return false;
     }
+    errno = 0;
     file->window_fill = static_cast<int32_t>(std::fread(file->buffer, 1, static_cast<size_t>(wanted), file->file));
+    if (file->window_fill < wanted && std::ferror(file->file) && file->read_error == 0) {
+        file->read_error = errno != 0 ? errno : EIO;
+    }
     return true;
 }
 
@@ -62,6 +67,7 @@ bool window_open(read_window* file, const char* path, unsigned char* buffer, int
     file->length = length;
     file->window_start = 0;
     file->window_fill = 0;
+    file->read_error = 0;
     return true;
 }
 

@@ -15,6 +15,7 @@ struct read_window {
     int64_t length;       // the file's length in bytes
     int64_t window_start; // file offset of buffer[0]
     int32_t window_fill;  // valid bytes in the buffer
+    int read_error;       // errno of the first read the system refused, 0 if none
 };
 
 
@@ -51,6 +52,13 @@ inline const unsigned char* window_view(read_window* file, int64_t offset, int32
         return file->buffer + relative;
     }
     return window_view_outside(file, offset, count, reach);
+}
+
+// Why a read failed: the system's errno for a refused read; 0 when the file
+// simply ended early (it became shorter since it was opened).
+inline int window_read_error(const read_window* file)
+{
+    return file->read_error;
 }
 
 void window_close(read_window* file);

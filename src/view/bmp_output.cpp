@@ -20,7 +20,7 @@ void put_u32(unsigned char* at, uint32_t value)
 
 } // namespace
 
-void write_bmp_headers(byte_stream* output, uint16_t width, uint16_t height, const rgb_color* colors)
+void write_bmp_headers(write_stream* output, uint16_t width, uint16_t height, const rgb_color* colors)
 {
     uint32_t pixel_bytes = static_cast<uint32_t>(width / 2) * height;
     unsigned char headers[BMP_PIXEL_OFFSET] = {};
@@ -51,6 +51,6 @@ void write_bmp_headers(byte_stream* output, uint16_t width, uint16_t height, con
 
 bool bmp_put_row(void* stream, const unsigned char* row, int32_t bytes)
 {
-    stream_write(static_cast<byte_stream*>(stream), row, bytes);
+    stream_write(static_cast<write_stream*>(stream), row, bytes);
     return true;
 }

@@ -11,15 +11,15 @@
 #include "bmp/bmp_info.h"
 #include "encode/palette.h"
 #include "encode/palette_decode.h"
-#include "platform/byte_stream.h"
+#include "platform/output_file.h"
 
 #include <cstdint>
 
 constexpr int32_t BMP_PIXEL_OFFSET = BMP_PALETTE_OFFSET + 4 * PALETTE_ENTRIES;
 
 // Writes the headers and palette of a width x height picture.
-void write_bmp_headers(byte_stream* output, uint16_t width, uint16_t height, const rgb_color* colors);
+void write_bmp_headers(write_stream* output, uint16_t width, uint16_t height, const rgb_color* colors);
 
 // A row sink (see view_render.h) for the rows after the headers, bottom row
-// first; `stream` is the byte_stream. A failed write shows when it is closed.
+// first; `stream` is the write_stream. A failed write shows when it is closed.
 bool bmp_put_row(void* stream, const unsigned char* row, int32_t bytes);

@@ -1,4 +1,4 @@
-// libspng writes through a callback into the output's byte stream, so that
+// libspng writes through a callback into the output's write stream, so that
 // the stream's buffer and its write-failure tracking serve PNG and BMP alike.
 #include "view/png_output.h"
 
@@ -8,21 +8,21 @@ namespace {
 
 int write_to_stream(spng_ctx*, void* user, void* source, size_t length)
 {
-    byte_stream* stream = static_cast<byte_stream*>(user);
+    write_stream* stream = static_cast<write_stream*>(user);
     const unsigned char* bytes = static_cast<const unsigned char*>(source);
     while (length > 0) {
-        int32_t piece = length < static_cast<size_t>(GRAPHICS_BUFFER_BYTES) ? static_cast<int32_t>(length)
-                                                                             : GRAPHICS_BUFFER_BYTES;
+        int32_t piece = length < static_cast<size_t>(stream->capacity) ? static_cast<int32_t>(length)
+                                                                        : stream->capacity;
         stream_write(stream, bytes, piece);
         bytes += piece;
         length -= static_cast<size_t>(piece);
     }
-    return stream->failed ? SPNG_IO_ERROR : 0;
+    return stream->error != 0 ? SPNG_IO_ERROR : 0;
 }
 
 } // namespace
 
-bool png_begin(png_output* png, byte_stream* stream, uint32_t width, uint32_t height, const rgb_color* colors)
+bool png_begin(png_output* png, write_stream* stream, uint32_t width, uint32_t height, const rgb_color* colors)
 {
     png->stream = stream;
     png->encoder = spng_ctx_new(SPNG_CTX_ENCODER);
@@ -52,7 +52,7 @@ bool png_put_row(void* png, const unsigned char* row, int32_t bytes)
     png_output* output = static_cast<png_output*>(png);
     int result = spng_encode_row(output->encoder, row, static_cast<size_t>(bytes));
     // The last row ends the image: libspng then finishes IDAT and writes IEND.
-    return (result == 0 || result == SPNG_EOI) && !output->stream->failed;
+    return (result == 0 || result == SPNG_EOI) && output->stream->error == 0;
 }
 
 void png_end(png_output* png)

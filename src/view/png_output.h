@@ -5,7 +5,7 @@
 #pragma once
 
 #include "encode/palette_decode.h"
-#include "platform/byte_stream.h"
+#include "platform/output_file.h"
 
 #include <cstdint>
 
@@ -13,13 +13,13 @@ struct spng_ctx;
 
 struct png_output {
     spng_ctx* encoder;
-    byte_stream* stream;
+    write_stream* stream;
 };
 
 // Writes the signature, IHDR and PLTE of a width x height picture (height at
 // least 1) to `stream` and readies the encoder for its rows; false when the
 // encoder refused or could not be made.
-bool png_begin(png_output* png, byte_stream* stream, uint32_t width, uint32_t height, const rgb_color* colors);
+bool png_begin(png_output* png, write_stream* stream, uint32_t width, uint32_t height, const rgb_color* colors);
 
 // A row sink (see view_render.h): one row of width / 2 bytes, left pixel in
 // the high nibble; after the last row the image data and IEND are finished.

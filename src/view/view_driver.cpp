@@ -1,11 +1,11 @@
 // The run: options, then every input opened and checked, the picture's size
-// and the output name checked, and only then the picture created and written,
-// as a bitmap or as a PNG, as the output name says.
+// and the output name checked, and only then the picture written, as a bitmap
+// or as a PNG as the output name says, beside its final file, and put in
+// place once it is complete.
 #include "view/view_driver.h"
 
-#include "platform/byte_stream.h"
-#include "platform/file_facts.h"
 #include "platform/file_identity.h"
+#include "platform/output_file.h"
 #include "platform/read_window.h"
 #include "view/bmp_output.h"
 #include "view/output_format.h"
@@ -52,18 +52,14 @@ void choose_colors(const view_options* options, const view_inputs* inputs, rgb_c
     }
 }
 
-// A bitmap that could not be completed is removed, unless the name is not a
-// plain file (a device such as /dev/stdout), which is left as it is.
-void discard_output(const char* output_path)
-{
-    if (path_is_regular_file(output_path)) {
-        remove_file(output_path);
-    }
-}
+// The picture is written a band of rows at a time, a few system calls per
+// megabyte.
+constexpr int32_t OUTPUT_BUFFER_BYTES = 256 * 1024;
+alignas(64) unsigned char output_buffer[OUTPUT_BUFFER_BYTES];
 
 // The headers, then every row in the order the format stores them.
 render_outcome write_picture(view_inputs* inputs, const view_options* options, output_format format, uint32_t width,
-                             uint32_t height, const rgb_color* colors, byte_stream* output, const char** unreadable)
+                             uint32_t height, const rgb_color* colors, write_stream* output, const char** unreadable)
 {
     if (format == output_bmp) {
         write_bmp_headers(output, static_cast<uint16_t>(width), static_cast<uint16_t>(height), colors);
@@ -127,8 +123,8 @@ int run_view(int argc, char** argv)
         return fail(&inputs);
     }
 
-    byte_stream output;
-    if (!stream_create(&output, options.output_path, buffer_graphics)) {
+    static write_stream output;
+    if (!output_create(&output, options.output_path, output_buffer, OUTPUT_BUFFER_BYTES)) {
         report_cant_create(options.output_path);
         return fail(&inputs);
     }
@@ -137,14 +133,14 @@ int run_view(int argc, char** argv)
     const char* unreadable = nullptr;
     render_outcome rendered = write_picture(&inputs, &options, format, static_cast<uint32_t>(width),
                                             static_cast<uint32_t>(height), colors, &output, &unreadable);
-    bool written = stream_close(&output);
     if (rendered == render_input_unreadable) {
-        discard_output(options.output_path);
+        output_discard(&output);
         report_cant_read(unreadable);
         return fail(&inputs);
     }
-    if (rendered != render_done || !written) {
-        discard_output(options.output_path);
+    write_stream* const outputs[1] = {&output};
+    if (rendered != render_done || !output_finish(&output) || output_commit(outputs, 1) != 1) {
+        output_discard(&output);
         report_cant_write(options.output_path);
         return fail(&inputs);
     }

@@ -257,7 +257,10 @@ TEST(create_failures, graphics_file_that_cannot_be_created)
     EXPECT_EQ((std::vector<std::string>{"t.bmp", "t.gfx"}), dir.listing());
 }
 
-TEST(create_failures, palette_file_leaves_the_graphics_file_empty)
+// An output that cannot be created stops the run before anything is
+// written: the earlier files of every output name stay as they were, and the
+// reason goes to standard error.
+TEST(create_failures, palette_file_keeps_the_earlier_graphics_file)
 {
     scratch_dir dir;
     dir.write("t.bmp", make_bmp(blank_picture(8, 8)));
@@ -266,20 +269,24 @@ TEST(create_failures, palette_file_leaves_the_graphics_file_empty)
     tool_result run = run_tool(dir.path(), {"t.bmp", "-map"});
     EXPECT_EQ(255, run.status);
     EXPECT_EQ(banner_text() + cant_create_line("t.pal") + "\n", run.output);
-    EXPECT_EQ(bytes{}, dir.read("t.gfx"));
-    EXPECT_FALSE(dir.exists("t.map"));
+    EXPECT_EQ("tilvex: 't.pal': Is a directory\n", run.errors);
+    EXPECT_EQ((bytes{9, 9, 9}), dir.read("t.gfx"));
+    EXPECT_EQ((std::vector<std::string>{"t.bmp", "t.gfx", "t.pal"}), dir.listing());
 }
 
-TEST(create_failures, map_file_leaves_graphics_and_palette_empty)
+TEST(create_failures, map_file_keeps_the_earlier_graphics_and_palette)
 {
     scratch_dir dir;
     dir.write("t.bmp", make_bmp(blank_picture(8, 8)));
+    dir.write("t.gfx", {1});
+    dir.write("t.pal", {2, 3});
     ASSERT_TRUE(fs::create_directory(dir.file("t.map")));
     tool_result run = run_tool(dir.path(), {"t.bmp", "-map"});
     EXPECT_EQ(255, run.status);
     EXPECT_EQ(banner_text() + cant_create_line("t.map") + "\n", run.output);
-    EXPECT_EQ(bytes{}, dir.read("t.gfx"));
-    EXPECT_EQ(bytes{}, dir.read("t.pal"));
+    EXPECT_EQ((bytes{1}), dir.read("t.gfx"));
+    EXPECT_EQ((bytes{2, 3}), dir.read("t.pal"));
+    EXPECT_EQ((std::vector<std::string>{"t.bmp", "t.gfx", "t.map", "t.pal"}), dir.listing());
 }
 
 TEST(create_failures, mono_mode_never_touches_palette_or_map)
@@ -398,7 +405,10 @@ TEST(self_overwrite, a_link_to_the_input_is_caught_by_identity)
     EXPECT_EQ(bitmap, dir.read("art.bmp"));
 }
 
-TEST(write_failures, a_full_disk_is_reported_and_the_incomplete_file_removed)
+// A link to a device that refuses every byte stands for a full disk. The
+// link stays a link, and no output of the failed run is left: the earlier
+// files stay as they were.
+TEST(write_failures, a_full_disk_is_reported_and_the_earlier_files_kept)
 {
     SKIP_ON_WINDOWS("no /dev/full, and no link to a device, to stand for a full disk");
     struct stat info;
@@ -407,12 +417,16 @@ TEST(write_failures, a_full_disk_is_reported_and_the_incomplete_file_removed)
     }
     scratch_dir dir;
     dir.write("t.bmp", make_bmp(random_picture(64, 64, 2)));
+    dir.write("t.pal", {4, 4});
     fs::create_symlink("/dev/full", dir.file("t.gfx"));
     tool_result run = run_tool(dir.path(), {"t.bmp"});
     EXPECT_EQ(255, run.status);
     EXPECT_EQ(banner_text() + size_lines(64, 64) + COLOR_LINES + cant_write_line("t.gfx") + "\n", run.output);
-    EXPECT_FALSE(dir.exists("t.gfx"));
-    EXPECT_EQ(32u, dir.read("t.pal").size());
+    EXPECT_EQ("tilvex: 't.gfx': No space left on device\n", run.errors);
+    EXPECT_TRUE(fs::is_symlink(dir.file("t.gfx")));
+    EXPECT_EQ("/dev/full", fs::read_symlink(dir.file("t.gfx")).string());
+    EXPECT_EQ((bytes{4, 4}), dir.read("t.pal"));
+    EXPECT_EQ((std::vector<std::string>{"t.bmp", "t.gfx", "t.pal"}), dir.listing());
 }
 
 TEST(write_failures, a_palette_that_cannot_be_written_stops_the_run)
@@ -424,11 +438,15 @@ TEST(write_failures, a_palette_that_cannot_be_written_stops_the_run)
     }
     scratch_dir dir;
     dir.write("t.bmp", make_bmp(random_picture(8, 8, 2)));
+    dir.write("t.gfx", {7});
     fs::create_symlink("/dev/full", dir.file("t.pal"));
     tool_result run = run_tool(dir.path(), {"t.bmp", "-map"});
     EXPECT_EQ(255, run.status);
     EXPECT_EQ(banner_text() + size_lines(8, 8) + PALETTE_LINE + cant_write_line("t.pal") + "\n", run.output);
-    EXPECT_FALSE(dir.exists("t.pal"));
+    EXPECT_EQ("tilvex: 't.pal': No space left on device\n", run.errors);
+    EXPECT_TRUE(fs::is_symlink(dir.file("t.pal")));
+    EXPECT_EQ((bytes{7}), dir.read("t.gfx"));
+    EXPECT_EQ((std::vector<std::string>{"t.bmp", "t.gfx", "t.pal"}), dir.listing());
 }
 
 } // namespace

@@ -207,7 +207,9 @@ TEST(map_mode, more_unique_tiles_than_the_store_holds_is_refused)
     EXPECT_EQ(255, run.status);
     EXPECT_EQ(banner_text() + size_lines(8208, 8) + COLOR_LINES + too_many_tiles_line("big.bmp") + "\n",
               run.output);
-    EXPECT_EQ((std::vector<std::string>{"big.bmp", "big.pal"}), dir.listing());
+    // Nothing of the failed run is left; the earlier map file stays as it was.
+    EXPECT_EQ((std::vector<std::string>{"big.bmp", "big.map"}), dir.listing());
+    EXPECT_EQ((bytes{1, 2}), dir.read("big.map"));
 }
 
 // The store is full once 1,025 unique tiles are in it: a position after
@@ -221,7 +223,7 @@ TEST(map_mode, a_repeat_after_1025_unique_tiles_is_refused)
     EXPECT_EQ(255, run.status);
     EXPECT_EQ(banner_text() + size_lines(8208, 8) + COLOR_LINES + too_many_tiles_line("big.bmp") + "\n",
               run.output);
-    EXPECT_EQ((std::vector<std::string>{"big.bmp", "big.pal"}), dir.listing());
+    EXPECT_EQ((std::vector<std::string>{"big.bmp"}), dir.listing()) << "nothing of the failed run is left";
 }
 
 TEST(mono_mode, writes_16_byte_planar_tiles_and_no_palette)

@@ -1,7 +1,10 @@
 // Every PNG that tilvex refuses: one line naming what was found, status -1,
-// a detail line saying what to do on standard error, no output created and
-// the files of earlier runs untouched, in every mode.
+// a detail line saying what to do on standard error, no output left and the
+// files of earlier runs untouched, in every mode. A fault in the header shows
+// before the size lines; one in the pixels or the last chunks only once the
+// picture is decoded, after the size and progress lines.
 #include "support/bmp_builder.h"
+#include "support/console_text.h"
 #include "support/png_builder.h"
 #include "support/tool_run.h"
 
@@ -92,6 +95,7 @@ struct refusal_case {
     const char* name;
     std::function<bytes()> file;
     std::string line;
+    bool found_while_converting = false; // every such case is 32 x 16 pixels
 };
 
 void PrintTo(const refusal_case& c, std::ostream* os)
@@ -123,7 +127,10 @@ TEST_P(png_refusals, print_one_line_create_nothing_and_leave_earlier_files_intac
             args.insert(args.end(), mode.begin(), mode.end());
             tool_result run = run_tool(dir.path(), args);
             EXPECT_EQ(255, run.status) << where;
-            EXPECT_EQ(banner_text() + c.line + "\n", run.output) << where;
+            const std::string progress =
+                mode.empty() || mode[0] == "-map" ? COLOR_LINES : MONO_LINES;
+            const std::string before_line = c.found_while_converting ? size_lines(32, 16) + progress : "";
+            EXPECT_EQ(banner_text() + before_line + c.line + "\n", run.output) << where;
             EXPECT_EQ(0u, run.errors.rfind("tilvex: 'title.png': ", 0)) << where << ": " << run.errors;
             EXPECT_EQ(1, std::count(run.errors.begin(), run.errors.end(), '\n')) << where << ": " << run.errors;
             EXPECT_EQ(file, dir.read("title.png")) << where;
@@ -169,25 +176,25 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      "PNG must be indexed-colour, not 16-bit indexed-colour !"},
         refusal_case{"index_16", [] { return make_png(with_index_at(32, 16, 13, 6, 16), grey_palette(), indexed(8, 256)); },
-                     "PNG pixel at x 13, y 6 has colour index 16: 16 colours at most !"},
+                     "PNG pixel at x 13, y 6 has colour index 16: 16 colours at most !", true},
         refusal_case{"index_255", [] { return make_png(with_index_at(32, 16, 0, 15, 255), grey_palette(), indexed(8, 256)); },
-                     "PNG pixel at x 0, y 15 has colour index 255: 16 colours at most !"},
+                     "PNG pixel at x 0, y 15 has colour index 255: 16 colours at most !", true},
         refusal_case{"index_16_interlaced",
                      [] {
                          png_options options = indexed(8, 256);
                          options.interlaced = true;
                          return make_png(with_index_at(32, 16, 21, 3, 40), grey_palette(), options);
                      },
-                     "PNG pixel at x 21, y 3 has colour index 40: 16 colours at most !"},
+                     "PNG pixel at x 21, y 3 has colour index 40: 16 colours at most !", true},
         refusal_case{"index_beyond_palette",
                      [] { return make_png(with_index_at(32, 16, 5, 9, 8), grey_palette(), indexed(4, 8)); },
-                     "PNG pixel at x 5, y 9 has colour index 8, beyond its 8-colour palette !"},
+                     "PNG pixel at x 5, y 9 has colour index 8, beyond its 8-colour palette !", true},
         refusal_case{"index_beyond_palette_1_bit",
                      [] { return make_png(with_index_at(32, 16, 31, 0, 1, 1), grey_palette(), indexed(1, 1)); },
-                     "PNG pixel at x 31, y 0 has colour index 1, beyond its 1-colour palette !"},
+                     "PNG pixel at x 31, y 0 has colour index 1, beyond its 1-colour palette !", true},
         refusal_case{"index_beyond_palette_2_bit",
                      [] { return make_png(with_index_at(32, 16, 7, 2, 3, 3), grey_palette(), indexed(2, 3)); },
-                     "PNG pixel at x 7, y 2 has colour index 3, beyond its 3-colour palette !"},
+                     "PNG pixel at x 7, y 2 has colour index 3, beyond its 3-colour palette !", true},
         refusal_case{"width_not_a_multiple_of_8", [] { return make_png(random_picture(12, 8, 3), grey_palette(), indexed()); },
                      "PNG X and Y size must be a multiple of 8 !"},
         refusal_case{"height_not_a_multiple_of_8", [] { return make_png(random_picture(8, 20, 3), grey_palette(), indexed()); },
@@ -224,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
                          file[at + 8 + length + 3] ^= 0x01;
                          return file;
                      },
-                     "PNG file is damaged: a chunk's CRC does not match !"},
+                     "PNG file is damaged: a chunk's CRC does not match !", true},
         refusal_case{"crc_mismatch_in_plte",
                      [] {
                          bytes file = make_png(SMALL, grey_palette(), indexed());
@@ -259,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
                              (void)first_idat;
                          });
                      },
-                     "PNG file is truncated !"},
+                     "PNG file is truncated !", true},
         refusal_case{"truncated_in_the_header",
                      [] {
                          bytes file = make_png(SMALL, grey_palette(), indexed());
@@ -273,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
                      [] {
                          return edited(SMALL, indexed(), [](std::vector<png_chunk>* chunks) { chunks->pop_back(); });
                      },
-                     "PNG file is damaged: it has no IEND chunk !"},
+                     "PNG file is damaged: it has no IEND chunk !", true},
         refusal_case{"zlib_error",
                      [] {
                          return edited(SMALL, indexed(), [](std::vector<png_chunk>* chunks) {
@@ -289,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
                              data.data.back() ^= 0x10; // the Adler-32 of the image data
                          });
                      },
-                     "PNG file is damaged: its image data does not decompress !"},
+                     "PNG file is damaged: its image data does not decompress !", true},
         refusal_case{"no_plte", [] { return make_png(SMALL, grey_palette(), indexed(4, 0)); },
                      "PNG has no palette (PLTE chunk) !"},
         refusal_case{"plte_after_idat",
@@ -309,7 +316,7 @@ INSTANTIATE_TEST_SUITE_P(
                              chunks->insert(find_chunk(chunks, "IDAT") + 1, png_chunk{"tEXt", {'a', 0, 'b'}});
                          });
                      },
-                     "PNG file is damaged: its image data ends early !"},
+                     "PNG file is damaged: its image data ends early !", true},
         refusal_case{"ihdr_after_idat",
                      [] {
                          return edited(SMALL, indexed(), [](std::vector<png_chunk>* chunks) {
@@ -317,7 +324,7 @@ INSTANTIATE_TEST_SUITE_P(
                              chunks->insert(chunks->end() - 1, header);
                          });
                      },
-                     "PNG file is damaged: its chunks are out of order !"},
+                     "PNG file is damaged: its chunks are out of order !", true},
         refusal_case{"ihdr_not_first",
                      [] {
                          return edited(SMALL, indexed(), [](std::vector<png_chunk>* chunks) {

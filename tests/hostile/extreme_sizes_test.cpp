@@ -116,7 +116,7 @@ TEST_P(extreme_sides, map_limit_cleans_up)
     EXPECT_EQ(255, run.status);
     EXPECT_EQ(banner_text() + size_lines(e.width, e.height) + COLOR_LINES + too_many_tiles_line("big.bmp") + "\n",
               run.output);
-    EXPECT_EQ((std::vector<std::string>{"big.bmp", "big.pal"}), dir.listing());
+    EXPECT_EQ(std::vector<std::string>{"big.bmp"}, dir.listing()) << "nothing of the failed run is left";
 }
 
 // 8 rows at the largest width, 8 columns at the largest height, and the same

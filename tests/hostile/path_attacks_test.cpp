@@ -179,7 +179,7 @@ TEST(names_in_messages, the_map_limit_names_the_input_as_typed)
     EXPECT_EQ(255, run.status);
     EXPECT_EQ(banner_text() + size_lines(8, 8208) + COLOR_LINES + too_many_tiles_line("%x%n.bmp") + "\n",
               run.output);
-    EXPECT_EQ(std::vector<std::string>{"%x%n.pal"}, changed_paths(before, snapshot(dir.path())));
+    EXPECT_EQ(std::vector<std::string>{}, changed_paths(before, snapshot(dir.path())));
 }
 
 TEST(names_in_messages, a_long_path_is_named_whole)
@@ -260,14 +260,37 @@ TEST_P(existing_outputs, a_read_only_directory_gets_no_file)
     EXPECT_EQ(std::vector<std::string>{}, changed_paths(before, snapshot(dir.path())));
 }
 
+// No temporary file can be made there, but the outputs can be written: they
+// are, in place, as before.
+TEST_P(existing_outputs, writable_files_in_a_read_only_directory_are_rewritten_in_place)
+{
+    scratch_dir dir;
+    restricted_runner runner(dir);
+    SKIP_UNLESS_PERMISSIONS_BIND(runner);
+    ASSERT_EQ(0, mkdir(dir.file("art").c_str(), 0755));
+    picture image = random_picture(16, 8, 6);
+    dir.write("art/t.bmp", make_bmp(image));
+    for (const std::string& name : mode_outputs("art/t.", GetParam())) {
+        dir.write(name, {9, 9});
+        ASSERT_EQ(0, chmod(dir.file(name).c_str(), 0666));
+    }
+    ASSERT_EQ(0, chmod(dir.file("art").c_str(), 0555));
+    disk_snapshot before = snapshot(dir.path());
+    tool_result run = runner.run(mode_args("art/t.bmp", GetParam()));
+    EXPECT_EQ(0, run.status) << run.errors;
+    EXPECT_EQ(success_output(16, 8, GetParam()), run.output);
+    EXPECT_EQ(mode_outputs("art/t.", GetParam()), changed_paths(before, snapshot(dir.path())));
+    EXPECT_EQ(GetParam() == run_mode::mono ? expected_mono_tiles(image) : expected_color_tiles(image),
+              dir.read("art/t.gfx"));
+}
+
 INSTANTIATE_TEST_SUITE_P(modes, existing_outputs, testing::ValuesIn(ALL_MODES), mode_test_name);
 
 struct later_output_case {
     const char* what;
-    const char* read_only;           // the existing output made read-only
+    const char* read_only; // the existing output made read-only
     run_mode mode;
-    std::vector<std::string> changed; // what the run may create or empty
-    std::string line;                 // empty: the run completes
+    std::string line; // empty: the run completes
 };
 
 void PrintTo(const later_output_case& c, std::ostream* os)
@@ -294,40 +317,44 @@ TEST(unreadable_input, gives_the_system_reason)
 
 class read_only_later_outputs : public testing::TestWithParam<later_output_case> {};
 
-// The outputs created before the one that fails stay, empty; the read-only
-// file and everything else stay as they were.
-TEST_P(read_only_later_outputs, stop_the_run_at_that_file)
+// A read-only output is refused before anything is written: every earlier
+// output file, the one refused and the ones prepared before it, stays as it
+// was, and the run leaves no file of its own. A mode that does not write that
+// file completes and leaves it alone.
+TEST_P(read_only_later_outputs, stop_the_run_at_that_file_and_keep_every_earlier_file)
 {
     const later_output_case& c = GetParam();
     scratch_dir dir;
     restricted_runner runner(dir);
     SKIP_UNLESS_PERMISSIONS_BIND(runner);
     dir.write("t.bmp", make_bmp(blank_picture(8, 8)));
-    dir.write(c.read_only, {7, 8, 9});
+    dir.write("t.gfx", {1, 2});
+    dir.write("t.pal", {3, 4});
+    dir.write("t.map", {5, 6});
+    for (const char* name : {"t.gfx", "t.pal", "t.map"}) {
+        ASSERT_EQ(0, chmod(dir.file(name).c_str(), 0666)); // writable by the user the tool runs as
+    }
     ASSERT_EQ(0, chmod(dir.file(c.read_only).c_str(), 0444));
     disk_snapshot before = snapshot(dir.path());
     tool_result run = runner.run(mode_args("t.bmp", c.mode));
-    EXPECT_EQ(c.changed, changed_paths(before, snapshot(dir.path())));
-    EXPECT_EQ((bytes{7, 8, 9}), dir.read(c.read_only));
     if (c.line.empty()) {
         EXPECT_EQ(0, run.status);
         EXPECT_EQ(success_output(8, 8, c.mode), run.output);
+        EXPECT_EQ(mode_outputs("t.", c.mode), changed_paths(before, snapshot(dir.path())));
         return;
     }
     EXPECT_EQ(255, run.status);
     EXPECT_EQ(refusal_output(c.line), run.output);
-    for (const std::string& name : c.changed) {
-        EXPECT_EQ(bytes{}, dir.read(name)) << name;
-    }
+    EXPECT_EQ("tilvex: '" + std::string(c.read_only) + "': Permission denied\n", run.errors);
+    EXPECT_EQ(std::vector<std::string>{}, changed_paths(before, snapshot(dir.path())));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     modes, read_only_later_outputs,
-    testing::Values(later_output_case{"palette, map mode", "t.pal", run_mode::map, {"t.gfx"}, cant_create_line("t.pal")},
-                    later_output_case{"map, map mode", "t.map", run_mode::map, {"t.gfx", "t.pal"},
-                                      cant_create_line("t.map")},
-                    later_output_case{"palette, mono mode", "t.pal", run_mode::mono, {"t.gfx"}, ""},
-                    later_output_case{"map, colour mode", "t.map", run_mode::color, {"t.gfx", "t.pal"}, ""}));
+    testing::Values(later_output_case{"palette, map mode", "t.pal", run_mode::map, cant_create_line("t.pal")},
+                    later_output_case{"map, map mode", "t.map", run_mode::map, cant_create_line("t.map")},
+                    later_output_case{"palette, mono mode", "t.pal", run_mode::mono, ""},
+                    later_output_case{"map, colour mode", "t.map", run_mode::color, ""}));
 
 // ---- the input reached by another spelling
 

@@ -1,4 +1,5 @@
-#include "platform/byte_stream.h"
+#include "platform/output_file.h"
+#include "encode/output_buffers.h"
 #include "platform/read_window.h"
 
 #include "bmp/bmp_reader.h"
@@ -165,84 +166,6 @@ TEST(window_view, lost_bytes_fail_view_and_read)
     window_close(&file);
 }
 
-// Writes `sizes` in turn, alternating stream_write and stream_append_space,
-// and gives back what reached the file.
-bytes write_in_pieces(write_buffer_kind kind, const std::vector<int32_t>& sizes, bytes* sent)
-{
-    scratch_dir dir;
-    byte_stream stream{};
-    EXPECT_TRUE(stream_create(&stream, dir.file("out.bin").c_str(), kind));
-    bool through_space = false;
-    for (int32_t size : sizes) {
-        bytes piece = pattern(static_cast<int64_t>(sent->size()) + size);
-        piece.erase(piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(sent->size()));
-        if (through_space) {
-            std::copy(piece.begin(), piece.end(), stream_append_space(&stream, size));
-        } else {
-            stream_write(&stream, piece.data(), size);
-        }
-        sent->insert(sent->end(), piece.begin(), piece.end());
-        through_space = !through_space;
-    }
-    EXPECT_TRUE(stream_close(&stream));
-    return dir.read("out.bin");
-}
-
-struct write_case {
-    const char* name;
-    write_buffer_kind kind;
-    int32_t buffer_bytes;
-};
-
-TEST(stream_write, every_byte_arrives_in_order_across_buffer_refills)
-{
-    const write_case cases[] = {
-        {"graphics", buffer_graphics, GRAPHICS_BUFFER_BYTES},
-        {"palette", buffer_palette, PALETTE_BUFFER_BYTES},
-        {"map", buffer_map, MAP_BUFFER_BYTES},
-    };
-    for (const write_case& c : cases) {
-        const int32_t full = c.buffer_bytes;
-        // Small pieces, a piece that fills the buffer to the byte, a piece
-        // that no longer fits, the whole buffer at once, and (plain writes
-        // only) more than the buffer holds.
-        const std::vector<int32_t> sizes = {1, 31, full - 32, 2, full, 3, 2 * full + 17, full - 3, 5};
-        bytes sent;
-        bytes written = write_in_pieces(c.kind, sizes, &sent);
-        EXPECT_EQ(sent.size(), written.size()) << c.name;
-        EXPECT_TRUE(sent == written) << c.name;
-    }
-}
-
-TEST(stream_write, a_write_the_file_refuses_is_reported_at_close)
-{
-    SKIP_ON_WINDOWS("no /dev/full to stand for a full disk");
-    struct stat info;
-    if (stat("/dev/full", &info) != 0) {
-        GTEST_SKIP() << "no /dev/full on this system";
-    }
-    const struct {
-        const char* name;
-        int32_t size;
-        bool through_space;
-    } cases[] = {
-        {"buffered", 10, false},
-        {"more than the buffer", GRAPHICS_BUFFER_BYTES + 1, false},
-        {"appended in place", 64, true},
-    };
-    for (const auto& c : cases) {
-        byte_stream stream{};
-        ASSERT_TRUE(stream_create(&stream, "/dev/full", buffer_graphics)) << c.name;
-        bytes piece = pattern(c.size);
-        if (c.through_space) {
-            std::copy(piece.begin(), piece.end(), stream_append_space(&stream, c.size));
-        } else {
-            stream_write(&stream, piece.data(), c.size);
-        }
-        EXPECT_FALSE(stream_close(&stream)) << c.name;
-    }
-}
-
 // A bitmap whose pixel rows go missing after its header was read: the tile
 // passes stop with a read failure instead of converting made-up bytes.
 TEST(tile_passes, pixel_rows_lost_since_the_header_was_read_fail_the_pass)
@@ -265,10 +188,12 @@ TEST(tile_passes, pixel_rows_lost_since_the_header_was_read_fail_the_pass)
         bmp_reader reader{};
         start_bmp_bands(&reader, &input, &info);
         band_source bands{next_bmp_band, &reader, info.width, info.height};
-        byte_stream output{};
-        byte_stream map{};
-        ASSERT_TRUE(stream_create(&output, dir.file("out").c_str(), buffer_graphics));
-        ASSERT_TRUE(stream_create(&map, dir.file("map").c_str(), buffer_map));
+        static unsigned char graphics_buffer[GRAPHICS_BUFFER_BYTES];
+        static unsigned char map_buffer[MAP_BUFFER_BYTES];
+        write_stream output{};
+        write_stream map{};
+        ASSERT_TRUE(output_create(&output, dir.file("out").c_str(), graphics_buffer, GRAPHICS_BUFFER_BYTES));
+        ASSERT_TRUE(output_create(&map, dir.file("map").c_str(), map_buffer, MAP_BUFFER_BYTES));
         static tile_store store;
         switch (p.pass) {
         case 0:
@@ -282,8 +207,8 @@ TEST(tile_passes, pixel_rows_lost_since_the_header_was_read_fail_the_pass)
             break;
         }
         window_close(&input);
-        stream_close(&output);
-        stream_close(&map);
+        output_discard(&output);
+        output_discard(&map);
     }
 }
 

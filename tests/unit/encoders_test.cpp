@@ -2,6 +2,7 @@
 #include "cli/tile_passes.h"
 #include "encode/color_tiles.h"
 #include "encode/mono_tiles.h"
+#include "encode/output_buffers.h"
 #include "encode/palette.h"
 
 #include "support/bmp_builder.h"
@@ -13,6 +14,8 @@ namespace {
 
 enum pass_function { convert_palette_pass, write_color_tiles_pass, write_mono_tiles_pass };
 
+unsigned char output_buffer[GRAPHICS_BUFFER_BYTES];
+
 // Runs one pass on a bitmap through the bitmap reader and gives back what it
 // wrote.
 bytes run_pass(pass_function pass, const bytes& bitmap)
@@ -21,11 +24,11 @@ bytes run_pass(pass_function pass, const bytes& bitmap)
     dir.write("in.bmp", bitmap);
     static unsigned char window[256 * 1024];
     read_window input{};
-    byte_stream output{};
+    static write_stream output;
     EXPECT_TRUE(window_open(&input, dir.file("in.bmp").c_str(), window, sizeof window));
     bmp_info info{};
     EXPECT_EQ(bmp_ok, read_bmp_info(&input, &info));
-    EXPECT_TRUE(stream_create(&output, dir.file("out").c_str(), buffer_graphics));
+    EXPECT_TRUE(output_create(&output, dir.file("out").c_str(), output_buffer, GRAPHICS_BUFFER_BYTES));
     bmp_reader reader{};
     start_bmp_bands(&reader, &input, &info);
     band_source bands{next_bmp_band, &reader, info.width, info.height};
@@ -46,7 +49,9 @@ bytes run_pass(pass_function pass, const bytes& bitmap)
         break;
     }
     window_close(&input);
-    EXPECT_TRUE(stream_close(&output));
+    EXPECT_TRUE(output_finish(&output));
+    write_stream* const outputs[1] = {&output};
+    EXPECT_EQ(1, output_commit(outputs, 1));
     return dir.read("out");
 }
 

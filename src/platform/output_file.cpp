@@ -1,0 +1,659 @@
+// Output files through the system's own descriptors: the temporary file is
+// made with O_EXCL, forced to the disk before it is renamed, and listed in a
+// fixed table that the signal handler can walk without locks or allocation.
+#include "platform/output_file.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#if defined(_WIN32)
+#include <io.h>
+#include <process.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+// ---- the clean-up table: files of this run that a signal must take away
+
+char cleanup_paths[OUTPUT_MAX_OPEN][OUTPUT_PATH_BYTES];
+volatile std::sig_atomic_t cleanup_used[OUTPUT_MAX_OPEN];
+bool handlers_installed = false;
+
+const int CLEANUP_SIGNALS[] = {
+    SIGINT,
+    SIGTERM,
+#if !defined(_WIN32)
+    SIGHUP,
+#endif
+};
+
+#if defined(_WIN32)
+int remove_path(const char* path) { return _unlink(path); }
+#else
+int remove_path(const char* path) { return unlink(path); }
+#endif
+
+// Async-signal-safe: unlink only, over the fixed table; then the signal's
+// own action, so that the parent sees the process end by that signal.
+extern "C" void remove_files_and_reraise(int signal_number)
+{
+    for (int i = 0; i < OUTPUT_MAX_OPEN; ++i) {
+        if (cleanup_used[i] != 0) {
+            remove_path(cleanup_paths[i]);
+        }
+    }
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
+void install_handlers()
+{
+    if (handlers_installed) {
+        return;
+    }
+    handlers_installed = true;
+    for (int signal_number : CLEANUP_SIGNALS) {
+#if defined(_WIN32)
+        std::signal(signal_number, remove_files_and_reraise);
+#else
+        // A signal ignored when the run started (nohup, a shell's background
+        // job) stays ignored.
+        struct sigaction old_action;
+        if (sigaction(signal_number, nullptr, &old_action) == 0 && old_action.sa_handler == SIG_IGN) {
+            continue;
+        }
+        struct sigaction action {};
+        action.sa_handler = remove_files_and_reraise;
+        sigemptyset(&action.sa_mask);
+        for (int other : CLEANUP_SIGNALS) {
+            sigaddset(&action.sa_mask, other);
+        }
+        sigaction(signal_number, &action, nullptr);
+#endif
+    }
+}
+
+// Holds the clean-up signals off while the table and the files change
+// together; they arrive when released.
+struct held_signals {
+#if !defined(_WIN32)
+    sigset_t previous;
+#endif
+};
+
+void hold_signals(held_signals* held)
+{
+#if defined(_WIN32)
+    (void)held;
+#else
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (int signal_number : CLEANUP_SIGNALS) {
+        sigaddset(&blocked, signal_number);
+    }
+    sigprocmask(SIG_BLOCK, &blocked, &held->previous);
+#endif
+}
+
+void release_signals(const held_signals* held)
+{
+#if defined(_WIN32)
+    (void)held;
+#else
+    sigprocmask(SIG_SETMASK, &held->previous, nullptr);
+#endif
+}
+
+// Called with the signals held.
+int take_slot(const char* path)
+{
+    for (int i = 0; i < OUTPUT_MAX_OPEN; ++i) {
+        if (cleanup_used[i] == 0) {
+            std::strcpy(cleanup_paths[i], path);
+            cleanup_used[i] = 1;
+            return i;
+        }
+    }
+    return -1;
+}
+
+void free_slot(write_stream* stream)
+{
+    if (stream->slot >= 0) {
+        cleanup_used[stream->slot] = 0;
+        stream->slot = -1;
+    }
+}
+
+// ---- names
+
+bool copy_path(char* destination, const char* source)
+{
+    size_t length = std::strlen(source);
+    if (length >= static_cast<size_t>(OUTPUT_PATH_BYTES)) {
+        return false;
+    }
+    std::memcpy(destination, source, length + 1);
+    return true;
+}
+
+bool is_separator(char c)
+{
+#if defined(_WIN32)
+    return c == '/' || c == '\\' || c == ':';
+#else
+    return c == '/';
+#endif
+}
+
+// Length of the directory part of `path`, its last separator included.
+size_t directory_length(const char* path)
+{
+    size_t end = 0;
+    for (size_t i = 0; path[i] != '\0'; ++i) {
+        if (is_separator(path[i])) {
+            end = i + 1;
+        }
+    }
+    return end;
+}
+
+#if !defined(_WIN32)
+// Names of the files this process has open (/dev/stdout is a link to
+// /proc/self/fd/1): no link to follow to a file that could be replaced, but
+// the stream itself, written in place.
+constexpr int NAME_OF_OPEN_FILE = -100; // apart from errno values and OUTPUT_IS_ codes
+
+bool names_open_file(const char* path)
+{
+    return std::strncmp(path, "/proc/", 6) == 0 || std::strncmp(path, "/dev/fd/", 8) == 0;
+}
+
+// Follows a chain of symbolic links from `path` to the name that is no link
+// (which need not exist yet), so that the link itself is kept and the file it
+// points to is replaced.
+int resolve_links(const char* path, char* target)
+{
+    if (!copy_path(target, path)) {
+        return OUTPUT_PATH_TOO_LONG;
+    }
+    char link[OUTPUT_PATH_BYTES];
+    for (int hop = 0; hop < 40; ++hop) {
+        if (names_open_file(target)) {
+            return NAME_OF_OPEN_FILE;
+        }
+        struct stat info;
+        if (lstat(target, &info) != 0 || !S_ISLNK(info.st_mode)) {
+            return 0;
+        }
+        ssize_t length = readlink(target, link, sizeof link - 1);
+        if (length < 0) {
+            return errno;
+        }
+        link[length] = '\0';
+        if (link[0] == '/') {
+            std::memcpy(target, link, static_cast<size_t>(length) + 1);
+            continue;
+        }
+        size_t keep = directory_length(target);
+        if (keep + static_cast<size_t>(length) >= static_cast<size_t>(OUTPUT_PATH_BYTES)) {
+            return OUTPUT_PATH_TOO_LONG;
+        }
+        std::memcpy(target + keep, link, static_cast<size_t>(length) + 1);
+    }
+    return ELOOP;
+}
+#endif
+
+// The final file's base name is kept to this many bytes in the temporary
+// name, which then stays within the 255 bytes a name may have.
+constexpr size_t TEMPORARY_BASE_BYTES = 200;
+const char TEMPORARY_MARK[] = ".tilvex-";
+constexpr int RANDOM_CHARACTERS = 6;
+
+unsigned long next_random()
+{
+    static unsigned long state = 0;
+    if (state == 0) {
+#if defined(_WIN32)
+        state = static_cast<unsigned long>(_getpid()) * 2654435761UL ^ static_cast<unsigned long>(std::time(nullptr));
+#else
+        state = static_cast<unsigned long>(getpid()) * 2654435761UL ^ static_cast<unsigned long>(std::time(nullptr));
+#endif
+        state |= 1;
+    }
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+}
+
+// `target`'s directory + "." + its base name + ".tilvex-" + 6 random letters.
+bool temporary_name(const char* target, char* name)
+{
+    static const char LETTERS[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    size_t directory = directory_length(target);
+    size_t base = std::strlen(target + directory);
+    if (base > TEMPORARY_BASE_BYTES) {
+        base = TEMPORARY_BASE_BYTES;
+    }
+    size_t length = directory + 1 + base + sizeof TEMPORARY_MARK - 1 + RANDOM_CHARACTERS;
+    if (length >= static_cast<size_t>(OUTPUT_PATH_BYTES)) {
+        return false;
+    }
+    char* at = name;
+    std::memcpy(at, target, directory);
+    at += directory;
+    *at++ = '.';
+    std::memcpy(at, target + directory, base);
+    at += base;
+    std::memcpy(at, TEMPORARY_MARK, sizeof TEMPORARY_MARK - 1);
+    at += sizeof TEMPORARY_MARK - 1;
+    for (int i = 0; i < RANDOM_CHARACTERS; ++i) {
+        *at++ = LETTERS[next_random() % (sizeof LETTERS - 1)];
+    }
+    *at = '\0';
+    return true;
+}
+
+// ---- descriptors
+
+#if defined(_WIN32)
+constexpr int WRITE_FLAGS = _O_WRONLY | _O_BINARY;
+constexpr int NEW_FILE_MODE = _S_IREAD | _S_IWRITE;
+int open_file(const char* path, int flags, int mode = 0) { return _open(path, flags | WRITE_FLAGS, mode); }
+int close_file(int descriptor) { return _close(descriptor); }
+int sync_file(int descriptor) { return _commit(descriptor); }
+int empty_file(int descriptor) { return _chsize(descriptor, 0); }
+long write_some(int descriptor, const unsigned char* bytes, size_t count)
+{
+    unsigned int piece = count > 0x40000000u ? 0x40000000u : static_cast<unsigned int>(count);
+    return _write(descriptor, bytes, piece);
+}
+#else
+constexpr int WRITE_FLAGS = O_WRONLY | O_CLOEXEC | O_NOCTTY;
+constexpr int NEW_FILE_MODE = 0666; // less the umask, as for any new file
+int open_file(const char* path, int flags, int mode = 0) { return open(path, flags | WRITE_FLAGS, mode); }
+int close_file(int descriptor) { return close(descriptor); }
+int sync_file(int descriptor) { return fsync(descriptor); }
+int empty_file(int descriptor) { return ftruncate(descriptor, 0); }
+long write_some(int descriptor, const unsigned char* bytes, size_t count)
+{
+    return static_cast<long>(write(descriptor, bytes, count));
+}
+#endif
+
+void note_failure(write_stream* stream, int error)
+{
+    if (stream->error == 0) {
+        stream->error = error != 0 ? error : EIO;
+    }
+}
+
+void write_all(write_stream* stream, const unsigned char* bytes, size_t count)
+{
+    while (count > 0 && stream->error == 0) {
+        long written = write_some(stream->descriptor, bytes, count);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            note_failure(stream, written < 0 ? errno : ENOSPC);
+            return;
+        }
+        bytes += written;
+        count -= static_cast<size_t>(written);
+    }
+}
+
+// Makes the temporary file beside `stream->target`, listed for clean-up;
+// false (errno set) when the directory takes no new file.
+bool open_temporary(write_stream* stream)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (!temporary_name(stream->target, stream->temporary)) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        held_signals held;
+        hold_signals(&held);
+        int descriptor = open_file(stream->temporary, O_CREAT | O_EXCL, NEW_FILE_MODE);
+        int error = errno;
+        if (descriptor >= 0) {
+            stream->descriptor = descriptor;
+            stream->slot = take_slot(stream->temporary);
+        }
+        release_signals(&held);
+        if (descriptor >= 0) {
+            return true;
+        }
+        if (error != EEXIST) {
+            errno = error;
+            return false;
+        }
+    }
+    errno = EEXIST;
+    return false;
+}
+
+// A name at which nothing exists: a temporary file, or where the directory
+// takes none but the name can be created, the file itself.
+int prepare_new(write_stream* stream)
+{
+    if (open_temporary(stream)) {
+        stream->placement = placed_via_temporary;
+        return 0;
+    }
+    held_signals held;
+    hold_signals(&held);
+    int descriptor = open_file(stream->target, O_CREAT | O_EXCL, NEW_FILE_MODE);
+    int error = errno;
+    if (descriptor >= 0) {
+        stream->descriptor = descriptor;
+        stream->slot = take_slot(stream->target);
+        stream->placement = placed_new_in_place;
+    }
+    release_signals(&held);
+    return descriptor >= 0 ? 0 : error;
+}
+
+#if defined(_WIN32)
+
+int prepare_output(write_stream* stream, const char* path)
+{
+    if (!copy_path(stream->target, path)) {
+        return OUTPUT_PATH_TOO_LONG;
+    }
+    struct _stat64 info;
+    if (_stat64(stream->target, &info) != 0) {
+        // Device names such as NUL have no file to look at, but open.
+        int device = open_file(stream->target, 0);
+        if (device >= 0 && GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(device))) == FILE_TYPE_CHAR) {
+            stream->descriptor = device;
+            stream->placement = placed_on_device;
+            return 0;
+        }
+        if (device >= 0) {
+            close_file(device);
+        }
+        return prepare_new(stream);
+    }
+    if ((info.st_mode & _S_IFMT) == _S_IFDIR) {
+        return EISDIR;
+    }
+    if ((info.st_mode & _S_IFMT) != _S_IFREG) {
+        int descriptor = open_file(stream->target, _O_TRUNC);
+        if (descriptor < 0) {
+            return errno;
+        }
+        stream->descriptor = descriptor;
+        stream->placement = placed_on_device;
+        return 0;
+    }
+    // An existing file must be writable, as it was when it was rewritten in
+    // place: a read-only one is refused, not replaced.
+    int probe = open_file(stream->target, 0);
+    if (probe < 0) {
+        return errno;
+    }
+    if (open_temporary(stream)) {
+        close_file(probe);
+        stream->placement = placed_via_temporary;
+        return 0;
+    }
+    empty_file(probe);
+    stream->descriptor = probe;
+    stream->placement = placed_over_in_place;
+    return 0;
+}
+
+#else
+
+int prepare_output(write_stream* stream, const char* path)
+{
+    int resolved = resolve_links(path, stream->target);
+    if (resolved == NAME_OF_OPEN_FILE) {
+        int descriptor = open_file(path, O_NONBLOCK | O_TRUNC);
+        if (descriptor < 0) {
+            return errno == ENXIO ? OUTPUT_IS_FIFO : errno;
+        }
+        fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+        stream->descriptor = descriptor;
+        stream->placement = placed_on_device;
+        return 0;
+    }
+    if (resolved != 0) {
+        return resolved;
+    }
+    struct stat info;
+    if (stat(stream->target, &info) != 0) {
+        return errno == ENOENT ? prepare_new(stream) : errno;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return EISDIR;
+    }
+    if (S_ISFIFO(info.st_mode)) {
+        return OUTPUT_IS_FIFO;
+    }
+    if (S_ISSOCK(info.st_mode)) {
+        return OUTPUT_IS_SOCKET;
+    }
+    // Opened without waiting: a pipe put there since the look above fails
+    // to open instead of blocking, and is refused below.
+    int descriptor = open_file(stream->target, S_ISREG(info.st_mode) ? O_NONBLOCK : O_NONBLOCK | O_TRUNC);
+    if (descriptor < 0) {
+        return errno == ENXIO ? OUTPUT_IS_FIFO : errno;
+    }
+    struct stat opened;
+    if (fstat(descriptor, &opened) != 0 || !(S_ISREG(opened.st_mode) || S_ISCHR(opened.st_mode) || S_ISBLK(opened.st_mode))) {
+        int error = S_ISFIFO(opened.st_mode) ? OUTPUT_IS_FIFO : S_ISSOCK(opened.st_mode) ? OUTPUT_IS_SOCKET : EINVAL;
+        close_file(descriptor);
+        return error;
+    }
+    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    if (!S_ISREG(opened.st_mode)) {
+        stream->descriptor = descriptor;
+        stream->placement = placed_on_device;
+        return 0;
+    }
+    // The file opened for writing, so it may be replaced. A file with other
+    // hard links is rewritten in place as before: each of its names keeps
+    // showing the same file.
+    if (opened.st_nlink <= 1 && open_temporary(stream)) {
+        close_file(descriptor);
+        // The replacement keeps the earlier file's permissions and, where
+        // this user may, its owner.
+        fchmod(stream->descriptor, opened.st_mode & 0777);
+        if (fchown(stream->descriptor, opened.st_uid, opened.st_gid) != 0) {
+            // another owner is root's to give; the file is this user's then
+        }
+        stream->placement = placed_via_temporary;
+        return 0;
+    }
+    if (empty_file(descriptor) != 0) {
+        int error = errno;
+        close_file(descriptor);
+        return error;
+    }
+    stream->descriptor = descriptor;
+    stream->placement = placed_over_in_place;
+    return 0;
+}
+
+#endif
+
+bool put_in_place(write_stream* stream)
+{
+#if defined(_WIN32)
+    wchar_t from[OUTPUT_PATH_BYTES];
+    wchar_t to[OUTPUT_PATH_BYTES];
+    if (MultiByteToWideChar(CP_ACP, 0, stream->temporary, -1, from, OUTPUT_PATH_BYTES) == 0 ||
+        MultiByteToWideChar(CP_ACP, 0, stream->target, -1, to, OUTPUT_PATH_BYTES) == 0) {
+        note_failure(stream, ENAMETOOLONG);
+        return false;
+    }
+    if (MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+        note_failure(stream, GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO);
+        return false;
+    }
+    return true;
+#else
+    if (rename(stream->temporary, stream->target) != 0) {
+        note_failure(stream, errno);
+        return false;
+    }
+    // The rename itself reaches the disk with its directory.
+    char directory[OUTPUT_PATH_BYTES];
+    size_t length = directory_length(stream->target);
+    if (length == 0) {
+        directory[0] = '.';
+        length = 1;
+    } else {
+        std::memcpy(directory, stream->target, length);
+    }
+    directory[length] = '\0';
+    int descriptor = open(directory, O_RDONLY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        fsync(descriptor);
+        close(descriptor);
+    }
+    return true;
+#endif
+}
+
+} // namespace
+
+bool output_create(write_stream* stream, const char* path, unsigned char* buffer, int32_t capacity)
+{
+    stream->descriptor = -1;
+    stream->buffer = buffer;
+    stream->capacity = capacity;
+    stream->pending = 0;
+    stream->error = 0;
+    stream->placement = placed_on_device;
+    stream->slot = -1;
+    stream->live = false;
+    stream->target[0] = '\0';
+    stream->temporary[0] = '\0';
+    install_handlers();
+    int error = prepare_output(stream, path);
+    if (error != 0) {
+        stream->error = error;
+        return false;
+    }
+    stream->live = true;
+    return true;
+}
+
+void stream_flush(write_stream* stream)
+{
+    if (stream->pending > 0) {
+        write_all(stream, stream->buffer, static_cast<size_t>(stream->pending));
+        stream->pending = 0;
+    }
+}
+
+void stream_write_outside_buffer(write_stream* stream, const unsigned char* source, int32_t count)
+{
+    stream_flush(stream);
+    if (count <= stream->capacity) {
+        std::memcpy(stream->buffer, source, static_cast<size_t>(count));
+        stream->pending = count;
+        return;
+    }
+    // More than the buffer holds: straight to the file.
+    write_all(stream, source, static_cast<size_t>(count));
+}
+
+bool output_finish(write_stream* stream)
+{
+    if (stream->descriptor < 0) {
+        return stream->error == 0;
+    }
+    stream_flush(stream);
+    // A device has no disk to reach; every other file must be on the disk
+    // before it replaces an earlier one, or a power cut could leave an
+    // empty file where a good one was.
+    if (stream->placement != placed_on_device && stream->error == 0 && sync_file(stream->descriptor) != 0) {
+        note_failure(stream, errno);
+    }
+    if (close_file(stream->descriptor) != 0) {
+        note_failure(stream, errno);
+    }
+    stream->descriptor = -1;
+    return stream->error == 0;
+}
+
+int output_commit(write_stream* const* streams, int count)
+{
+    held_signals held;
+    hold_signals(&held);
+    int failed = count;
+    for (int i = 0; i < count; ++i) {
+        write_stream* stream = streams[i];
+        if (stream->placement == placed_via_temporary && !put_in_place(stream)) {
+            failed = i;
+            break;
+        }
+        free_slot(stream);
+        stream->live = false;
+    }
+    for (int i = failed; i < count; ++i) {
+        output_discard(streams[i]);
+    }
+    release_signals(&held);
+    return failed;
+}
+
+void output_discard(write_stream* stream)
+{
+    if (!stream->live) {
+        return;
+    }
+    held_signals held;
+    hold_signals(&held);
+    // A file rewritten in place keeps no partial output that could pass for
+    // a whole one.
+    if (stream->placement == placed_over_in_place) {
+        if (stream->descriptor < 0) {
+            stream->descriptor = open_file(stream->target, 0);
+        }
+        if (stream->descriptor >= 0) {
+            empty_file(stream->descriptor);
+        }
+    }
+    if (stream->descriptor >= 0) {
+        close_file(stream->descriptor);
+        stream->descriptor = -1;
+    }
+    if (stream->placement == placed_via_temporary) {
+        remove_path(stream->temporary);
+    } else if (stream->placement == placed_new_in_place) {
+        remove_path(stream->target);
+    }
+    free_slot(stream);
+    stream->live = false;
+    release_signals(&held);
+}
+
+const char* output_error_text(int error)
+{
+    switch (error) {
+    case OUTPUT_IS_FIFO:
+        return "is a named pipe";
+    case OUTPUT_IS_SOCKET:
+        return "is a socket";
+    case OUTPUT_PATH_TOO_LONG:
+        return "the path is too long once its links are followed";
+    default:
+        return std::strerror(error);
+    }
+}
