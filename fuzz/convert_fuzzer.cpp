@@ -139,8 +139,15 @@ std::string read_details(std::FILE* details)
 
 void check_details(const std::string& text, const std::string& input_path, int status, const std::string& console)
 {
-    if (status == 0 || text.empty()) {
-        check(text.empty(), "a completed run has nothing to explain", console + text);
+    if (status == 0 && !text.empty()) {
+        // A completed run explains only what its pass found in the picture.
+        const char* found = current_mode == run_mono  ? "pixels use colour indices above 3;"
+                            : current_mode == run_map ? "the map uses tile index 1024,"
+                                                      : nullptr;
+        check(found != nullptr && text.find(found) != std::string::npos,
+              "a completed run explains only what its pass found", console + text);
+    }
+    if (text.empty()) {
         return;
     }
     std::string start = "tilvex: '" + input_path + "': ";

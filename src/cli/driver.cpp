@@ -10,6 +10,7 @@
 #include "cli/image_input.h"
 #include "cli/messages.h"
 #include "cli/output_name.h"
+#include "cli/pass_hints.h"
 #include "cli/refusal_hints.h"
 #include "cli/tile_passes.h"
 #include "encode/output_buffers.h"
@@ -45,6 +46,8 @@ struct run_files {
     char names[OUTPUT_KINDS][OUTPUT_NAME_SIZE];
     write_stream outputs[OUTPUT_KINDS];
     bool output_open[OUTPUT_KINDS]; // prepared, and neither put in place nor given up
+    int64_t high_index_pixels;      // -4col: pixels whose index loses its high bits
+    tile_map_facts map_facts;       // -map: what the pass found
 };
 
 bool mode_creates(output_mode mode, output_kind kind)
@@ -210,7 +213,7 @@ int32_t run_passes(run_files* run, output_mode mode, output_kind* unwritten)
     band_source bands = start_image_bands(&run->input);
     if (mode == mode_mono) {
         console_line(MONO_PROGRESS_LINE);
-        return write_mono_tiles(&bands, graphics) ? 0 : PASSES_UNREADABLE;
+        return write_mono_tiles(&bands, graphics, &run->high_index_pixels) ? 0 : PASSES_UNREADABLE;
     }
     console_line(PALETTE_PROGRESS_LINE);
     if (read_image_palette(&run->input) != image_ok) {
@@ -225,7 +228,7 @@ int32_t run_passes(run_files* run, output_mode mode, output_kind* unwritten)
     }
     console_line(COLOR_PROGRESS_LINE);
     if (mode == mode_color_map) {
-        int32_t removed = build_tile_map(&bands, &map_tiles, graphics, &run->outputs[output_map]);
+        int32_t removed = build_tile_map(&bands, &map_tiles, graphics, &run->outputs[output_map], &run->map_facts);
         return removed == TILE_MAP_UNREADABLE ? PASSES_UNREADABLE : removed;
     }
     return write_color_tiles(&bands, graphics) ? 0 : PASSES_UNREADABLE;
@@ -262,7 +265,9 @@ int convert(run_files* run, const char* input_path, output_mode mode)
         return fail_check(run, image_band_failure(&run->input));
     }
     if (removed_count == TILE_MAP_STORE_FULL) {
-        return fail_run_with_name(run, TOO_MANY_TILES_FORMAT, input_path);
+        fail_run_with_name(run, TOO_MANY_TILES_FORMAT, input_path);
+        explain_store_full(input_path, &run->map_facts);
+        return RUN_FAILED;
     }
     close_input(run);
     for (output_kind kind : {output_graphics, output_map}) {
@@ -281,6 +286,11 @@ int convert(run_files* run, const char* input_path, output_mode mode)
         console_printf(MAP_SUMMARY_FORMAT, removed_count, removed_count * 32);
     }
     console_line(DONE_LINE);
+    if (mode == mode_color_map) {
+        explain_map_indices(input_path, &run->map_facts);
+    } else if (mode == mode_mono) {
+        explain_high_indices(input_path, run->high_index_pixels);
+    }
     return 0;
 }
 

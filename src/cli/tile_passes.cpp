@@ -36,9 +36,10 @@ bool write_color_tiles(const band_source* source, write_stream* graphics_file)
     return true;
 }
 
-bool write_mono_tiles(const band_source* source, write_stream* graphics_file)
+bool write_mono_tiles(const band_source* source, write_stream* graphics_file, int64_t* high_index_pixels)
 {
     const int32_t tile_bytes = (source->width / 2) * TILE_SIDE / 2;
+    *high_index_pixels = 0;
     for (int32_t n = 0; n < band_count(source); ++n) {
         pixel_band band;
         if (!source->next_band(source->reader, &band)) {
@@ -46,14 +47,17 @@ bool write_mono_tiles(const band_source* source, write_stream* graphics_file)
         }
         if (tile_bytes > 0) {
             encode_mono_band(&band, stream_append_space(graphics_file, tile_bytes));
+            *high_index_pixels += count_high_index_pixels(&band);
         }
     }
     return true;
 }
 
-int32_t build_tile_map(const band_source* source, tile_store* store, write_stream* graphics_file, write_stream* map_file)
+int32_t build_tile_map(const band_source* source, tile_store* store, write_stream* graphics_file, write_stream* map_file,
+                       tile_map_facts* facts)
 {
     tile_map_state state{store, 0, 0};
+    *facts = tile_map_facts{0, 0, 0};
     for (int32_t n = 0; n < band_count(source); ++n) {
         pixel_band band;
         if (!source->next_band(source->reader, &band)) {
@@ -63,6 +67,7 @@ int32_t build_tile_map(const band_source* source, tile_store* store, write_strea
             uint16_t entry = 0;
             map_step step = map_tile(&state, &band, x, &entry);
             if (step == map_store_full) {
+                *facts = tile_map_facts{state.unique_count, x / TILE_ROW_BYTES, n};
                 return TILE_MAP_STORE_FULL;
             }
             if (step == map_new_tile) {
@@ -73,5 +78,6 @@ int32_t build_tile_map(const band_source* source, tile_store* store, write_strea
             stream_write(map_file, bytes, MAP_ENTRY_BYTES);
         }
     }
+    facts->unique_tiles = state.unique_count;
     return state.removed_count;
 }

@@ -12,7 +12,9 @@
 bool write_color_tiles(const band_source* source, write_stream* graphics_file);
 
 // -4col: every tile of the image in the mono form. False as above.
-bool write_mono_tiles(const band_source* source, write_stream* graphics_file);
+// `high_index_pixels` gets the number of pixels whose index is above 3, whose
+// two high bits the mono form drops.
+bool write_mono_tiles(const band_source* source, write_stream* graphics_file, int64_t* high_index_pixels);
 
 // The results of build_tile_map besides a count: the image holds more unique
 // tiles than the store (the pass stops at the position that finds no slot,
@@ -20,7 +22,15 @@ bool write_mono_tiles(const band_source* source, write_stream* graphics_file);
 constexpr int32_t TILE_MAP_STORE_FULL = -1;
 constexpr int32_t TILE_MAP_UNREADABLE = -2;
 
+// What a map pass found besides its count, for the driver's detail lines.
+struct tile_map_facts {
+    int32_t unique_tiles; // tiles stored, so the highest index is one less
+    int32_t full_column;  // TILE_MAP_STORE_FULL: the tile position that found
+    int32_t full_row;     // no slot, counted in tiles from the top left
+};
+
 // -map: writes the unique tiles and the map, using `store` for the unique
 // tiles; returns the number of tile positions whose tile repeated an earlier
 // one, TILE_MAP_STORE_FULL or TILE_MAP_UNREADABLE.
-int32_t build_tile_map(const band_source* source, tile_store* store, write_stream* graphics_file, write_stream* map_file);
+int32_t build_tile_map(const band_source* source, tile_store* store, write_stream* graphics_file, write_stream* map_file,
+                       tile_map_facts* facts);

@@ -90,3 +90,29 @@ void encode_mono_band(const pixel_band* band, unsigned char* tiles)
         encode_mono_tile(top_row + x, stride, tiles + static_cast<ptrdiff_t>(x) * (MONO_TILE_BYTES / TILE_ROW_BYTES));
     }
 }
+
+int64_t count_high_index_pixels(const pixel_band* band)
+{
+    constexpr uint64_t NIBBLE_BIT2 = 0x4444444444444444u;
+    constexpr uint64_t LOW_NIBBLES = 0x0F0F0F0F0F0F0F0Fu;
+    constexpr uint64_t EVERY_BYTE = 0x0101010101010101u;
+    int64_t count = 0;
+    for (int r = 0; r < TILE_SIDE; ++r) {
+        const unsigned char* row = band_row(band, r);
+        int32_t x = 0;
+        for (; x + 8 <= band->row_bytes; x += 8) {
+            uint64_t word;
+            std::memcpy(&word, row + x, 8);
+            // Bit 0 of each nibble: set when bit 2 or bit 3 of its index is;
+            // then the two of each byte added up, and all bytes (16 at most).
+            const uint64_t high = ((word | word >> 1) & NIBBLE_BIT2) >> 2;
+            const uint64_t per_byte = (high + (high >> 4)) & LOW_NIBBLES;
+            count += static_cast<int64_t>((per_byte * EVERY_BYTE) >> 56);
+        }
+        for (; x < band->row_bytes; ++x) {
+            count += (row[x] & 0xC0) != 0;
+            count += (row[x] & 0x0C) != 0;
+        }
+    }
+    return count;
+}

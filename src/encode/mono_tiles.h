@@ -21,3 +21,7 @@ void encode_mono_row(const unsigned char* row, unsigned char* planes);
 
 // Encodes every tile of the band, left to right: row_bytes x 4 bytes.
 void encode_mono_band(const pixel_band* band, unsigned char* tiles);
+
+// The pixels of the band whose colour index is above 3: mono tiles keep only
+// the two low bits of an index, so these show as another shade.
+int64_t count_high_index_pixels(const pixel_band* band);

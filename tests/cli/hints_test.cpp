@@ -276,7 +276,11 @@ TEST_P(argument_hints, explain_and_convert_as_before)
 {
     const argument_case& c = GetParam();
     scratch_dir dir;
-    dir.write("a.bmp", make_bmp(random_picture(16, 8, 3)));
+    picture image = random_picture(16, 8, 3);
+    for (uint8_t& index : image.indices) {
+        index = static_cast<uint8_t>(index % 4); // nothing for -4col to say about the picture
+    }
+    dir.write("a.bmp", make_bmp(image));
     std::vector<std::string> args = {"a.bmp"};
     args.insert(args.end(), c.after.begin(), c.after.end());
     tool_result run = run_tool(dir.path(), args);

@@ -153,28 +153,6 @@ TEST(map_mode, an_empty_image_gives_empty_files)
     }
 }
 
-// An image whose tiles are all different and none a mirror of another: tile n
-// carries n in its first two rows, in a pattern no mirror can reproduce.
-picture unique_tiles(int tiles_wide, int tiles_high, int unique, uint32_t seed)
-{
-    picture image = random_picture(tiles_wide * 8, tiles_high * 8, seed);
-    for (int n = 0; n < tiles_wide * tiles_high; ++n) {
-        int id = n % unique;
-        int tx = n % tiles_wide;
-        int ty = n / tiles_wide;
-        for (int x = 0; x < 8; ++x) {
-            image.set(tx * 8 + x, ty * 8 + 0, static_cast<uint8_t>(x < 4 ? 15 : 0));
-            image.set(tx * 8 + x, ty * 8 + 7, 1);
-        }
-        for (int y = 1; y < 7; ++y) {
-            for (int x = 0; x < 8; ++x) {
-                image.set(tx * 8 + x, ty * 8 + y, static_cast<uint8_t>((id >> ((y - 1) * 2 + (x / 4))) & 1 ? 9 : 2));
-            }
-        }
-    }
-    return image;
-}
-
 TEST(map_mode, exactly_1024_unique_tiles_then_repeats)
 {
     picture image = unique_tiles(32, 40, 1024, 7); // 1,280 positions

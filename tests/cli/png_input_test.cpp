@@ -58,7 +58,11 @@ void expect_same_as_bmp(const bytes& png, const picture& image, const palette& b
         const std::string where = label + ", " + mode_name(mode);
         EXPECT_EQ(from_bmp.run.status, from_png.run.status) << where;
         EXPECT_EQ(from_bmp.run.output, from_png.run.output) << where;
-        EXPECT_EQ(from_bmp.run.errors, from_png.run.errors) << where;
+        std::string bmp_errors = from_bmp.run.errors;
+        for (size_t at = bmp_errors.find("'title.bmp'"); at != std::string::npos; at = bmp_errors.find("'title.bmp'")) {
+            bmp_errors.replace(at, 11, "'title.png'");
+        }
+        EXPECT_EQ(bmp_errors, from_png.run.errors) << where;
         EXPECT_EQ(from_bmp.listing, from_png.listing) << where;
         for (size_t k = 0; k < 3; ++k) {
             EXPECT_TRUE(from_bmp.outputs[k] == from_png.outputs[k]) << where << ", output " << k;

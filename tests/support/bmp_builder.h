@@ -23,6 +23,11 @@ struct picture {
 picture blank_picture(int width, int height, uint8_t index = 0);
 picture random_picture(int width, int height, uint32_t seed);
 
+// A picture of tiles_wide x tiles_high tiles in which tile n repeats tile
+// n mod `unique`, and no two of the first `unique` are equal or mirror
+// images of each other.
+picture unique_tiles(int tiles_wide, int tiles_high, int unique, uint32_t seed);
+
 // Copies the 8x8 tile at tile column `from_x`, row `from_y` over the one at
 // (`to_x`, `to_y`), mirrored as asked.
 void copy_tile(picture* image, int from_x, int from_y, int to_x, int to_y, bool hflip, bool vflip);

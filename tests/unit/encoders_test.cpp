@@ -45,7 +45,8 @@ bytes run_pass(pass_function pass, const bytes& bitmap)
         EXPECT_TRUE(write_color_tiles(&bands, &output));
         break;
     case write_mono_tiles_pass:
-        EXPECT_TRUE(write_mono_tiles(&bands, &output));
+        int64_t high_index_pixels = 0;
+        EXPECT_TRUE(write_mono_tiles(&bands, &output, &high_index_pixels));
         break;
     }
     window_close(&input);
