@@ -226,7 +226,7 @@ void check_png_run(const uint8_t* data, size_t size, const fuzz_scratch& scratch
         if (status == 0) {
             check_success(bmp.data(), header, scratch, console);
         } else {
-            check_failure(bmp.data(), header, scratch, console);
+            check_failure(header, scratch, console);
         }
         return;
     }
