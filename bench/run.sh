@@ -32,7 +32,7 @@ seed=${SEED:-1}
 cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DTILVEX_BUILD_BENCH=ON -DTILVEX_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build_dir" -j"$(nproc)" --target tilvex tilvex-view make_bench_bmp copy_floor png_decode_floor >/dev/null
 tilvex=$(cd "$build_dir" && pwd)/tilvex
-tilvex_view=$(cd "$build_dir" && pwd)/src/view/tilvex-view
+tilvex_view=$(cd "$build_dir" && pwd)/tilvex-view
 png_floor=$(cd "$build_dir" && pwd)/bench/png_decode_floor
 generator=$(cd "$build_dir" && pwd)/bench/make_bench_bmp
 copy_floor=$(cd "$build_dir" && pwd)/bench/copy_floor

@@ -46,6 +46,10 @@ dir="$scratch/unzipped/$top"
 expected_files="LICENSE.txt
 README.md
 docs/ARCHITECTURE.md
+docs/INSTALL.md
+docs/PERFORMANCE.md
+docs/TESTING.md
+docs/WINDOWS.md
 examples/Makefile
 examples/sample.bmp
 tilvex-view.exe

@@ -16,6 +16,7 @@ share/bash-completion/completions/tilvex-view
 share/doc/tilvex/LICENSE
 share/doc/tilvex/README.md
 share/doc/tilvex/docs/ARCHITECTURE.md
+share/doc/tilvex/docs/INSTALL.md
 share/doc/tilvex/docs/PERFORMANCE.md
 share/doc/tilvex/docs/TESTING.md
 share/doc/tilvex/docs/WINDOWS.md
