@@ -125,7 +125,7 @@ png_options with(int depth, int entries, bool interlaced = false, int filter = 0
 
 class accepted_kinds : public testing::TestWithParam<accepted_case> {};
 
-TEST_P(accepted_kinds, give_what_the_same_picture_as_a_bmp_gives)
+TEST_P(accepted_kinds, same_as_bmp)
 {
     const accepted_case& c = GetParam();
     picture image = picture_below(c.width, c.height, c.colours, 7);

@@ -105,7 +105,7 @@ void PrintTo(const refusal_case& c, std::ostream* os)
 
 class png_refusals : public testing::TestWithParam<refusal_case> {};
 
-TEST_P(png_refusals, print_one_line_create_nothing_and_leave_earlier_files_intact)
+TEST_P(png_refusals, one_line_no_output)
 {
     const refusal_case& c = GetParam();
     const bytes file = c.file();

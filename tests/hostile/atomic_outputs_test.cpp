@@ -341,7 +341,7 @@ private:
     std::string skip_reason_;
 };
 
-TEST(full_disk, behind_a_linked_output_keeps_the_link_and_the_file_it_points_to)
+TEST(full_disk, behind_a_link_keeps_link_and_target)
 {
     scratch_dir dir;
     ASSERT_EQ(0, mkdir(dir.file("small").c_str(), 0755));
@@ -571,7 +571,7 @@ TEST(linked_outputs, the_file_a_link_points_to_is_replaced_and_the_link_kept)
     EXPECT_EQ((std::set<std::string>{"art.gfx", "art.pal", "hop"}), in_sub);
 }
 
-TEST(linked_outputs, a_replaced_file_keeps_its_permissions_and_hard_links_keep_sharing_it)
+TEST(linked_outputs, permissions_and_hard_links_kept)
 {
     scratch_dir dir;
     picture image = random_picture(16, 16, 13);
@@ -612,7 +612,7 @@ TEST(view_output, a_failed_read_keeps_the_earlier_bitmap)
 }
 
 // A large render (1 MiB of tiles to a 1 MiB bitmap) ended by a signal half way.
-TEST(view_output, a_signal_in_mid_render_leaves_the_earlier_bitmap_and_nothing_else)
+TEST(view_output, signal_keeps_earlier_bitmap)
 {
     for (int signal_number : {SIGINT, SIGTERM}) {
         scratch_dir dir;
@@ -633,7 +633,7 @@ TEST(view_output, a_signal_in_mid_render_leaves_the_earlier_bitmap_and_nothing_e
     }
 }
 
-TEST(view_output, a_pipe_is_refused_without_waiting_and_a_linked_device_written)
+TEST(view_output, pipe_refused_device_written)
 {
     scratch_dir dir;
     dir.write("a.gfx", expected_color_tiles(random_picture(16, 16, 3)));

@@ -262,7 +262,7 @@ TEST_P(existing_outputs, a_read_only_directory_gets_no_file)
 
 // No temporary file can be made there, but the outputs can be written: they
 // are, in place, as before.
-TEST_P(existing_outputs, writable_files_in_a_read_only_directory_are_rewritten_in_place)
+TEST_P(existing_outputs, read_only_dir_rewritten_in_place)
 {
     scratch_dir dir;
     restricted_runner runner(dir);
@@ -321,7 +321,7 @@ class read_only_later_outputs : public testing::TestWithParam<later_output_case>
 // output file, the one refused and the ones prepared before it, stays as it
 // was, and the run leaves no file of its own. A mode that does not write that
 // file completes and leaves it alone.
-TEST_P(read_only_later_outputs, stop_the_run_at_that_file_and_keep_every_earlier_file)
+TEST_P(read_only_later_outputs, stop_and_keep_earlier_files)
 {
     const later_output_case& c = GetParam();
     scratch_dir dir;

@@ -73,7 +73,7 @@ std::string mode_name(const testing::TestParamInfo<mode_case>& param)
     return param.param.name;
 }
 
-TEST_P(png_modes, the_png_holds_the_bitmaps_pixels_and_colours)
+TEST_P(png_modes, same_pixels_and_colours)
 {
     scratch_dir dir;
     write_inputs(dir);

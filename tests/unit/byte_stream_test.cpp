@@ -65,7 +65,7 @@ struct read_case {
     bool read;
 };
 
-TEST(window_read_at, gives_each_byte_of_a_file_larger_than_the_window_and_nothing_outside_it)
+TEST(window_read_at, each_byte_and_nothing_outside)
 {
     large_file file;
     const int64_t length = file.length();

@@ -124,7 +124,7 @@ TEST(output_commit, replaces_the_earlier_file_only_at_the_end)
     EXPECT_EQ(pattern(100), dir.read("art.gfx"));
 }
 
-TEST(output_commit, a_discarded_output_leaves_the_earlier_file_and_nothing_else)
+TEST(output_commit, discard_keeps_the_earlier_file)
 {
     scratch_dir dir;
     dir.write("art.gfx", {1, 2, 3});

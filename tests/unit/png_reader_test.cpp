@@ -13,7 +13,7 @@ namespace {
 constexpr int32_t WINDOW_BYTES = 256 * 1024;
 unsigned char window_buffer[WINDOW_BYTES];
 
-TEST(png_reader, bytes_lost_since_the_file_was_opened_stop_the_bands_as_unreadable)
+TEST(png_reader, lost_bytes_are_unreadable)
 {
     SKIP_ON_WINDOWS("a file open for reading cannot be cut short from elsewhere under every runtime");
     // Random 4-bit pixels hardly compress: the file is larger than the window.
@@ -45,7 +45,7 @@ TEST(png_reader, bytes_lost_since_the_file_was_opened_stop_the_bands_as_unreadab
     }
 }
 
-TEST(png_reader, a_file_that_is_shorter_from_the_start_is_truncated_not_unreadable)
+TEST(png_reader, short_from_the_start_is_truncated)
 {
     picture image = random_picture(64, 64, 4);
     const bytes png = make_png(image);
