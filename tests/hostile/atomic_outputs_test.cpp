@@ -7,6 +7,7 @@
 // is left on disk by name.
 #include "hostile/hostile_support.h"
 #include "hostile/process_control.h"
+#include "support/png_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -221,6 +222,32 @@ INSTANTIATE_TEST_SUITE_P(
                         {{"TILVEX_FAULT", "short"}, {"TILVEX_FAULT_FROM", "200"}}, false, SHORTER, 2},
         read_fault_case{"EIO from the middle of the pixels, colour", run_mode::color,
                         {{"TILVEX_FAULT", "eio"}, {"TILVEX_FAULT_FROM", "300000"}}, false, IO_ERROR, 3}));
+
+// A PNG whose reads fail in mid-decode: the same "can't read", never a
+// conversion of what libspng made of the missing bytes. (A map run needs a
+// picture of few unique tiles, which compresses into one read: the map pass
+// takes its bands from the same reader.)
+TEST(png_read_faults, fail_the_run_with_cant_read_and_no_output)
+{
+    for (run_mode mode : {run_mode::color, run_mode::mono}) {
+        scratch_dir dir;
+        scratch_dir logs;
+        dir.write("in.png", make_png(random_picture(1024, 1024, 21)));
+        auto earlier = lay_earlier_outputs(dir, "in.");
+        std::vector<std::string> before = dir.listing();
+        environment settings = {{"TILVEX_FAULT", "eio"}, {"TILVEX_FAULT_AFTER_READS", "1"},
+                                {"TILVEX_FAULT_LOG", logs.file("reads")}};
+        started_tool tool = start_tool(dir.path(), mode_args("in.png", mode), read_faults(dir.file("in.png"), settings),
+                                       logs.path(), "run", TILVEX_BINARY);
+        ended_tool run = wait_for_tool(tool, 20);
+        EXPECT_EQ(255, run.status);
+        EXPECT_EQ(pass_output(1024, 1024, mode) + "can't read 'in.png'\n", run.output);
+        EXPECT_EQ("tilvex: 'in.png': Input/output error\n", run.errors);
+        expect_intact(dir, earlier);
+        EXPECT_EQ(std::vector<std::string>{}, new_names(dir, before));
+        EXPECT_LE(logged_reads(logs.file("reads")), 2) << "reads go on after the first one failed";
+    }
+}
 
 // The input cut short for real while the run is stopped in its passes.
 class truncated_while_paused : public testing::TestWithParam<run_mode> {};
