@@ -12,6 +12,9 @@
 //                                            the repeat that scans them all
 //   make_bench_bmp map-prefix SIZE SEED OUT  the same with tiles that differ
 //                                            only in their last row
+//   make_bench_bmp tile-art SIZE SEED OUT    what game graphics look like: 256
+//                                            random tiles, each position one
+//                                            of them, mirrored at random
 //
 // SIZE is a side (8192 for 8192 x 8192) or WIDTHxHEIGHT, multiples of 8.
 #include "bench_tiles.h"
@@ -77,6 +80,38 @@ void map_row(const bench_tiles* tiles, uint32_t width, uint32_t y, unsigned char
     }
 }
 
+// Row y (0 = top) of a tile-art image: position p shows tile hash(p) of
+// `art`, mirrored as two more bits of the hash say.
+constexpr int ART_TILES = 256;
+
+uint64_t position_hash(uint64_t value)
+{
+    value += 0x9E3779B97F4A7C15u;
+    value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9u;
+    value = (value ^ (value >> 27)) * 0x94D049BB133111EBu;
+    return value ^ (value >> 31);
+}
+
+unsigned char swap_nibbles(unsigned char byte)
+{
+    return static_cast<unsigned char>((byte << 4) | (byte >> 4));
+}
+
+void art_row(const unsigned char (*art)[32], uint32_t width, uint32_t y, uint32_t seed, unsigned char* row)
+{
+    const uint32_t tiles_per_row = width / 8;
+    for (uint32_t tx = 0; tx < tiles_per_row; ++tx) {
+        const uint64_t hash = position_hash((static_cast<uint64_t>(y / 8) * tiles_per_row + tx) ^ seed);
+        const unsigned char* tile = art[hash % ART_TILES];
+        const bool hflip = (hash >> 8) & 1;
+        const bool vflip = (hash >> 9) & 1;
+        const unsigned char* source = tile + 4 * (vflip ? 7 - y % 8 : y % 8);
+        for (int b = 0; b < 4; ++b) {
+            row[4 * tx + b] = hflip ? swap_nibbles(source[3 - b]) : source[b];
+        }
+    }
+}
+
 bool ends_in_png(const std::string& name)
 {
     return name.size() >= 4 && name.compare(name.size() - 4, 4, ".png") == 0;
@@ -118,7 +153,7 @@ bool write_png(std::FILE* out, uint32_t width, uint32_t height, const std::vecto
 
 int usage()
 {
-    std::fprintf(stderr, "usage: make_bench_bmp random|map-worst|map-prefix SIDE|WIDTHxHEIGHT SEED OUT\n");
+    std::fprintf(stderr, "usage: make_bench_bmp random|map-worst|map-prefix|tile-art SIDE|WIDTHxHEIGHT SEED OUT\n");
     return 2;
 }
 
@@ -140,7 +175,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const bool map_kind = kind == "map-worst" || kind == "map-prefix";
-    if (!map_kind && kind != "random") {
+    const bool art_kind = kind == "tile-art";
+    if (!map_kind && !art_kind && kind != "random") {
         return usage();
     }
     if (map_kind && (width / 8) * (height / 8) <= BENCH_UNIQUE_TILES) {
@@ -161,12 +197,22 @@ int main(int argc, char** argv)
         write_headers(out, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
     }
     std::mt19937_64 random(seed);
+    static unsigned char art[ART_TILES][32];
+    if (art_kind) {
+        for (auto& tile : art) {
+            for (unsigned char& byte : tile) {
+                byte = static_cast<unsigned char>(random());
+            }
+        }
+    }
     std::vector<unsigned char> row(static_cast<size_t>(width) / 2);
     std::vector<unsigned char> png_rows(png ? row.size() * static_cast<size_t>(height) : 0);
     // The bitmap holds the bottom row first.
     for (long y = height - 1; y >= 0; --y) {
         if (map_kind) {
             map_row(&tiles, static_cast<uint32_t>(width), static_cast<uint32_t>(y), row.data());
+        } else if (art_kind) {
+            art_row(art, static_cast<uint32_t>(width), static_cast<uint32_t>(y), seed, row.data());
         } else {
             for (size_t i = 0; i < row.size(); i += 8) {
                 uint64_t bits = random();

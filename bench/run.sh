@@ -119,6 +119,7 @@ echo "generating bitmaps (seed $seed)..."
 # so that their outputs do not replace the bitmaps'.
 "$generator" random 64 "$seed" small-png.png
 "$generator" random 8192 "$seed" png8k.png
+"$generator" tile-art 8192 "$seed" art8k.png
 reads_png=0
 "$tilvex" small-png.png >/dev/null 2>&1 && reads_png=1
 
@@ -171,6 +172,12 @@ if [ "$reads_png" = 1 ]; then
   add_png_row "libspng decode floor, 8192 x 8192" "$png_floor_ms" "" "" "(bench/png_decode_floor)"
   add_png_row "colour, PNG 8192 x 8192" "$png_color_ms" "$png_floor_ms" "$(ratio "$png_color_ms" "$png_floor_ms")" \
     "at most 1.5 x floor"
+  mapfile -t medians < <(medians_ms "$rounds" "$runs" "$(quoted "$png_floor" art8k.png)" "$(quoted "$tilvex" art8k.png)" \
+    "$(quoted "$tilvex" art8k.png -4col)")
+  add_png_row "libspng decode floor, tile art" "${medians[0]}" "" "" "(bench/png_decode_floor)"
+  add_png_row "colour, PNG tile art" "${medians[1]}" "${medians[0]}" "$(ratio "${medians[1]}" "${medians[0]}")" \
+    "at most 1.5 x floor"
+  add_png_row "mono (-4col), PNG tile art" "${medians[2]}" "${medians[0]}" "$(ratio "${medians[2]}" "${medians[0]}")" ""
 else
   mapfile -t medians < <(medians_ms "$rounds" "$runs" "$(quoted "$png_floor" png8k.png)")
   png_floor_ms=${medians[0]}
@@ -195,8 +202,11 @@ echo "|-----------------------------------|-----------:|-----------:|-------:|--
 printf '%s\n' "${png_rows[@]}"
 echo
 echo "png8k.png is big8k.bmp's picture as a 4-bit indexed PNG (random pixels, which zlib can"
-echo "hardly compress). floor: libspng decodes it row by row, CRCs checked, to IEND,"
-echo "and nothing else; colour: tilvex converts it, the outputs written."
+echo "hardly compress). art8k.png is 8192 x 8192 of tile art: 256 random tiles, each position"
+echo "one of them, mirrored at random, as game graphics are (it compresses as such pictures do)."
+echo "floor: libspng decodes the file row by row, CRCs checked, to IEND, and nothing else;"
+echo "colour: tilvex converts it, the outputs written and forced to the disk. On random pixels"
+echo "the floor is little more than a copy, and writing the 32 MiB of tiles alone costs half of it."
 if [ "$reads_png" = 1 ]; then
   echo "png8k.png gives the same .gfx and .pal as big8k.bmp: $same_as_bmp"
 else
@@ -215,7 +225,7 @@ echo "(target: at most 4096 KiB, nothing growing with the image; small.bmp is 64
 echo
 echo "| peak resident memory, PNG                       | KiB |"
 echo "|-------------------------------------------------|----:|"
-for run in "small-png.png" "png8k.png" "png8k.png -4col"; do
+for run in "small-png.png" "png8k.png" "png8k.png -4col" "art8k.png"; do
   if [ "$reads_png" = 1 ]; then
     # shellcheck disable=SC2086 # the arguments are meant to split
     printf '| %-47s | %s |\n' "tilvex $run" "$(peak_kib "$tilvex" $run)"

@@ -1,5 +1,7 @@
 #include "png_model.h"
 
+#include "support/console_text.h"
+
 #include <zlib.h>
 
 #include <cstring>
@@ -120,7 +122,7 @@ png_model model_png(const uint8_t* file, size_t length)
     if (color_type != 3 || depth == 16) {
         if (known_kind && (depth_is_valid(color_type, depth) || depth == 16)) {
             return with(model, png_model::refuses_exactly,
-                        std::string("PNG must be indexed-colour, not ") + kind_words(color_type, depth) + " !");
+                        png_not_indexed_line(kind_words(color_type, depth)));
         }
         return with(model, png_model::refuses);
     }
@@ -128,13 +130,13 @@ png_model model_png(const uint8_t* file, size_t length)
         return with(model, png_model::refuses);
     }
     if (model.width % 8 != 0 || model.height % 8 != 0) {
-        return with(model, png_model::refuses_exactly, "PNG X and Y size must be a multiple of 8 !");
+        return with(model, png_model::refuses_exactly, PNG_BAD_SIZE);
     }
     if (model.width > 65528 || model.height > 65528) {
-        return with(model, png_model::refuses_exactly, "PNG X and Y size must be 65528 at most !");
+        return with(model, png_model::refuses_exactly, PNG_TOO_LARGE);
     }
     if (interlaced && uint64_t{model.width} * model.height > (uint64_t{1} << 24)) {
-        return with(model, png_model::refuses_exactly, "Interlaced PNG must have 16777216 pixels at most !");
+        return with(model, png_model::refuses_exactly, PNG_INTERLACED_TOO_LARGE);
     }
     // From here on the model decides exactly only for files of critical
     // chunks alone; libspng checks ancillary chunks by rules of their own.
@@ -175,7 +177,7 @@ png_model model_png(const uint8_t* file, size_t length)
     }
     if (plte < 0) {
         return with(model, first_idat >= 0 ? png_model::refuses_exactly : png_model::refuses,
-                    "PNG has no palette (PLTE chunk) !");
+                    PNG_NO_PALETTE);
     }
     const uint32_t entries = chunks[static_cast<size_t>(plte)].length / 3;
     if (chunks[static_cast<size_t>(plte)].length % 3 != 0 || entries == 0 || entries > 256 ||
@@ -274,11 +276,7 @@ png_model model_png(const uint8_t* file, size_t length)
         for (uint32_t x = 0; x < model.width; ++x) {
             uint32_t index = model.pixels[static_cast<size_t>(y) * model.width + x];
             if (index >= limit) {
-                std::string line = "PNG pixel at x " + std::to_string(x) + ", y " + std::to_string(y) +
-                                   " has colour index " + std::to_string(index);
-                line += index >= 16 ? ": 16 colours at most !"
-                                    : ", beyond its " + std::to_string(entries) + "-colour palette !";
-                return with(model, png_model::refuses_exactly, line);
+                return with(model, png_model::refuses_exactly, png_index_line(x, y, index, entries));
             }
         }
     }

@@ -3,6 +3,7 @@
 // every mode, and every refused PNG prints one line, creates nothing and
 // leaves earlier files of the same names as they were.
 #include "support/bmp_builder.h"
+#include "support/console_text.h"
 #include "support/png_builder.h"
 #include "support/tool_run.h"
 
@@ -184,7 +185,7 @@ TEST(png_input, the_map_store_full_behaviour_is_the_bmps)
     run_outcome from_png = convert("title.png", png, {"-map"});
     run_outcome from_bmp = convert("title.bmp", bmp, {"-map"});
     EXPECT_EQ(255, from_png.run.status);
-    EXPECT_NE(std::string::npos, from_png.run.output.find("Too many unique tiles for a map (1024 at most) in 'title.png'"));
+    EXPECT_NE(std::string::npos, from_png.run.output.find(too_many_tiles_line("title.png")));
     EXPECT_EQ(from_bmp.run.status, from_png.run.status);
     std::string bmp_text = from_bmp.run.output;
     bmp_text.replace(bmp_text.find("title.bmp"), 9, "title.png");

@@ -153,66 +153,66 @@ INSTANTIATE_TEST_SUITE_P(
     png_input, png_refusals,
     testing::Values(
         refusal_case{"greyscale", [] { return make_png(SMALL, grey_palette(), of_kind(0, 8)); },
-                     "PNG must be indexed-colour, not greyscale !"},
+                     png_not_indexed_line("greyscale")},
         refusal_case{"greyscale_4_bit", [] { return make_png(SMALL, grey_palette(), of_kind(0, 4)); },
-                     "PNG must be indexed-colour, not greyscale !"},
+                     png_not_indexed_line("greyscale")},
         refusal_case{"truecolour", [] { return make_png(SMALL, grey_palette(), of_kind(2, 8)); },
-                     "PNG must be indexed-colour, not truecolour !"},
+                     png_not_indexed_line("truecolour")},
         refusal_case{"greyscale_alpha", [] { return make_png(SMALL, grey_palette(), of_kind(4, 8)); },
-                     "PNG must be indexed-colour, not greyscale with alpha !"},
+                     png_not_indexed_line("greyscale with alpha")},
         refusal_case{"truecolour_alpha", [] { return make_png(SMALL, grey_palette(), of_kind(6, 8)); },
-                     "PNG must be indexed-colour, not truecolour with alpha !"},
+                     png_not_indexed_line("truecolour with alpha")},
         refusal_case{"greyscale_16_bit", [] { return make_png(SMALL, grey_palette(), of_kind(0, 16)); },
-                     "PNG must be indexed-colour, not 16-bit greyscale !"},
+                     png_not_indexed_line("16-bit greyscale")},
         refusal_case{"truecolour_16_bit", [] { return make_png(SMALL, grey_palette(), of_kind(2, 16)); },
-                     "PNG must be indexed-colour, not 16-bit truecolour !"},
+                     png_not_indexed_line("16-bit truecolour")},
         refusal_case{"truecolour_alpha_16_bit", [] { return make_png(SMALL, grey_palette(), of_kind(6, 16)); },
-                     "PNG must be indexed-colour, not 16-bit truecolour with alpha !"},
+                     png_not_indexed_line("16-bit truecolour with alpha")},
         refusal_case{"indexed_16_bit",
                      [] {
                          return edited(SMALL, indexed(8), [](std::vector<png_chunk>* chunks) {
                              (*chunks)[0].data[8] = 16;
                          });
                      },
-                     "PNG must be indexed-colour, not 16-bit indexed-colour !"},
+                     png_not_indexed_line("16-bit indexed-colour")},
         refusal_case{"index_16", [] { return make_png(with_index_at(32, 16, 13, 6, 16), grey_palette(), indexed(8, 256)); },
-                     "PNG pixel at x 13, y 6 has colour index 16: 16 colours at most !", true},
+                     png_index_line(13, 6, 16), true},
         refusal_case{"index_255", [] { return make_png(with_index_at(32, 16, 0, 15, 255), grey_palette(), indexed(8, 256)); },
-                     "PNG pixel at x 0, y 15 has colour index 255: 16 colours at most !", true},
+                     png_index_line(0, 15, 255), true},
         refusal_case{"index_16_interlaced",
                      [] {
                          png_options options = indexed(8, 256);
                          options.interlaced = true;
                          return make_png(with_index_at(32, 16, 21, 3, 40), grey_palette(), options);
                      },
-                     "PNG pixel at x 21, y 3 has colour index 40: 16 colours at most !", true},
+                     png_index_line(21, 3, 40), true},
         refusal_case{"index_beyond_palette",
                      [] { return make_png(with_index_at(32, 16, 5, 9, 8), grey_palette(), indexed(4, 8)); },
-                     "PNG pixel at x 5, y 9 has colour index 8, beyond its 8-colour palette !", true},
+                     png_index_line(5, 9, 8, 8), true},
         refusal_case{"index_beyond_palette_1_bit",
                      [] { return make_png(with_index_at(32, 16, 31, 0, 1, 1), grey_palette(), indexed(1, 1)); },
-                     "PNG pixel at x 31, y 0 has colour index 1, beyond its 1-colour palette !", true},
+                     png_index_line(31, 0, 1, 1), true},
         refusal_case{"index_beyond_palette_2_bit",
                      [] { return make_png(with_index_at(32, 16, 7, 2, 3, 3), grey_palette(), indexed(2, 3)); },
-                     "PNG pixel at x 7, y 2 has colour index 3, beyond its 3-colour palette !", true},
+                     png_index_line(7, 2, 3, 3), true},
         refusal_case{"width_not_a_multiple_of_8", [] { return make_png(random_picture(12, 8, 3), grey_palette(), indexed()); },
-                     "PNG X and Y size must be a multiple of 8 !"},
+                     PNG_BAD_SIZE},
         refusal_case{"height_not_a_multiple_of_8", [] { return make_png(random_picture(8, 20, 3), grey_palette(), indexed()); },
-                     "PNG X and Y size must be a multiple of 8 !"},
+                     PNG_BAD_SIZE},
         refusal_case{"too_wide",
                      [] {
                          return edited(SMALL, indexed(), [](std::vector<png_chunk>* chunks) {
                              set_be32(&(*chunks)[0].data, 0, 65536);
                          });
                      },
-                     "PNG X and Y size must be 65528 at most !"},
+                     PNG_TOO_LARGE},
         refusal_case{"too_tall",
                      [] {
                          return edited(SMALL, indexed(), [](std::vector<png_chunk>* chunks) {
                              set_be32(&(*chunks)[0].data, 4, 70000);
                          });
                      },
-                     "PNG X and Y size must be 65528 at most !"},
+                     PNG_TOO_LARGE},
         refusal_case{"interlaced_beyond_the_bound",
                      [] {
                          png_options options = indexed();
@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                              set_be32(&(*chunks)[0].data, 4, 4096);
                          });
                      },
-                     "Interlaced PNG must have 16777216 pixels at most !"},
+                     PNG_INTERLACED_TOO_LARGE},
         refusal_case{"crc_mismatch_in_idat",
                      [] {
                          bytes file = make_png(SMALL, grey_palette(), indexed());
@@ -231,28 +231,28 @@ INSTANTIATE_TEST_SUITE_P(
                          file[at + 8 + length + 3] ^= 0x01;
                          return file;
                      },
-                     "PNG file is damaged: a chunk's CRC does not match !", true},
+                     PNG_BAD_CRC, true},
         refusal_case{"crc_mismatch_in_plte",
                      [] {
                          bytes file = make_png(SMALL, grey_palette(), indexed());
                          file[chunk_at(file, "PLTE") + 8 + 5] ^= 0x40; // a colour, not the CRC
                          return file;
                      },
-                     "PNG file is damaged: a chunk's CRC does not match !"},
+                     PNG_BAD_CRC},
         refusal_case{"crc_mismatch_in_ihdr",
                      [] {
                          bytes file = make_png(SMALL, grey_palette(), indexed());
                          file[8 + 8 + 12] ^= 0x01; // the interlace byte
                          return file;
                      },
-                     "PNG file is damaged: a chunk's CRC does not match !"},
+                     PNG_BAD_CRC},
         refusal_case{"truncated_in_idat",
                      [] {
                          bytes file = make_png(SMALL, grey_palette(), indexed());
                          file.resize(chunk_at(file, "IDAT") + 30);
                          return file;
                      },
-                     "PNG file is truncated !"},
+                     PNG_TRUNCATED},
         refusal_case{"truncated_after_an_idat",
                      [] {
                          return edited(SMALL, indexed(), [](std::vector<png_chunk>* chunks) {
@@ -266,21 +266,21 @@ INSTANTIATE_TEST_SUITE_P(
                              (void)first_idat;
                          });
                      },
-                     "PNG file is truncated !", true},
+                     PNG_TRUNCATED, true},
         refusal_case{"truncated_in_the_header",
                      [] {
                          bytes file = make_png(SMALL, grey_palette(), indexed());
                          file.resize(20);
                          return file;
                      },
-                     "PNG file is truncated !"},
+                     PNG_TRUNCATED},
         refusal_case{"signature_alone", [] { return bytes{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}; },
-                     "PNG file is truncated !"},
+                     PNG_TRUNCATED},
         refusal_case{"missing_iend",
                      [] {
                          return edited(SMALL, indexed(), [](std::vector<png_chunk>* chunks) { chunks->pop_back(); });
                      },
-                     "PNG file is damaged: it has no IEND chunk !", true},
+                     PNG_NO_IEND, true},
         refusal_case{"zlib_error",
                      [] {
                          return edited(SMALL, indexed(), [](std::vector<png_chunk>* chunks) {
@@ -288,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
                              data.data[0] = 0x7F; // not a zlib header
                          });
                      },
-                     "PNG file is damaged: its image data does not decompress !"},
+                     PNG_BAD_ZLIB},
         refusal_case{"zlib_checksum_error",
                      [] {
                          return edited(SMALL, indexed(), [](std::vector<png_chunk>* chunks) {
@@ -296,9 +296,9 @@ INSTANTIATE_TEST_SUITE_P(
                              data.data.back() ^= 0x10; // the Adler-32 of the image data
                          });
                      },
-                     "PNG file is damaged: its image data does not decompress !", true},
+                     PNG_BAD_ZLIB, true},
         refusal_case{"no_plte", [] { return make_png(SMALL, grey_palette(), indexed(4, 0)); },
-                     "PNG has no palette (PLTE chunk) !"},
+                     PNG_NO_PALETTE},
         refusal_case{"plte_after_idat",
                      [] {
                          return edited(SMALL, indexed(), [](std::vector<png_chunk>* chunks) {
@@ -307,7 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
                              chunks->insert(chunks->end() - 1, plte);
                          });
                      },
-                     "PNG has no palette (PLTE chunk) !"},
+                     PNG_NO_PALETTE},
         refusal_case{"idat_interrupted",
                      [] {
                          png_options split = indexed();
@@ -316,7 +316,7 @@ INSTANTIATE_TEST_SUITE_P(
                              chunks->insert(find_chunk(chunks, "IDAT") + 1, png_chunk{"tEXt", {'a', 0, 'b'}});
                          });
                      },
-                     "PNG file is damaged: its image data ends early !", true},
+                     PNG_ENDS_EARLY, true},
         refusal_case{"ihdr_after_idat",
                      [] {
                          return edited(SMALL, indexed(), [](std::vector<png_chunk>* chunks) {
@@ -324,14 +324,14 @@ INSTANTIATE_TEST_SUITE_P(
                              chunks->insert(chunks->end() - 1, header);
                          });
                      },
-                     "PNG file is damaged: its chunks are out of order !", true},
+                     PNG_OUT_OF_ORDER, true},
         refusal_case{"ihdr_not_first",
                      [] {
                          return edited(SMALL, indexed(), [](std::vector<png_chunk>* chunks) {
                              chunks->insert(chunks->begin(), png_chunk{"gAMA", {0, 0, 0xB1, 0x8F}});
                          });
                      },
-                     "PNG file is damaged: its chunks are out of order !"}),
+                     PNG_OUT_OF_ORDER}),
     [](const testing::TestParamInfo<refusal_case>& param) { return std::string(param.param.name); });
 
 } // namespace

@@ -192,7 +192,7 @@ TEST_P(read_faults_fail_the_run, with_cant_read_and_no_output)
     ended_tool run = wait_for_tool(tool, 20);
     EXPECT_EQ(255, run.status);
     std::string lines = c.header_read_fails ? banner_text() : pass_output(1024, 1024, c.mode);
-    EXPECT_EQ(lines + "can't read 'in.bmp'\n", run.output);
+    EXPECT_EQ(lines + cant_read_line("in.bmp") + "\n", run.output);
     EXPECT_EQ("tilvex: 'in.bmp': " + std::string(c.reason) + "\n", run.errors);
     expect_intact(dir, earlier);
     EXPECT_EQ(std::vector<std::string>{}, new_names(dir, before));
@@ -241,7 +241,7 @@ TEST(png_read_faults, fail_the_run_with_cant_read_and_no_output)
                                        logs.path(), "run", TILVEX_BINARY);
         ended_tool run = wait_for_tool(tool, 20);
         EXPECT_EQ(255, run.status);
-        EXPECT_EQ(pass_output(1024, 1024, mode) + "can't read 'in.png'\n", run.output);
+        EXPECT_EQ(pass_output(1024, 1024, mode) + cant_read_line("in.png") + "\n", run.output);
         EXPECT_EQ("tilvex: 'in.png': Input/output error\n", run.errors);
         expect_intact(dir, earlier);
         EXPECT_EQ(std::vector<std::string>{}, new_names(dir, before));
@@ -268,7 +268,7 @@ TEST_P(truncated_while_paused, fails_with_cant_read_and_no_output)
     ASSERT_EQ(0, kill(tool.pid, SIGCONT));
     ended_tool run = wait_for_tool(tool, 20);
     EXPECT_EQ(255, run.status);
-    EXPECT_EQ(pass_output(2048, 2048, GetParam()) + "can't read 'in.bmp'\n", run.output);
+    EXPECT_EQ(pass_output(2048, 2048, GetParam()) + cant_read_line("in.bmp") + "\n", run.output);
     EXPECT_EQ("tilvex: 'in.bmp': " + std::string(SHORTER) + "\n", run.errors);
     expect_intact(dir, earlier);
     EXPECT_EQ(std::vector<std::string>{}, new_names(dir, before));
@@ -382,7 +382,7 @@ TEST(full_disk, behind_a_link_keeps_link_and_target)
     ASSERT_EQ(0, symlink("small/art.gfx", dir.file("t.gfx").c_str()));
     tool_result run = run_tool(dir.path(), {"t.bmp"});
     EXPECT_EQ(255, run.status);
-    EXPECT_EQ(pass_output(1024, 1024, run_mode::color) + "can't write 't.gfx'\n", run.output);
+    EXPECT_EQ(pass_output(1024, 1024, run_mode::color) + cant_write_line("t.gfx") + "\n", run.output);
     EXPECT_EQ("tilvex: 't.gfx': No space left on device\n", run.errors);
     EXPECT_TRUE(fs::is_symlink(dir.file("t.gfx")));
     EXPECT_EQ("small/art.gfx", fs::read_symlink(dir.file("t.gfx")).string());
@@ -490,7 +490,7 @@ TEST(concurrent_runs, a_failing_run_never_removes_the_outputs_of_another)
     EXPECT_EQ(0, succeeding.status);
     ended_tool failed = wait_for_tool(failing, 20);
     EXPECT_EQ(255, failed.status);
-    EXPECT_NE(std::string::npos, failed.output.find("Too many unique tiles for a map (1024 at most) in 'art.small.bmp'"))
+    EXPECT_NE(std::string::npos, failed.output.find(too_many_tiles_line("art.small.bmp")))
         << failed.output;
     for (const char* name : {"gfx", "pal", "map"}) {
         ASSERT_TRUE(dir.exists(std::string("art.") + name)) << name;
@@ -532,7 +532,7 @@ TEST_P(pipes_at_outputs, are_refused_without_waiting)
     disk_snapshot before = snapshot(dir.path());
     tool_result run = run_hostile(dir.path(), mode_args("t.bmp", c.mode), run_deadline_seconds());
     EXPECT_EQ(255, run.status) << "-1000: it waited on the pipe";
-    EXPECT_EQ(banner_text() + "can't create '" + c.name + "'\n", run.output);
+    EXPECT_EQ(banner_text() + cant_create_line(c.name) + "\n", run.output);
     EXPECT_EQ("tilvex: '" + c.name + "': is a named pipe\n", run.errors);
     expect_intact(dir, earlier);
     EXPECT_EQ(std::vector<std::string>{}, changed_paths(before, snapshot(dir.path())));
@@ -565,7 +565,7 @@ TEST(pipes_at_outputs, a_socket_is_refused_too)
     tool_result run = run_hostile(dir.path(), {"t.bmp"}, run_deadline_seconds());
     close(listener);
     EXPECT_EQ(255, run.status);
-    EXPECT_EQ(banner_text() + "can't create 't.gfx'\n", run.output);
+    EXPECT_EQ(banner_text() + cant_create_line("t.gfx") + "\n", run.output);
     EXPECT_EQ("tilvex: 't.gfx': is a socket\n", run.errors);
     EXPECT_EQ((std::vector<std::string>{"t.bmp", "t.gfx"}), dir.listing());
 }

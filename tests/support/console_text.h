@@ -50,6 +50,10 @@ inline std::string cant_open_line(const std::string& path)
 {
     return "Can't open '" + path + "'";
 }
+inline std::string cant_read_line(const std::string& path)
+{
+    return "can't read '" + path + "'";
+}
 inline std::string cant_create_line(const std::string& name)
 {
     return "can't create '" + name + "'";
@@ -82,4 +86,32 @@ inline std::string crlf(const std::string& text)
         converted += c;
     }
     return converted;
+}
+
+// The refusals of a PNG, without their line end.
+inline std::string png_not_indexed_line(const std::string& kind)
+{
+    return "PNG must be indexed-colour, not " + kind + " !";
+}
+inline const char* const PNG_BAD_SIZE = "PNG X and Y size must be a multiple of 8 !";
+inline const char* const PNG_TOO_LARGE = "PNG X and Y size must be 65528 at most !";
+inline const char* const PNG_INTERLACED_TOO_LARGE = "Interlaced PNG must have 16777216 pixels at most !";
+inline const char* const PNG_NO_PALETTE = "PNG has no palette (PLTE chunk) !";
+inline const char* const PNG_BAD_CRC = "PNG file is damaged: a chunk's CRC does not match !";
+inline const char* const PNG_TRUNCATED = "PNG file is truncated !";
+inline const char* const PNG_NO_IEND = "PNG file is damaged: it has no IEND chunk !";
+inline const char* const PNG_BAD_ZLIB = "PNG file is damaged: its image data does not decompress !";
+inline const char* const PNG_ENDS_EARLY = "PNG file is damaged: its image data ends early !";
+inline const char* const PNG_OUT_OF_ORDER = "PNG file is damaged: its chunks are out of order !";
+
+// The first pixel whose index is 16 or more, or beyond a palette of
+// `palette_entries` (below 16).
+inline std::string png_index_line(long x, long y, long index, long palette_entries = 256)
+{
+    std::string line = "PNG pixel at x " + std::to_string(x) + ", y " + std::to_string(y) + " has colour index " +
+                       std::to_string(index);
+    if (index >= 16) {
+        return line + ": 16 colours at most !";
+    }
+    return line + ", beyond its " + std::to_string(palette_entries) + "-colour palette !";
 }
