@@ -5,23 +5,7 @@ set -euo pipefail
 start=$SECONDS
 
 # Wine keeps its state in a prefix: a scratch one, gone after the stage.
-scratch=$(mktemp -d)
-export WINEPREFIX="$scratch/wine"
-export WINEDEBUG=-all
-cleanup() {
-  wineserver -k 2>/dev/null || true
-  wineserver -w 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-# The prefix is made once here, so that the test programs do not all race to
-# make it. A persistent server and Wine's own services are started here too,
-# with no terminal or pipe of ours: whichever Wine program starts them hands
-# them its output, and CTest would wait for that test until the very end.
-mkdir -p "$WINEPREFIX"
-wineserver -p </dev/null >/dev/null 2>&1
-wineboot --init </dev/null >/dev/null 2>&1
+source .ci/lib/scratch-wine-prefix.sh
 echo "wine prefix ready after $((SECONDS - start)) s"
 
 # libspng for the target: Debian has no MinGW build of it, so its source

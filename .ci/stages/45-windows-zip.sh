@@ -18,20 +18,8 @@ if [ -n "$spng_dir" ] && [ ! -f "$spng_dir/spng/spng.c" ]; then
   exit 1
 fi
 
-scratch=$(mktemp -d)
-export WINEPREFIX="$scratch/wine"
-export WINEDEBUG=-all
-cleanup() {
-  wineserver -k 2>/dev/null || true
-  wineserver -w 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-# A scratch prefix of its own, made once, with a server that holds none of
-# our pipes (see 40-windows.sh).
-mkdir -p "$WINEPREFIX"
-wineserver -p </dev/null >/dev/null 2>&1
-wineboot --init </dev/null >/dev/null 2>&1
+# A scratch Wine prefix of its own.
+source .ci/lib/scratch-wine-prefix.sh
 
 rm -f build-win/tilvex-*-win64.zip
 (cd build-win && cpack -G ZIP)
