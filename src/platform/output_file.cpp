@@ -1,7 +1,9 @@
 // Output files through the system's own descriptors: the temporary file is
-// made with O_EXCL, forced to the disk before it is renamed, and listed in a
-// fixed table that the signal handler can walk without locks or allocation.
+// made with O_EXCL, forced to the disk before it is renamed, and listed for
+// removal should a signal end the run (signal_cleanup).
 #include "platform/output_file.h"
+
+#include "platform/signal_cleanup.h"
 
 #include <cerrno>
 #include <csignal>
@@ -21,117 +23,8 @@
 
 namespace {
 
-// ---- the clean-up table: files of this run that a signal must take away
-
-char cleanup_paths[OUTPUT_MAX_OPEN][OUTPUT_PATH_BYTES];
-volatile std::sig_atomic_t cleanup_used[OUTPUT_MAX_OPEN];
-bool handlers_installed = false;
-
-const int CLEANUP_SIGNALS[] = {
-    SIGINT,
-    SIGTERM,
-#if !defined(_WIN32)
-    SIGHUP,
-#endif
-};
-
-#if defined(_WIN32)
-int remove_path(const char* path) { return _unlink(path); }
-#else
-int remove_path(const char* path) { return unlink(path); }
-#endif
-
-// Async-signal-safe: unlink only, over the fixed table; then the signal's
-// own action, so that the parent sees the process end by that signal.
-extern "C" void remove_files_and_reraise(int signal_number)
-{
-    for (int i = 0; i < OUTPUT_MAX_OPEN; ++i) {
-        if (cleanup_used[i] != 0) {
-            remove_path(cleanup_paths[i]);
-        }
-    }
-    std::signal(signal_number, SIG_DFL);
-    std::raise(signal_number);
-}
-
-void install_handlers()
-{
-    if (handlers_installed) {
-        return;
-    }
-    handlers_installed = true;
-    for (int signal_number : CLEANUP_SIGNALS) {
-#if defined(_WIN32)
-        std::signal(signal_number, remove_files_and_reraise);
-#else
-        // A signal ignored when the run started (nohup, a shell's background
-        // job) stays ignored.
-        struct sigaction old_action;
-        if (sigaction(signal_number, nullptr, &old_action) == 0 && old_action.sa_handler == SIG_IGN) {
-            continue;
-        }
-        struct sigaction action {};
-        action.sa_handler = remove_files_and_reraise;
-        sigemptyset(&action.sa_mask);
-        for (int other : CLEANUP_SIGNALS) {
-            sigaddset(&action.sa_mask, other);
-        }
-        sigaction(signal_number, &action, nullptr);
-#endif
-    }
-}
-
-// Holds the clean-up signals off while the table and the files change
-// together; they arrive when released.
-struct held_signals {
-#if !defined(_WIN32)
-    sigset_t previous;
-#endif
-};
-
-void hold_signals(held_signals* held)
-{
-#if defined(_WIN32)
-    (void)held;
-#else
-    sigset_t blocked;
-    sigemptyset(&blocked);
-    for (int signal_number : CLEANUP_SIGNALS) {
-        sigaddset(&blocked, signal_number);
-    }
-    sigprocmask(SIG_BLOCK, &blocked, &held->previous);
-#endif
-}
-
-void release_signals(const held_signals* held)
-{
-#if defined(_WIN32)
-    (void)held;
-#else
-    sigprocmask(SIG_SETMASK, &held->previous, nullptr);
-#endif
-}
-
-// Called with the signals held.
-int take_slot(const char* path)
-{
-    for (int i = 0; i < OUTPUT_MAX_OPEN; ++i) {
-        if (cleanup_used[i] == 0) {
-            std::strcpy(cleanup_paths[i], path);
-            cleanup_used[i] = 1;
-            return i;
-        }
-    }
-    return -1;
-}
-
-void free_slot(write_stream* stream)
-{
-    if (stream->slot >= 0) {
-        cleanup_used[stream->slot] = 0;
-        stream->slot = -1;
-    }
-}
+static_assert(OUTPUT_MAX_OPEN <= CLEANUP_PATHS, "every open output's file can be listed");
+static_assert(OUTPUT_PATH_BYTES <= CLEANUP_PATH_BYTES, "every output path fits the list");
 
 // ---- names
 
@@ -324,14 +217,14 @@ bool open_temporary(write_stream* stream)
             return false;
         }
         held_signals held;
-        hold_signals(&held);
+        hold_cleanup_signals(&held);
         int descriptor = open_file(stream->temporary, O_CREAT | O_EXCL, NEW_FILE_MODE);
         int error = errno;
         if (descriptor >= 0) {
             stream->descriptor = descriptor;
-            stream->slot = take_slot(stream->temporary);
+            stream->slot = add_cleanup_path(stream->temporary);
         }
-        release_signals(&held);
+        release_cleanup_signals(&held);
         if (descriptor >= 0) {
             return true;
         }
@@ -353,15 +246,15 @@ int prepare_new(write_stream* stream)
         return 0;
     }
     held_signals held;
-    hold_signals(&held);
+    hold_cleanup_signals(&held);
     int descriptor = open_file(stream->target, O_CREAT | O_EXCL, NEW_FILE_MODE);
     int error = errno;
     if (descriptor >= 0) {
         stream->descriptor = descriptor;
-        stream->slot = take_slot(stream->target);
+        stream->slot = add_cleanup_path(stream->target);
         stream->placement = placed_new_in_place;
     }
-    release_signals(&held);
+    release_cleanup_signals(&held);
     return descriptor >= 0 ? 0 : error;
 }
 
@@ -543,7 +436,7 @@ bool output_create(write_stream* stream, const char* path, unsigned char* buffer
     stream->live = false;
     stream->target[0] = '\0';
     stream->temporary[0] = '\0';
-    install_handlers();
+    install_cleanup_handlers();
     int error = prepare_output(stream, path);
     if (error != 0) {
         stream->error = error;
@@ -595,7 +488,7 @@ bool output_finish(write_stream* stream)
 int output_commit(write_stream* const* streams, int count)
 {
     held_signals held;
-    hold_signals(&held);
+    hold_cleanup_signals(&held);
     int failed = count;
     for (int i = 0; i < count; ++i) {
         write_stream* stream = streams[i];
@@ -603,13 +496,14 @@ int output_commit(write_stream* const* streams, int count)
             failed = i;
             break;
         }
-        free_slot(stream);
+        drop_cleanup_path(stream->slot);
+        stream->slot = -1;
         stream->live = false;
     }
     for (int i = failed; i < count; ++i) {
         output_discard(streams[i]);
     }
-    release_signals(&held);
+    release_cleanup_signals(&held);
     return failed;
 }
 
@@ -619,7 +513,7 @@ void output_discard(write_stream* stream)
         return;
     }
     held_signals held;
-    hold_signals(&held);
+    hold_cleanup_signals(&held);
     // A file rewritten in place keeps no partial output that could pass for
     // a whole one.
     if (stream->placement == placed_over_in_place) {
@@ -639,9 +533,10 @@ void output_discard(write_stream* stream)
     } else if (stream->placement == placed_new_in_place) {
         remove_path(stream->target);
     }
-    free_slot(stream);
+    drop_cleanup_path(stream->slot);
+    stream->slot = -1;
     stream->live = false;
-    release_signals(&held);
+    release_cleanup_signals(&held);
 }
 
 const char* output_error_text(int error)
