@@ -38,9 +38,11 @@ int read_png_bytes(spng_ctx*, void* user, void* destination, size_t length)
     const int64_t file_length = window_length(reader->file);
     if (reader->position >= file_length) {
         reader->ended_at_eof = true;
+        reader->short_of_bytes = true;
         return SPNG_IO_EOF;
     }
     if (static_cast<int64_t>(length) > file_length - reader->position) {
+        reader->short_of_bytes = true;
         return SPNG_IO_EOF;
     }
     while (length > 0) {
@@ -242,11 +244,16 @@ bool decode_interlaced(png_reader* reader)
 }
 
 // After the last row: the chunks that follow the image data, up to IEND.
+// libspng takes an IEND whose CRC is cut short, or missing, as the end; the
+// file is truncated all the same.
 bool read_to_end(png_reader* reader)
 {
     int error = spng_decode_chunks(reader->context);
     if (error != 0) {
         return fail_with_error(reader, error);
+    }
+    if (reader->short_of_bytes) {
+        return fail(reader, png_truncated, SPNG_IO_EOF);
     }
     return true;
 }

@@ -47,6 +47,7 @@ struct png_reader {
     int64_t position;   // the next file byte libspng reads
     bool read_failed;   // a read inside the file came up short
     bool ended_at_eof;  // libspng asked for bytes at the very end of the file
+    bool short_of_bytes; // libspng asked for bytes the file does not have
     uint32_t width;
     uint32_t height;
     uint8_t bit_depth;

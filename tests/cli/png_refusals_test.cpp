@@ -246,6 +246,22 @@ INSTANTIATE_TEST_SUITE_P(
                          return file;
                      },
                      PNG_BAD_CRC},
+        // libspng itself takes an IEND whose CRC is cut short or missing as
+        // the end of the file.
+        refusal_case{"iend_crc_cut_short",
+                     [] {
+                         bytes file = make_png(SMALL, grey_palette(), indexed());
+                         file.resize(file.size() - 3);
+                         return file;
+                     },
+                     PNG_TRUNCATED, true},
+        refusal_case{"iend_without_crc",
+                     [] {
+                         bytes file = make_png(SMALL, grey_palette(), indexed());
+                         file.resize(file.size() - 4);
+                         return file;
+                     },
+                     PNG_TRUNCATED, true},
         refusal_case{"truncated_in_idat",
                      [] {
                          bytes file = make_png(SMALL, grey_palette(), indexed());
