@@ -46,8 +46,7 @@ bool write_mono_tiles(const band_source* source, write_stream* graphics_file, in
             return false;
         }
         if (tile_bytes > 0) {
-            encode_mono_band(&band, stream_append_space(graphics_file, tile_bytes));
-            *high_index_pixels += count_high_index_pixels(&band);
+            *high_index_pixels += encode_mono_band(&band, stream_append_space(graphics_file, tile_bytes));
         }
     }
     return true;

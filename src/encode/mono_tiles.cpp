@@ -62,14 +62,28 @@ inline void store_le32(unsigned char* bytes, uint32_t value)
     }
 }
 
-// The mono tile of 8 rows of 4 band bytes, row r at top_row + r * step.
-inline void encode_mono_tile(const unsigned char* top_row, ptrdiff_t step, unsigned char* tile)
+// Bit 0 of each nibble of two pixel rows: set where the pixel's index is
+// above 3 (bit 2 or bit 3 set), which the mono form drops.
+inline uint64_t high_index_bits(uint64_t rows)
 {
+    constexpr uint64_t NIBBLE_BIT0 = 0x1111111111111111u;
+    return ((rows | rows >> 1) >> 2) & NIBBLE_BIT0;
+}
+
+// The mono tile of 8 rows of 4 band bytes, row r at top_row + r * step. Gives
+// its pixels whose index is above 3, counted in byte lanes (8 at most each).
+inline uint64_t encode_mono_tile(const unsigned char* top_row, ptrdiff_t step, unsigned char* tile)
+{
+    constexpr uint64_t LOW_NIBBLES = 0x0F0F0F0F0F0F0F0Fu;
+    uint64_t lanes = 0;
     for (int pair = 0; pair < TILE_SIDE / 2; ++pair) {
         const unsigned char* upper = top_row + step * (2 * pair);
         const uint64_t rows = load_le32(upper) | load_le32(upper + step) << 32;
         store_le32(tile + 4 * pair, encode_row_pair(rows));
+        const uint64_t high = high_index_bits(rows);
+        lanes += (high & LOW_NIBBLES) + ((high >> 4) & LOW_NIBBLES);
     }
+    return lanes;
 }
 
 } // namespace
@@ -82,37 +96,16 @@ void encode_mono_row(const unsigned char* row, unsigned char* planes)
 }
 
 // A plain loop with no branch inside, which compilers turn into vector code.
-void encode_mono_band(const pixel_band* band, unsigned char* tiles)
+int64_t encode_mono_band(const pixel_band* band, unsigned char* tiles)
 {
+    constexpr uint64_t EVERY_BYTE = 0x0101010101010101u;
     const unsigned char* top_row = band->top_row;
     const ptrdiff_t stride = band->stride;
+    int64_t high_index_pixels = 0;
     for (int32_t x = 0; x < band->row_bytes; x += TILE_ROW_BYTES) {
-        encode_mono_tile(top_row + x, stride, tiles + static_cast<ptrdiff_t>(x) * (MONO_TILE_BYTES / TILE_ROW_BYTES));
+        const uint64_t lanes = encode_mono_tile(top_row + x, stride,
+                                                tiles + static_cast<ptrdiff_t>(x) * (MONO_TILE_BYTES / TILE_ROW_BYTES));
+        high_index_pixels += static_cast<int64_t>((lanes * EVERY_BYTE) >> 56); // 64 at most
     }
-}
-
-int64_t count_high_index_pixels(const pixel_band* band)
-{
-    constexpr uint64_t NIBBLE_BIT2 = 0x4444444444444444u;
-    constexpr uint64_t LOW_NIBBLES = 0x0F0F0F0F0F0F0F0Fu;
-    constexpr uint64_t EVERY_BYTE = 0x0101010101010101u;
-    int64_t count = 0;
-    for (int r = 0; r < TILE_SIDE; ++r) {
-        const unsigned char* row = band_row(band, r);
-        int32_t x = 0;
-        for (; x + 8 <= band->row_bytes; x += 8) {
-            uint64_t word;
-            std::memcpy(&word, row + x, 8);
-            // Bit 0 of each nibble: set when bit 2 or bit 3 of its index is;
-            // then the two of each byte added up, and all bytes (16 at most).
-            const uint64_t high = ((word | word >> 1) & NIBBLE_BIT2) >> 2;
-            const uint64_t per_byte = (high + (high >> 4)) & LOW_NIBBLES;
-            count += static_cast<int64_t>((per_byte * EVERY_BYTE) >> 56);
-        }
-        for (; x < band->row_bytes; ++x) {
-            count += (row[x] & 0xC0) != 0;
-            count += (row[x] & 0x0C) != 0;
-        }
-    }
-    return count;
+    return high_index_pixels;
 }

@@ -19,9 +19,7 @@ constexpr int MONO_TILE_BYTES = 16;
 // The two plane bytes of one pixel row, from its 4 band bytes.
 void encode_mono_row(const unsigned char* row, unsigned char* planes);
 
-// Encodes every tile of the band, left to right: row_bytes x 4 bytes.
-void encode_mono_band(const pixel_band* band, unsigned char* tiles);
-
-// The pixels of the band whose colour index is above 3: mono tiles keep only
-// the two low bits of an index, so these show as another shade.
-int64_t count_high_index_pixels(const pixel_band* band);
+// Encodes every tile of the band, left to right: row_bytes x 4 bytes. Gives
+// the band's pixels whose colour index is above 3: mono tiles keep only the
+// two low bits of an index, so these show as another shade.
+int64_t encode_mono_band(const pixel_band* band, unsigned char* tiles);
