@@ -261,7 +261,7 @@ void check_png_run(const uint8_t* data, size_t size, const fuzz_scratch& scratch
 void check_scratch_listing()
 {
     for (const std::string& name : scratch_listing()) {
-        bool known = name == "in.bmp" || name == "console.txt" || name == "errors.txt" || name == "in.gfx" ||
+        bool known = name == "in.bmp" || name == "console.txt" || name == "in.gfx" ||
                      name == "in.pal" || name == "in.map";
         check(known, "a run creates no file but its outputs");
     }

@@ -11,13 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <sanitizer/common_interface_defs.h>
-
 namespace {
 
 fuzz_scratch scratch;
 int console_fd = -1;
-int real_stderr_fd = -1;
 
 [[noreturn]] void give_up(const char* what)
 {
@@ -62,12 +59,6 @@ const fuzz_scratch& open_fuzz_scratch()
     scratch.output_paths[1] = pattern + "/in.pal";
     scratch.output_paths[2] = pattern + "/in.map";
     scratch.console_path = pattern + "/console.txt";
-    scratch.errors_path = pattern + "/errors.txt";
-    real_stderr_fd = dup(STDERR_FILENO);
-    if (real_stderr_fd < 0) {
-        give_up("cannot keep standard error");
-    }
-    __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(real_stderr_fd)));
     std::fflush(stdout);
     console_fd = open(scratch.console_path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
     if (console_fd < 0 || dup2(console_fd, STDOUT_FILENO) < 0) {
@@ -75,27 +66,6 @@ const fuzz_scratch& open_fuzz_scratch()
     }
     std::atexit(remove_scratch);
     return scratch;
-}
-
-void begin_error_capture()
-{
-    std::fflush(stderr);
-    int fd = open(scratch.errors_path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0 || dup2(fd, STDERR_FILENO) < 0) {
-        give_up("cannot redirect standard error");
-    }
-    close(fd);
-}
-
-std::string end_error_capture()
-{
-    std::fflush(stderr);
-    if (dup2(real_stderr_fd, STDERR_FILENO) < 0) {
-        std::abort();
-    }
-    byte_vector content;
-    read_whole_file(scratch.errors_path, &content);
-    return std::string(content.begin(), content.end());
 }
 
 void reset_console()

@@ -13,19 +13,12 @@ struct fuzz_scratch {
     std::string input_path;            // directory + "/in.bmp"
     std::string output_paths[3];       // in.gfx, in.pal, in.map
     std::string console_path;          // where standard output goes
-    std::string errors_path;           // where standard error goes during a run
 };
 
 // Creates the directory under $TMPDIR (or /tmp) and sends standard output to
 // its console file; aborts with a message when that is impossible. The
 // directory is removed at exit.
 const fuzz_scratch& open_fuzz_scratch();
-
-// Standard error into the errors file (emptied) for the length of a run,
-// and back; sanitizer reports keep going to the real standard error.
-void begin_error_capture();
-// Everything written to standard error since begin_error_capture.
-std::string end_error_capture();
 
 // Empties the console file before a run.
 void reset_console();
