@@ -207,6 +207,24 @@ void write_all(write_stream* stream, const unsigned char* bytes, size_t count)
     }
 }
 
+// Creates `path`, which must not exist yet, as the stream's file, listed for
+// clean-up with the signals held so that no signal falls between the two.
+// False with errno set when it cannot be created.
+bool create_listed(write_stream* stream, const char* path)
+{
+    held_signals held;
+    hold_cleanup_signals(&held);
+    int descriptor = open_file(path, O_CREAT | O_EXCL, NEW_FILE_MODE);
+    int error = errno;
+    if (descriptor >= 0) {
+        stream->descriptor = descriptor;
+        stream->slot = add_cleanup_path(path);
+    }
+    release_cleanup_signals(&held);
+    errno = error;
+    return descriptor >= 0;
+}
+
 // Makes the temporary file beside `stream->target`, listed for clean-up;
 // false (errno set) when the directory takes no new file.
 bool open_temporary(write_stream* stream)
@@ -216,20 +234,10 @@ bool open_temporary(write_stream* stream)
             errno = ENAMETOOLONG;
             return false;
         }
-        held_signals held;
-        hold_cleanup_signals(&held);
-        int descriptor = open_file(stream->temporary, O_CREAT | O_EXCL, NEW_FILE_MODE);
-        int error = errno;
-        if (descriptor >= 0) {
-            stream->descriptor = descriptor;
-            stream->slot = add_cleanup_path(stream->temporary);
-        }
-        release_cleanup_signals(&held);
-        if (descriptor >= 0) {
+        if (create_listed(stream, stream->temporary)) {
             return true;
         }
-        if (error != EEXIST) {
-            errno = error;
+        if (errno != EEXIST) {
             return false;
         }
     }
@@ -245,17 +253,11 @@ int prepare_new(write_stream* stream)
         stream->placement = placed_via_temporary;
         return 0;
     }
-    held_signals held;
-    hold_cleanup_signals(&held);
-    int descriptor = open_file(stream->target, O_CREAT | O_EXCL, NEW_FILE_MODE);
-    int error = errno;
-    if (descriptor >= 0) {
-        stream->descriptor = descriptor;
-        stream->slot = add_cleanup_path(stream->target);
-        stream->placement = placed_new_in_place;
+    if (!create_listed(stream, stream->target)) {
+        return errno;
     }
-    release_cleanup_signals(&held);
-    return descriptor >= 0 ? 0 : error;
+    stream->placement = placed_new_in_place;
+    return 0;
 }
 
 #if defined(_WIN32)
