@@ -12,9 +12,11 @@
 //                                            the repeat that scans them all
 //   make_bench_bmp map-prefix SIZE SEED OUT  the same with tiles that differ
 //                                            only in their last row
-//   make_bench_bmp tile-art SIZE SEED OUT    what game graphics look like: 256
-//                                            random tiles, each position one
-//                                            of them, mirrored at random
+//   make_bench_bmp tile-art SIZE SEED OUT [POOL]
+//                                            what game graphics look like: POOL
+//                                            (default 256, at most 1024) random
+//                                            tiles, each position one of them,
+//                                            mirrored at random
 //
 // SIZE is a side (8192 for 8192 x 8192) or WIDTHxHEIGHT, multiples of 8.
 #include "bench_tiles.h"
@@ -81,8 +83,9 @@ void map_row(const bench_tiles* tiles, uint32_t width, uint32_t y, unsigned char
 }
 
 // Row y (0 = top) of a tile-art image: position p shows tile hash(p) of
-// `art`, mirrored as two more bits of the hash say.
-constexpr int ART_TILES = 256;
+// `art`'s `pool` tiles, mirrored as two more bits of the hash say.
+constexpr int ART_DEFAULT_POOL = 256;
+constexpr int ART_MAX_POOL = 1024;
 
 uint64_t position_hash(uint64_t value)
 {
@@ -97,12 +100,13 @@ unsigned char swap_nibbles(unsigned char byte)
     return static_cast<unsigned char>((byte << 4) | (byte >> 4));
 }
 
-void art_row(const unsigned char (*art)[32], uint32_t width, uint32_t y, uint32_t seed, unsigned char* row)
+void art_row(const unsigned char (*art)[32], uint32_t pool, uint32_t width, uint32_t y, uint32_t seed,
+             unsigned char* row)
 {
     const uint32_t tiles_per_row = width / 8;
     for (uint32_t tx = 0; tx < tiles_per_row; ++tx) {
         const uint64_t hash = position_hash((static_cast<uint64_t>(y / 8) * tiles_per_row + tx) ^ seed);
-        const unsigned char* tile = art[hash % ART_TILES];
+        const unsigned char* tile = art[hash % pool];
         const bool hflip = (hash >> 8) & 1;
         const bool vflip = (hash >> 9) & 1;
         const unsigned char* source = tile + 4 * (vflip ? 7 - y % 8 : y % 8);
@@ -153,7 +157,7 @@ bool write_png(std::FILE* out, uint32_t width, uint32_t height, const std::vecto
 
 int usage()
 {
-    std::fprintf(stderr, "usage: make_bench_bmp random|map-worst|map-prefix|tile-art SIDE|WIDTHxHEIGHT SEED OUT\n");
+    std::fprintf(stderr, "usage: make_bench_bmp random|map-worst|map-prefix|tile-art SIDE|WIDTHxHEIGHT SEED OUT [POOL]\n");
     return 2;
 }
 
@@ -161,7 +165,7 @@ int usage()
 
 int main(int argc, char** argv)
 {
-    if (argc != 5) {
+    if (argc != 5 && argc != 6) {
         return usage();
     }
     const std::string kind = argv[1];
@@ -176,8 +180,13 @@ int main(int argc, char** argv)
     }
     const bool map_kind = kind == "map-worst" || kind == "map-prefix";
     const bool art_kind = kind == "tile-art";
-    if (!map_kind && !art_kind && kind != "random") {
+    if ((!map_kind && !art_kind && kind != "random") || (argc == 6 && !art_kind)) {
         return usage();
+    }
+    const long pool = argc == 6 ? std::strtol(argv[5], nullptr, 10) : ART_DEFAULT_POOL;
+    if (pool < 1 || pool > ART_MAX_POOL) {
+        std::fprintf(stderr, "a tile pool holds 1 to %d tiles\n", ART_MAX_POOL);
+        return 2;
     }
     if (map_kind && (width / 8) * (height / 8) <= BENCH_UNIQUE_TILES) {
         std::fprintf(stderr, "a map image needs more than %d tile positions\n", BENCH_UNIQUE_TILES);
@@ -197,7 +206,7 @@ int main(int argc, char** argv)
         write_headers(out, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
     }
     std::mt19937_64 random(seed);
-    static unsigned char art[ART_TILES][32];
+    static unsigned char art[ART_MAX_POOL][32];
     if (art_kind) {
         for (auto& tile : art) {
             for (unsigned char& byte : tile) {
@@ -212,7 +221,7 @@ int main(int argc, char** argv)
         if (map_kind) {
             map_row(&tiles, static_cast<uint32_t>(width), static_cast<uint32_t>(y), row.data());
         } else if (art_kind) {
-            art_row(art, static_cast<uint32_t>(width), static_cast<uint32_t>(y), seed, row.data());
+            art_row(art, static_cast<uint32_t>(pool), static_cast<uint32_t>(width), static_cast<uint32_t>(y), seed, row.data());
         } else {
             for (size_t i = 0; i < row.size(); i += 8) {
                 uint64_t bits = random();

@@ -6,7 +6,10 @@
 #
 #   bash bench/run.sh              build into build-bench, work under $TMPDIR
 #   ROUNDS=10 bash bench/run.sh    more rounds (default 5 rounds of RUNS=3 runs
-#                                  per command; map: MAP_ROUNDS=3 of MAP_RUNS=2)
+#                                  per command; map: MAP_ROUNDS=3 of MAP_RUNS=2;
+#                                  start-up: STARTUP_ROUNDS=2 of STARTUP_RUNS=500)
+#   CORES=0 bash bench/run.sh      skip the second pass of the start-up and map
+#                                  table on 2 cores (taskset -c 0,1)
 #   WORK_DIR=/dev/shm/tilvex-bench bash bench/run.sh   another directory
 #   BUILD_DIR=build-perf bash bench/run.sh             another build
 #   KEEP=1 bash bench/run.sh       keep the bitmaps and outputs afterwards
@@ -27,6 +30,8 @@ rounds=${ROUNDS:-5}
 runs=${RUNS:-3}
 map_rounds=${MAP_ROUNDS:-3}
 map_runs=${MAP_RUNS:-2}
+startup_rounds=${STARTUP_ROUNDS:-2}
+startup_runs=${STARTUP_RUNS:-500}
 seed=${SEED:-1}
 
 cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DTILVEX_BUILD_BENCH=ON -DTILVEX_BUILD_TESTS=OFF >/dev/null
@@ -115,6 +120,8 @@ echo "generating bitmaps (seed $seed)..."
 "$generator" random 16384 "$seed" big16k.bmp
 "$generator" map-worst 4096 "$seed" worst.bmp
 "$generator" map-prefix 4096 "$seed" prefix.bmp
+"$generator" tile-art 4096 "$seed" pool64.bmp 64
+"$generator" tile-art 4096 "$seed" pool1000.bmp 1000
 # The same pictures as small.bmp and big8k.bmp as indexed PNGs; other stems,
 # so that their outputs do not replace the bitmaps'.
 "$generator" random 64 "$seed" small-png.png
@@ -156,8 +163,44 @@ worst_ms=${medians[0]}
 prefix_ms=${medians[1]}
 worst_ns=$(awk -v t="$worst_ms" -v n="$map_comparisons" 'BEGIN {printf "%.3f", t * 1e6 / n}')
 prefix_ns=$(awk -v t="$prefix_ms" -v n="$map_comparisons" 'BEGIN {printf "%.3f", t * 1e6 / n}')
-add_row "map worst case, 4096 x 4096" "$worst_ms" "" "" "$worst_ns ns/compare (max 0.5)"
+add_row "map worst case, 4096 x 4096" "$worst_ms" "" "" "$worst_ns ns/compare (max 0.15)"
 add_row "map prefixes, 4096 x 4096" "$prefix_ms" "" "$(ratio "$prefix_ns" "$worst_ns")" "$prefix_ns ns/compare (max 2 x)"
+
+# Start-up and map search: many small conversions, one process each, as a
+# Makefile runs them; maps of ordinary tile art and of many unique tiles; the
+# matcher's worst case. Once on every CPU and once on 2 cores.
+speed_rows=()
+add_speed_row() { speed_rows+=("$(printf '| %-9s | %-33s | %10s | %10s | %6s | %-22s |' "$@")"); }
+speed_pass() {
+  local cores=$1
+  shift
+  local pin=("$@")
+  local startup pool
+  mapfile -t startup < <(medians_ms "$startup_rounds" "$startup_runs" "$(quoted "${pin[@]}" cp small.bmp copy.bmp)" \
+    "$(quoted "${pin[@]}" "$tilvex" small.bmp)")
+  add_speed_row "$cores" "64 x 64, per process" "${startup[1]}" "${startup[0]}" "$(ratio "${startup[1]}" "${startup[0]}")" \
+    "at most 1 x cp"
+  mapfile -t pool < <(medians_ms "$rounds" "$runs" "$(quoted "${pin[@]}" cp pool64.bmp copy.bmp)" \
+    "$(quoted "${pin[@]}" "$tilvex" pool64.bmp -map)" "$(quoted "${pin[@]}" "$tilvex" pool1000.bmp -map)" \
+    "$(quoted "${pin[@]}" "$tilvex" worst.bmp -map)")
+  add_speed_row "$cores" "-map, 64-tile pool, 4096 x 4096" "${pool[1]}" "${pool[0]}" "$(ratio "${pool[1]}" "${pool[0]}")" \
+    "at most 1.5 x cp"
+  add_speed_row "$cores" "-map, 1000-tile pool, 4096 x 4096" "${pool[2]}" "${pool[0]}" "$(ratio "${pool[2]}" "${pool[0]}")" \
+    "at most 10 x cp"
+  add_speed_row "$cores" "-map, worst case, 4096 x 4096" "${pool[3]}" "" "" \
+    "$(awk -v t="${pool[3]}" -v n="$map_comparisons" 'BEGIN {printf "%.3f", t * 1e6 / n}') ns/compare (max 0.15)"
+}
+for pool_image in pool64.bmp pool1000.bmp; do
+  expected_unique=$([ "$pool_image" = pool64.bmp ] && echo 64 || echo 1000)
+  if ! "$tilvex" "$pool_image" -map | grep -q "^Map created: $((262144 - expected_unique)) tiles"; then
+    echo "$pool_image does not have $expected_unique unique tiles: the benchmark would not measure it" >&2
+    exit 1
+  fi
+done
+speed_pass "all $(nproc)"
+if [ "${CORES:-2}" != 0 ] && command -v taskset >/dev/null 2>&1 && [ "$(nproc)" -ge 2 ]; then
+  speed_pass "2" taskset -c 0,1
+fi
 
 # PNG input: tilvex against libspng decoding the same file row by row.
 png_rows=()
@@ -195,6 +238,17 @@ echo "read + write floor: the file copied in 256 KiB reads and writes, no work b
 echo "converter that reads with read() cannot beat, where cp copies inside the kernel."
 echo "map: whole-process time over the 1,069,547,520 comparisons of 32 bytes (the reading"
 echo "and writing included); the common-prefix ratio is to the worst case's time per comparison."
+
+echo
+echo "| CPUs      | start-up and map search           |  median ms |      cp ms |  ratio | target                 |"
+echo "|-----------|-----------------------------------|-----------:|-----------:|-------:|------------------------|"
+printf '%s\n' "${speed_rows[@]}"
+echo
+echo "64 x 64: one process per conversion, median of $((startup_rounds * startup_runs)) runs, against cp of the same file:"
+echo "what a Makefile converting many small pictures pays. Pools: tile art of 64 or 1000 random"
+echo "tiles, each position one of them, mirrored at random; cp copies the same bitmap. Worst case:"
+echo "1024 unique tiles and 261,120 positions that each scan all of them (whole-process time per"
+echo "comparison). The second pass runs pinned to 2 cores with taskset."
 
 echo
 echo "| PNG case                          |  median ms |   floor ms |  ratio | target                         |"
