@@ -165,6 +165,7 @@ constexpr int NEW_FILE_MODE = _S_IREAD | _S_IWRITE;
 int open_file(const char* path, int flags, int mode = 0) { return _open(path, flags | WRITE_FLAGS, mode); }
 int close_file(int descriptor) { return _close(descriptor); }
 int sync_file(int descriptor) { return _commit(descriptor); }
+void start_writeback(int) {}
 int empty_file(int descriptor) { return _chsize(descriptor, 0); }
 long write_some(int descriptor, const unsigned char* bytes, size_t count)
 {
@@ -177,6 +178,17 @@ constexpr int NEW_FILE_MODE = 0666; // less the umask, as for any new file
 int open_file(const char* path, int flags, int mode = 0) { return open(path, flags | WRITE_FLAGS, mode); }
 int close_file(int descriptor) { return close(descriptor); }
 int sync_file(int descriptor) { return fsync(descriptor); }
+// Lets the disk take every output's bytes at once, so that the fsync of each
+// output in turn finds its bytes written and most often shares one journal
+// commit with the others (each on its own would cost a commit).
+void start_writeback(int descriptor)
+{
+#if defined(__linux__)
+    sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)descriptor;
+#endif
+}
 int empty_file(int descriptor) { return ftruncate(descriptor, 0); }
 long write_some(int descriptor, const unsigned char* bytes, size_t count)
 {
@@ -405,23 +417,70 @@ bool put_in_place(write_stream* stream)
         note_failure(stream, errno);
         return false;
     }
-    // The rename itself reaches the disk with its directory.
-    char directory[OUTPUT_PATH_BYTES];
-    size_t length = directory_length(stream->target);
-    if (length == 0) {
-        directory[0] = '.';
-        length = 1;
-    } else {
-        std::memcpy(directory, stream->target, length);
-    }
-    directory[length] = '\0';
-    int descriptor = open(directory, O_RDONLY | O_CLOEXEC);
-    if (descriptor >= 0) {
-        fsync(descriptor);
-        close(descriptor);
-    }
     return true;
 #endif
+}
+
+// True when an earlier output of the run has its final file in the same
+// directory as `streams[index]`.
+bool shares_earlier_directory(write_stream* const* streams, int index)
+{
+    const size_t length = directory_length(streams[index]->target);
+    for (int i = 0; i < index; ++i) {
+        if (streams[i]->placement == placed_via_temporary && directory_length(streams[i]->target) == length &&
+            std::memcmp(streams[i]->target, streams[index]->target, length) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The renames reach the disk with their directories: each directory once.
+void sync_directories(write_stream* const* streams, int count)
+{
+#if !defined(_WIN32)
+    for (int i = 0; i < count; ++i) {
+        if (streams[i]->placement != placed_via_temporary || shares_earlier_directory(streams, i)) {
+            continue;
+        }
+        char directory[OUTPUT_PATH_BYTES];
+        size_t length = directory_length(streams[i]->target);
+        if (length == 0) {
+            directory[0] = '.';
+            length = 1;
+        } else {
+            std::memcpy(directory, streams[i]->target, length);
+        }
+        directory[length] = '\0';
+        int descriptor = open(directory, O_RDONLY | O_CLOEXEC);
+        if (descriptor >= 0) {
+            fsync(descriptor);
+            close(descriptor);
+        }
+    }
+#else
+    (void)streams;
+    (void)count;
+#endif
+}
+
+// Forces a finished output to the disk and closes it; false when it could
+// not be. A device has no disk to reach; every other file must be on the
+// disk before it replaces an earlier one, or a power cut could leave an
+// empty file where a good one was.
+bool sync_and_close(write_stream* stream)
+{
+    if (stream->descriptor < 0) {
+        return stream->error == 0;
+    }
+    if (stream->placement != placed_on_device && stream->error == 0 && sync_file(stream->descriptor) != 0) {
+        note_failure(stream, errno);
+    }
+    if (close_file(stream->descriptor) != 0) {
+        note_failure(stream, errno);
+    }
+    stream->descriptor = -1;
+    return stream->error == 0;
 }
 
 } // namespace
@@ -474,21 +533,24 @@ bool output_finish(write_stream* stream)
         return stream->error == 0;
     }
     stream_flush(stream);
-    // A device has no disk to reach; every other file must be on the disk
-    // before it replaces an earlier one, or a power cut could leave an
-    // empty file where a good one was.
-    if (stream->placement != placed_on_device && stream->error == 0 && sync_file(stream->descriptor) != 0) {
-        note_failure(stream, errno);
+    if (stream->error == 0 && stream->placement != placed_on_device) {
+        start_writeback(stream->descriptor);
     }
-    if (close_file(stream->descriptor) != 0) {
-        note_failure(stream, errno);
-    }
-    stream->descriptor = -1;
     return stream->error == 0;
 }
 
 int output_commit(write_stream* const* streams, int count)
 {
+    // Every output on the disk before any replaces an earlier file: one that
+    // cannot be leaves all the earlier files as they were.
+    for (int i = 0; i < count; ++i) {
+        if (!sync_and_close(streams[i])) {
+            for (int k = 0; k < count; ++k) {
+                output_discard(streams[k]);
+            }
+            return i;
+        }
+    }
     held_signals held;
     hold_cleanup_signals(&held);
     int failed = count;
@@ -505,6 +567,7 @@ int output_commit(write_stream* const* streams, int count)
     for (int i = failed; i < count; ++i) {
         output_discard(streams[i]);
     }
+    sync_directories(streams, failed);
     release_cleanup_signals(&held);
     return failed;
 }

@@ -76,14 +76,19 @@ inline unsigned char* stream_append_space(write_stream* stream, int32_t count)
     return space;
 }
 
-// Writes what is buffered, forces it to the disk and closes the file; false
-// when any byte could not be written. The final name is not yet touched.
+// Writes what is buffered and has the system start writing it to the disk;
+// false when any byte could not be written. The file stays open and the
+// final name is not yet touched.
 bool output_finish(write_stream* stream);
 
-// Puts every finished output of a run in place: each temporary file renamed
-// over its final file, with the signals held off so that none interrupts
-// between two renames. The index of the first output that could not be put
-// in place (its temporary file and those after it are removed), or `count`.
+// Puts every finished output of a run in place. First each is forced to the
+// disk and closed: when one cannot be, every output is given up and no
+// earlier file is touched. Then each temporary file is renamed over its
+// final file, with the signals held off so that none interrupts between two
+// renames, and each directory that got a file is forced to the disk once.
+// The index of the first output that could not be put in place (when a
+// rename fails, its temporary file and those after it are removed), or
+// `count`.
 int output_commit(write_stream* const* streams, int count);
 
 // Gives up an output: closes it and removes what this run made (its
