@@ -8,7 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -23,9 +22,9 @@ void run_search(benchmark::State& state, bench_tile_set set, bool matches_last)
     static bench_tiles tiles;
     make_bench_tiles(set, BENCH_SEED, &tiles);
     for (int n = 0; n < BENCH_UNIQUE_TILES; ++n) {
-        std::memcpy(store.slots[n].bytes, tiles.unique[n], BENCH_TILE_BYTES);
+        store_tile(&store, n, tiles.unique[n]);
     }
-    std::memcpy(store.slots[BENCH_UNIQUE_TILES].bytes, matches_last ? tiles.repeat : tiles.stranger, BENCH_TILE_BYTES);
+    store_tile(&store, BENCH_UNIQUE_TILES, matches_last ? tiles.repeat : tiles.stranger);
     const int32_t expected = matches_last ? (BENCH_UNIQUE_TILES - 1) | MAP_HFLIP | MAP_VFLIP : TILE_NO_MATCH;
     if (find_tile_match(&store, BENCH_UNIQUE_TILES) != expected) {
         state.SkipWithError("the candidate does not scan the whole store");

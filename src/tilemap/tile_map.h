@@ -4,7 +4,6 @@
 // every position.
 #pragma once
 
-#include "encode/pixel_band.h"
 #include "tilemap/tile_store.h"
 
 #include <cstdint>
@@ -12,6 +11,7 @@
 // One map run: the store its unique tiles go to and what it has found.
 struct tile_map_state {
     tile_store* store;
+    probe_scan scan;       // chosen once for the run: fastest_probe_scan()
     int32_t unique_count;  // unique tiles stored, in slots 0 to unique_count - 1
     int32_t removed_count; // positions whose tile repeated an earlier one
 };
@@ -22,6 +22,6 @@ enum map_step {
     map_store_full // no slot left for the candidate: the run cannot go on
 };
 
-// Looks up the band's tile at `byte_column` (a multiple of 4), cut straight
-// into the store's next free slot, and gives its map entry.
-map_step map_tile(tile_map_state* state, const pixel_band* band, int32_t byte_column, uint16_t* entry);
+// Looks up `tile` (32 bytes), put in the store's next free slot, and gives its
+// map entry.
+map_step map_tile(tile_map_state* state, const unsigned char* tile, uint16_t* entry);

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <random>
 
 namespace {
@@ -37,7 +36,7 @@ tile_store tiles;
 
 void store(int32_t slot, const tile& t)
 {
-    std::memcpy(tiles.slots[slot].bytes, t.data(), 32);
+    store_tile(&tiles, slot, t.data());
 }
 
 int32_t find_tile_match(int32_t candidate_slot)

@@ -1,0 +1,26 @@
+// The search's scans: each tests a stored tile's probe row against the same
+// row of the candidate's four images, several slots a step where the
+// processor allows, and compares a slot that passes in full. One portable
+// form and, on x86-64, SSE2 (4 slots a step) and AVX2 (8 slots a step) forms
+// that give the same answers; the fastest this processor runs is chosen at
+// run time.
+#pragma once
+
+#include <cstdint>
+
+enum probe_scan {
+    scan_portable, // one slot a step, any processor
+    scan_sse2,     // every x86-64 processor
+    scan_avx2,     // x86-64 processors that have it
+};
+constexpr int PROBE_SCAN_KINDS = 3;
+
+// Slots a step of the widest scan: each row array is a whole number of steps
+// long, so that a step that starts below the last slot stays inside it.
+constexpr int32_t PROBE_SCAN_STEP = 8;
+
+// True when this processor, and this build, can run `scan`.
+bool probe_scan_available(probe_scan scan);
+
+// The fastest scan this processor runs.
+probe_scan fastest_probe_scan();
