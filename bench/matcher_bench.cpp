@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -53,6 +54,41 @@ static void no_match_common_prefix(benchmark::State& state) { run_search(state, 
 static void match_at_last_test_random_tiles(benchmark::State& state) { run_search(state, tiles_random, true); }
 static void match_at_last_test_common_prefix(benchmark::State& state) { run_search(state, tiles_common_prefix, true); }
 
+// Tile art: a pool of `state.range(1)` unique tiles stored, and candidates
+// that are pool tiles drawn at random, randomly mirrored, as a map of
+// ordinary graphics searches them (time per candidate), with the scan
+// `state.range(0)`; each candidate is copied to the slot above the pool
+// first, as the map pass does (it keys only the tiles it keeps).
+static void pool_search(benchmark::State& state)
+{
+    const probe_scan scan = static_cast<probe_scan>(state.range(0));
+    const int32_t pool = static_cast<int32_t>(state.range(1));
+    if (!probe_scan_available(scan)) {
+        state.SkipWithError("this processor does not run the scan");
+        return;
+    }
+    static bench_tiles tiles;
+    make_bench_tiles(tiles_random, BENCH_SEED, &tiles);
+    for (int32_t n = 0; n < pool; ++n) {
+        store_tile(&store, n, tiles.unique[n]);
+    }
+    constexpr int CANDIDATES = 4096;
+    static unsigned char candidates[CANDIDATES][BENCH_TILE_BYTES];
+    uint32_t draw = BENCH_SEED;
+    for (auto& candidate : candidates) {
+        draw = draw * 1664525u + 1013904223u;
+        mirror_bench_tile(tiles.unique[(draw >> 8) % static_cast<uint32_t>(pool)], (draw >> 4) & 1, (draw >> 5) & 1,
+                          candidate);
+    }
+    int next = 0;
+    for (auto _ : state) {
+        std::memcpy(store.slots[pool].bytes, candidates[next], BENCH_TILE_BYTES);
+        int32_t entry = find_tile_match_using(&store, pool, scan);
+        benchmark::DoNotOptimize(entry);
+        next = (next + 1) % CANDIDATES;
+    }
+}
+
 // Calibration: a chain of dependent additions, one core clock cycle per
 // iteration on any current x86-64 or ARM core. Its per_cycle counter shows
 // the clock the other benchmarks ran at (a shared or throttled machine runs
@@ -83,5 +119,9 @@ BENCHMARK(no_match_random_tiles)->ComputeStatistics("min", fastest);
 BENCHMARK(no_match_common_prefix)->ComputeStatistics("min", fastest);
 BENCHMARK(match_at_last_test_random_tiles)->ComputeStatistics("min", fastest);
 BENCHMARK(match_at_last_test_common_prefix)->ComputeStatistics("min", fastest);
+BENCHMARK(pool_search)
+    ->ArgNames({"scan", "pool"})
+    ->ArgsProduct({{scan_portable, scan_sse2, scan_avx2}, {64, 1000}})
+    ->ComputeStatistics("min", fastest);
 
 BENCHMARK_MAIN();

@@ -15,9 +15,10 @@ enum probe_scan {
 };
 constexpr int PROBE_SCAN_KINDS = 3;
 
-// Slots a step of the widest scan: each row array is a whole number of steps
-// long, so that a step that starts below the last slot stays inside it.
-constexpr int32_t PROBE_SCAN_STEP = 8;
+// Slots a turn of a scan's loop, at most: each row array is a whole number
+// of turns long, so that a turn that starts below the last slot stays inside
+// it.
+constexpr int32_t TILE_SCAN_SPAN = 32;
 
 // True when this processor, and this build, can run `scan`.
 bool probe_scan_available(probe_scan scan);

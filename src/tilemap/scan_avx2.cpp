@@ -14,9 +14,11 @@ namespace {
 struct avx2_scan {
     struct images {
         __m256i image[4];
+        __m256i keys;          // the mirror key of each row
+        __m256i opposite_keys; // of each row's opposite: rows 7 to 0
     };
     struct probes {
-        __m256i word[4];
+        __m256i key[2];
     };
 
     static void build_images(const unsigned char* tile, images* im)
@@ -38,28 +40,37 @@ struct avx2_scan {
         im->image[1] = left_right;
         im->image[2] = _mm256_permutevar8x32_epi32(unchanged, reverse_rows);
         im->image[3] = _mm256_permutevar8x32_epi32(left_right, reverse_rows);
+        im->keys = _mm256_min_epu32(unchanged, left_right);
+        im->opposite_keys = _mm256_permutevar8x32_epi32(im->keys, reverse_rows);
     }
 
     static probes probe_row(const images* im, int row)
     {
         const __m256i lane = _mm256_set1_epi32(row);
-        probes p;
-        for (int k = 0; k < 4; ++k) {
-            p.word[k] = _mm256_permutevar8x32_epi32(im->image[k], lane);
-        }
-        return p;
+        return probes{{_mm256_permutevar8x32_epi32(im->keys, lane), _mm256_permutevar8x32_epi32(im->opposite_keys, lane)}};
     }
 
-    static int32_t next_hit(const uint32_t* rows, int32_t from, int32_t end, const probes* p)
+    // The lanes of the 8 slots at `keys` that equal one of the probes.
+    static unsigned lanes_equal(const uint32_t* keys, const probes* p)
     {
-        int32_t base = from & ~7;
-        unsigned keep = ~0u << (from - base);
-        for (; base < end; base += 8) {
-            const __m256i row = _mm256_load_si256(reinterpret_cast<const __m256i*>(rows + base));
-            const __m256i equal =
-                _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi32(row, p->word[0]), _mm256_cmpeq_epi32(row, p->word[1])),
-                                _mm256_or_si256(_mm256_cmpeq_epi32(row, p->word[2]), _mm256_cmpeq_epi32(row, p->word[3])));
-            const unsigned lanes = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(equal))) & keep;
+        const __m256i key = _mm256_load_si256(reinterpret_cast<const __m256i*>(keys));
+        const __m256i equal = _mm256_or_si256(_mm256_cmpeq_epi32(key, p->key[0]), _mm256_cmpeq_epi32(key, p->key[1]));
+        return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(equal)));
+    }
+
+    // TILE_SCAN_SPAN slots a turn of the loop, one branch: a search that
+    // ends in the first few dozen slots, as most do in ordinary tile art,
+    // takes one or two turns.
+    static int32_t next_hit(const uint32_t* keys, int32_t from, int32_t end, const probes* p)
+    {
+        int32_t base = from & ~(TILE_SCAN_SPAN - 1);
+        uint32_t keep = ~0u << (from - base);
+        for (; base < end; base += TILE_SCAN_SPAN) {
+            uint32_t lanes = 0;
+            for (int step = 0; step < TILE_SCAN_SPAN / 8; ++step) {
+                lanes |= lanes_equal(keys + base + 8 * step, p) << (8 * step);
+            }
+            lanes &= keep;
             if (lanes != 0) {
                 const int32_t slot = base + __builtin_ctz(lanes);
                 return slot < end ? slot : end;

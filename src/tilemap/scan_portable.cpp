@@ -16,7 +16,7 @@ struct portable_scan {
         uint32_t row[4][TILE_SIDE];
     };
     struct probes {
-        uint32_t word[4];
+        uint32_t key[2];
     };
 
     static void build_images(const unsigned char* tile, images* im)
@@ -33,14 +33,13 @@ struct portable_scan {
 
     static probes probe_row(const images* im, int row)
     {
-        return probes{{im->row[0][row], im->row[1][row], im->row[2][row], im->row[3][row]}};
+        return probes{{row_mirror_key(im->row[0][row]), row_mirror_key(im->row[0][TILE_SIDE - 1 - row])}};
     }
 
-    static int32_t next_hit(const uint32_t* rows, int32_t from, int32_t end, const probes* p)
+    static int32_t next_hit(const uint32_t* keys, int32_t from, int32_t end, const probes* p)
     {
         for (int32_t slot = from; slot < end; ++slot) {
-            const uint32_t row = rows[slot];
-            if (row == p->word[0] || row == p->word[1] || row == p->word[2] || row == p->word[3]) {
+            if (keys[slot] == p->key[0] || keys[slot] == p->key[1]) {
                 return slot;
             }
         }

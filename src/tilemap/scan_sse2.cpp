@@ -1,6 +1,7 @@
 // The SSE2 scan, which every x86-64 processor runs: 4 slots a step. SSE2 has
 // no byte shuffle, so a row's bytes are reversed by swapping its 16-bit
 // halves, then the bytes within each half.
+#include "tilemap/tile_mirror.h"
 #include "tilemap/tile_scans.h"
 
 #if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
@@ -17,7 +18,7 @@ struct sse2_scan {
         __m128i half[4][2];
     };
     struct probes {
-        __m128i word[4];
+        __m128i key[2];
     };
 
     static __m128i mirror_rows_left_right(__m128i rows)
@@ -50,25 +51,34 @@ struct sse2_scan {
 
     static probes probe_row(const images* im, int row)
     {
-        probes p;
-        for (int k = 0; k < 4; ++k) {
-            alignas(16) uint32_t words[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(words), im->half[k][row / 4]);
-            p.word[k] = _mm_set1_epi32(static_cast<int>(words[row % 4]));
-        }
-        return p;
+        alignas(16) uint32_t rows[TILE_SIDE];
+        _mm_store_si128(reinterpret_cast<__m128i*>(rows), im->half[0][0]);
+        _mm_store_si128(reinterpret_cast<__m128i*>(rows + 4), im->half[0][1]);
+        return probes{{_mm_set1_epi32(static_cast<int>(row_mirror_key(rows[row]))),
+                       _mm_set1_epi32(static_cast<int>(row_mirror_key(rows[TILE_SIDE - 1 - row])))}};
     }
 
-    static int32_t next_hit(const uint32_t* rows, int32_t from, int32_t end, const probes* p)
+    // The lanes of the 4 slots at `keys` that equal one of the probes.
+    static unsigned lanes_equal(const uint32_t* keys, const probes* p)
     {
-        int32_t base = from & ~3;
-        unsigned keep = ~0u << (from - base);
-        for (; base < end; base += 4) {
-            const __m128i row = _mm_load_si128(reinterpret_cast<const __m128i*>(rows + base));
-            const __m128i equal =
-                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(row, p->word[0]), _mm_cmpeq_epi32(row, p->word[1])),
-                             _mm_or_si128(_mm_cmpeq_epi32(row, p->word[2]), _mm_cmpeq_epi32(row, p->word[3])));
-            const unsigned lanes = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(equal))) & keep;
+        const __m128i key = _mm_load_si128(reinterpret_cast<const __m128i*>(keys));
+        const __m128i equal = _mm_or_si128(_mm_cmpeq_epi32(key, p->key[0]), _mm_cmpeq_epi32(key, p->key[1]));
+        return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(equal)));
+    }
+
+    // TILE_SCAN_SPAN slots a turn of the loop, one branch: a search that
+    // ends in the first few dozen slots, as most do in ordinary tile art,
+    // takes one or two turns.
+    static int32_t next_hit(const uint32_t* keys, int32_t from, int32_t end, const probes* p)
+    {
+        int32_t base = from & ~(TILE_SCAN_SPAN - 1);
+        uint32_t keep = ~0u << (from - base);
+        for (; base < end; base += TILE_SCAN_SPAN) {
+            uint32_t lanes = 0;
+            for (int step = 0; step < TILE_SCAN_SPAN / 4; ++step) {
+                lanes |= lanes_equal(keys + base + 4 * step, p) << (4 * step);
+            }
+            lanes &= keep;
             if (lanes != 0) {
                 const int32_t slot = base + __builtin_ctz(lanes);
                 return slot < end ? slot : end;

@@ -17,3 +17,12 @@ inline uint32_t mirror_row_left_right(uint32_t row)
     const uint32_t reversed = row >> 24 | (row >> 8 & 0xFF00u) | (row << 8 & 0xFF0000u) | row << 24;
     return (reversed & 0x0F0F0F0Fu) << 4 | (reversed >> 4 & 0x0F0F0F0Fu);
 }
+
+// What a row and its left-right mirror image have in common: the smaller of
+// the two words. Two rows have the same key exactly when one is the other or
+// its mirror image.
+inline uint32_t row_mirror_key(uint32_t row)
+{
+    const uint32_t mirrored = mirror_row_left_right(row);
+    return row < mirrored ? row : mirrored;
+}

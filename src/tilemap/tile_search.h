@@ -5,11 +5,14 @@
 // `Scan` provides:
 //   images                   the candidate's four images, in search order
 //   build_images(tile, &im)  from the candidate's 32 bytes
-//   probes                   one row of the four images, ready to compare
+//   probes                   the mirror keys of the candidate's row `row`
+//                            and of the row opposite it (7 - row), ready
+//                            to compare: a stored tile whose row `row` has
+//                            neither key matches no image
 //   probe_row(&im, row)
-//   next_hit(rows, from, end, &probes)
+//   next_hit(keys, from, end, &probes)
 //                            the first slot from `from`, below `end`, whose
-//                            entry in `rows` equals one of the probes, or end
+//                            entry in `keys` equals one of the probes, or end
 //   first_equal_image(tile, &im)
 //                            the first image, 0 to 3, equal to the stored
 //                            tile in all 32 bytes, or -1
@@ -45,7 +48,7 @@ int32_t search_tile_store(const tile_store* store, int32_t candidate_slot)
     typename Scan::probes probes = Scan::probe_row(&images, probe);
     int32_t misses = 0;
     for (int32_t slot = 0;; ++slot) {
-        slot = Scan::next_hit(store->rows[probe], slot, candidate_slot, &probes);
+        slot = Scan::next_hit(store->row_keys[probe], slot, candidate_slot, &probes);
         if (slot == candidate_slot) {
             return TILE_NO_MATCH;
         }

@@ -2,6 +2,7 @@
 // tile_search.h, compiled once for each scan.
 #include "tilemap/tile_store.h"
 
+#include "tilemap/tile_mirror.h"
 #include "tilemap/tile_scans.h"
 
 #include <cstring>
@@ -9,8 +10,15 @@
 void store_tile(tile_store* store, int32_t slot, const unsigned char* tile)
 {
     std::memcpy(store->slots[slot].bytes, tile, COLOR_TILE_BYTES);
+    key_stored_tile(store, slot);
+}
+
+void key_stored_tile(tile_store* store, int32_t slot)
+{
     for (int r = 0; r < TILE_SIDE; ++r) {
-        std::memcpy(&store->rows[r][slot], tile + TILE_ROW_BYTES * r, TILE_ROW_BYTES);
+        uint32_t row;
+        std::memcpy(&row, store->slots[slot].bytes + TILE_ROW_BYTES * r, TILE_ROW_BYTES);
+        store->row_keys[r][slot] = row_mirror_key(row);
     }
 }
 
