@@ -170,7 +170,7 @@ add_row "map prefixes, 4096 x 4096" "$prefix_ms" "" "$(ratio "$prefix_ns" "$wors
 # Makefile runs them; maps of ordinary tile art and of many unique tiles; the
 # matcher's worst case. Once on every CPU and once on 2 cores.
 speed_rows=()
-add_speed_row() { speed_rows+=("$(printf '| %-9s | %-33s | %10s | %10s | %6s | %-22s |' "$@")"); }
+add_speed_row() { speed_rows+=("$(printf '| %-9s | %-33s | %10s | %10s | %6s | %-30s |' "$@")"); }
 speed_pass() {
   local cores=$1
   shift
@@ -240,8 +240,8 @@ echo "map: whole-process time over the 1,069,547,520 comparisons of 32 bytes (th
 echo "and writing included); the common-prefix ratio is to the worst case's time per comparison."
 
 echo
-echo "| CPUs      | start-up and map search           |  median ms |      cp ms |  ratio | target                 |"
-echo "|-----------|-----------------------------------|-----------:|-----------:|-------:|------------------------|"
+echo "| CPUs      | start-up and map search           |  median ms |      cp ms |  ratio | target                         |"
+echo "|-----------|-----------------------------------|-----------:|-----------:|-------:|--------------------------------|"
 printf '%s\n' "${speed_rows[@]}"
 echo
 echo "64 x 64: one process per conversion, median of $((startup_rounds * startup_runs)) runs, against cp of the same file:"
