@@ -429,8 +429,9 @@ TEST_P(scan_vs_reference, stores_grown_tile_by_tile)
         }
         EXPECT_EQ(0, wrong) << c.name;
         EXPECT_GE(matches, c.least_matches) << c.name << ": the case no longer tests what it says";
-        // find_tile_match itself, on the full store.
-        EXPECT_EQ(reference_match(*s, 1024), ::find_tile_match(s.get(), 1024)) << c.name;
+        if (GetParam() == fastest_probe_scan()) {
+            EXPECT_EQ(reference_match(*s, 1024), ::find_tile_match(s.get(), 1024)) << c.name << ", fastest scan";
+        }
     }
 }
 
