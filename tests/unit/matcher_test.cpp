@@ -51,7 +51,7 @@ void store(int32_t slot, const tile& t)
 
 // Every test runs once for each scan, with the name of the scan; a scan this
 // processor or build lacks is skipped.
-class tile_match : public testing::TestWithParam<probe_scan> {
+class match : public testing::TestWithParam<probe_scan> {
 protected:
     void SetUp() override
     {
@@ -67,14 +67,14 @@ protected:
     }
 };
 
-TEST_P(tile_match, the_first_slot_never_matches)
+TEST_P(match, the_first_slot_never_matches)
 {
     store(0, random_tile(1));
     EXPECT_EQ(TILE_NO_MATCH, find_tile_match(0));
     EXPECT_EQ(TILE_NO_MATCH, find_tile_match(-5));
 }
 
-TEST_P(tile_match, finds_each_mirror_image_of_a_stored_tile)
+TEST_P(match, finds_each_mirror_image_of_a_stored_tile)
 {
     tile t = random_tile(2);
     store(0, t);
@@ -90,7 +90,7 @@ TEST_P(tile_match, finds_each_mirror_image_of_a_stored_tile)
     EXPECT_EQ(TILE_NO_MATCH, find_tile_match(1));
 }
 
-TEST_P(tile_match, a_left_right_mirror_reverses_bytes_and_swaps_nibbles)
+TEST_P(match, a_left_right_mirror_reverses_bytes_and_swaps_nibbles)
 {
     tile t{};
     for (int r = 0; r < 8; ++r) {
@@ -111,7 +111,7 @@ TEST_P(tile_match, a_left_right_mirror_reverses_bytes_and_swaps_nibbles)
     EXPECT_EQ(MAP_HFLIP, find_tile_match(1));
 }
 
-TEST_P(tile_match, never_compares_the_candidate_with_itself)
+TEST_P(match, never_compares_the_candidate_with_itself)
 {
     tile plain{};
     plain.fill(0x55);
@@ -122,7 +122,7 @@ TEST_P(tile_match, never_compares_the_candidate_with_itself)
     EXPECT_EQ(1, find_tile_match(2)); // one colour: found unchanged, no flag
 }
 
-TEST_P(tile_match, the_lowest_slot_wins_whatever_the_flip)
+TEST_P(match, the_lowest_slot_wins_whatever_the_flip)
 {
     tile t = random_tile(5);
     store(0, mirrored(t, false, true));
@@ -131,7 +131,7 @@ TEST_P(tile_match, the_lowest_slot_wins_whatever_the_flip)
     EXPECT_EQ(0x8000, find_tile_match(2));
 }
 
-TEST_P(tile_match, at_one_slot_unchanged_comes_before_the_mirrors)
+TEST_P(match, at_one_slot_unchanged_comes_before_the_mirrors)
 {
     // A tile that is its own left-right mirror image: no flag for a repeat,
     // MAP_VFLIP alone for its top-bottom mirror image.
@@ -163,7 +163,7 @@ TEST_P(tile_match, at_one_slot_unchanged_comes_before_the_mirrors)
     EXPECT_EQ(MAP_HFLIP, find_tile_match(1));
 }
 
-TEST_P(tile_match, keeps_the_slot_number_in_the_low_14_bits)
+TEST_P(match, keeps_the_slot_number_in_the_low_14_bits)
 {
     tile t = random_tile(8);
     for (int32_t slot = 0; slot < 5; ++slot) {
@@ -179,7 +179,7 @@ TEST_P(tile_match, keeps_the_slot_number_in_the_low_14_bits)
     EXPECT_EQ(0xC005, find_tile_match(6));
 }
 
-TEST_P(tile_match, searches_a_full_store)
+TEST_P(match, searches_a_full_store)
 {
     for (int32_t slot = 0; slot < 1024; ++slot) {
         store(slot, random_tile(1000 + static_cast<uint32_t>(slot)));
@@ -192,7 +192,7 @@ TEST_P(tile_match, searches_a_full_store)
     EXPECT_EQ(517, find_tile_match(1024));
 }
 
-TEST_P(tile_match, tiles_differing_only_in_their_last_byte_stay_apart)
+TEST_P(match, tiles_differing_only_in_their_last_byte_stay_apart)
 {
     tile t = random_tile(9);
     store(0, t);
@@ -205,7 +205,7 @@ TEST_P(tile_match, tiles_differing_only_in_their_last_byte_stay_apart)
 // Stored tiles that agree with the candidate's images in all rows but one
 // make the scan's quick test pass and the full comparison fail, slot after
 // slot; the match behind them must still be found, at the lowest slot.
-TEST_P(tile_match, finds_the_match_behind_many_near_misses)
+TEST_P(match, finds_the_match_behind_many_near_misses)
 {
     const struct {
         int near_misses;
@@ -326,7 +326,7 @@ std::array<uint32_t, 4> row_patterns(std::mt19937& random)
             static_cast<uint32_t>(random())};
 }
 
-class scan_vs_reference : public tile_match {
+class reference : public match {
 protected:
     // The scan's answer at `candidate_slot` against the reference's; the
     // first few differences of a test are reported with `context`.
@@ -413,7 +413,7 @@ tile next_tile(const store_case& c, const tile_store& s, int32_t slot, const std
     return random_tile(random);
 }
 
-TEST_P(scan_vs_reference, stores_grown_tile_by_tile)
+TEST_P(reference, stores_grown_tile_by_tile)
 {
     for (const store_case& c : STORE_CASES) {
         std::unique_ptr<tile_store> s = empty_store();
@@ -437,7 +437,7 @@ TEST_P(scan_vs_reference, stores_grown_tile_by_tile)
 
 // A full store, then every stored tile in each of its images as the
 // candidate in slot 1024.
-TEST_P(scan_vs_reference, every_image_of_every_tile_in_a_full_store)
+TEST_P(reference, every_image_of_every_tile_in_a_full_store)
 {
     for (const store_case& c : STORE_CASES) {
         std::unique_ptr<tile_store> s = empty_store();
@@ -461,7 +461,7 @@ TEST_P(scan_vs_reference, every_image_of_every_tile_in_a_full_store)
 
 // Whatever order the slots are written in, and however often, the search
 // sees the tiles last stored: the row arrays follow the tiles.
-TEST_P(scan_vs_reference, a_store_written_over_in_any_order)
+TEST_P(reference, a_store_written_over_in_any_order)
 {
     std::unique_ptr<tile_store> s = empty_store();
     std::mt19937 random(105);
@@ -496,7 +496,7 @@ TEST_P(scan_vs_reference, a_store_written_over_in_any_order)
 // The map step over a long run, against a map kept here: each repeat is
 // overwritten by the next candidate in the same slot, until the store is
 // full.
-TEST_P(scan_vs_reference, map_steps_give_the_reference_entries)
+TEST_P(reference, map_steps_give_the_reference_entries)
 {
     std::unique_ptr<tile_store> s = empty_store();
     std::mt19937 random(106);
@@ -550,7 +550,7 @@ TEST_P(scan_vs_reference, map_steps_give_the_reference_entries)
 // match in slot `m` is an image of the candidate, the next slot holds
 // another image of it, and `near` slots below `m` pass the probe and fail
 // the full comparison, so the scan goes on from each slot above them.
-TEST_P(scan_vs_reference, a_match_in_every_lane)
+TEST_P(reference, a_match_in_every_lane)
 {
     std::unique_ptr<tile_store> s = empty_store();
     std::mt19937 random(107);
@@ -600,7 +600,7 @@ TEST_P(scan_vs_reference, a_match_in_every_lane)
 // turn, and every slot above the candidate with its images, and none may
 // count, whether the probe is still on row 0 (unrelated tiles below) or has
 // moved (near misses below).
-TEST_P(scan_vs_reference, lanes_past_the_candidate_never_count)
+TEST_P(reference, lanes_past_the_candidate_never_count)
 {
     std::vector<int32_t> candidates;
     for (int32_t c = 1; c <= 40; ++c) {
@@ -677,7 +677,7 @@ tile symmetric_tile(symmetry kind, std::mt19937& random)
     return t;
 }
 
-TEST_P(scan_vs_reference, a_symmetric_tile_takes_the_first_image_that_fits)
+TEST_P(reference, a_symmetric_tile_takes_the_first_image_that_fits)
 {
     const struct {
         const char* name;
@@ -724,7 +724,7 @@ TEST_P(scan_vs_reference, a_symmetric_tile_takes_the_first_image_that_fits)
 
 // Several copies of the candidate's images in the store: the lowest slot
 // wins, whatever image the copies above it are, in one step or across steps.
-TEST_P(scan_vs_reference, the_lowest_of_several_copies_wins)
+TEST_P(reference, the_lowest_of_several_copies_wins)
 {
     struct copy {
         int32_t offset; // above the base slot
@@ -773,7 +773,7 @@ TEST_P(scan_vs_reference, the_lowest_of_several_copies_wins)
 // comparison, and so move the probe, again and again where they differ in
 // varying rows. The match behind them must still be found. Differing in
 // rows 1 to 6 alone defeats the probe on rows 0 and 7 together.
-TEST_P(scan_vs_reference, the_match_behind_near_misses_on_any_row)
+TEST_P(reference, the_match_behind_near_misses_on_any_row)
 {
     const struct {
         const char* name;
@@ -788,8 +788,8 @@ TEST_P(scan_vs_reference, the_match_behind_near_misses_on_any_row)
     for (const auto& kind : kinds) {
         for (int32_t near_misses : {7, 8, 9, 16, 17, 63, 64, 65, 300, 1000}) {
             for (int32_t extra : {1, 3, 8}) {
-                const int32_t match = near_misses;
-                const int32_t candidate = std::min(match + extra, 1024);
+                const int32_t match_slot = near_misses;
+                const int32_t candidate = std::min(match_slot + extra, 1024);
                 std::unique_ptr<tile_store> s = empty_store();
                 const tile t = random_tile(random);
                 const std::array<tile, 4> images = images_of(t);
@@ -798,17 +798,17 @@ TEST_P(scan_vs_reference, the_match_behind_near_misses_on_any_row)
                     put(s.get(), slot, changed_rows(images[random() % 4], rows, random));
                 }
                 const int k = static_cast<int>(random() % 4);
-                put(s.get(), match, images[k]);
-                for (int32_t slot = match + 1; slot < candidate; ++slot) {
+                put(s.get(), match_slot, images[k]);
+                for (int32_t slot = match_slot + 1; slot < candidate; ++slot) {
                     put(s.get(), slot, changed_rows(images[random() % 4], 1u << random() % 8, random));
                 }
                 put(s.get(), candidate, t);
                 const std::string context =
                     std::string(kind.name) + " differing, " + std::to_string(near_misses) + " near misses";
-                EXPECT_EQ(match | IMAGE_FLAGS[k], reference_match(*s, candidate)) << context;
+                EXPECT_EQ(match_slot | IMAGE_FLAGS[k], reference_match(*s, candidate)) << context;
                 wrong += agrees(*s, candidate, context) ? 0 : 1;
                 // The same near misses with no match behind them.
-                put(s.get(), match, changed_rows(images[k], 0x81, random));
+                put(s.get(), match_slot, changed_rows(images[k], 0x81, random));
                 wrong += agrees(*s, candidate, context + ", no match") ? 0 : 1;
                 EXPECT_EQ(TILE_NO_MATCH, reference_match(*s, candidate)) << context;
             }
@@ -830,7 +830,7 @@ std::string scan_name(const testing::TestParamInfo<probe_scan>& info)
     return "unknown";
 }
 
-INSTANTIATE_TEST_SUITE_P(scans, tile_match, testing::Values(scan_portable, scan_sse2, scan_avx2), scan_name);
-INSTANTIATE_TEST_SUITE_P(scans, scan_vs_reference, testing::Values(scan_portable, scan_sse2, scan_avx2), scan_name);
+INSTANTIATE_TEST_SUITE_P(scan, match, testing::Values(scan_portable, scan_sse2, scan_avx2), scan_name);
+INSTANTIATE_TEST_SUITE_P(scan, reference, testing::Values(scan_portable, scan_sse2, scan_avx2), scan_name);
 
 } // namespace
