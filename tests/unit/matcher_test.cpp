@@ -1,6 +1,7 @@
 // The map search, once for every scan this processor runs: the known cases,
 // then each scan against a plain search written here on the same stores.
 #include "tilemap/tile_map.h"
+#include "tilemap/tile_mirror.h"
 #include "tilemap/tile_store.h"
 
 #include "support/bmp_builder.h"
@@ -595,9 +596,17 @@ TEST_P(reference, a_match_in_every_lane)
     EXPECT_EQ(0, wrong);
 }
 
-// Past the candidate's slot the row arrays are read a step at a time: fill
-// every entry there with the candidate's own probe words, of each image in
-// turn, and every slot above the candidate with its images, and none may
+// The mirror key of row `r` of `t`, as the store keeps it.
+uint32_t row_key_of(const tile& t, int r)
+{
+    uint32_t row;
+    std::memcpy(&row, t.data() + 4 * r, 4);
+    return row_mirror_key(row);
+}
+
+// Past the candidate's slot the key arrays are read a turn at a time: fill
+// every entry there with the keys of the candidate's own rows, of each image
+// in turn, and every slot above the candidate with its images, and none may
 // count, whether the probe is still on row 0 (unrelated tiles below) or has
 // moved (near misses below).
 TEST_P(reference, lanes_past_the_candidate_never_count)
@@ -629,9 +638,13 @@ TEST_P(reference, lanes_past_the_candidate_never_count)
                 for (int32_t slot = candidate + 1; slot < TILE_STORE_SLOTS; ++slot) {
                     put(s.get(), slot, images[slot % 4]);
                 }
+                // The candidate's own keys are stale, as in a map run, which
+                // keys a candidate only once it is kept.
+                const tile stale = random_tile(random);
                 for (int r = 0; r < 8; ++r) {
+                    s->row_keys[r][candidate] = row_key_of(stale, r);
                     for (int32_t slot = candidate + 1; slot < TILE_STORE_ROW_SLOTS; ++slot) {
-                        std::memcpy(&s->rows[r][slot], images[slot % 4].data() + 4 * r, 4);
+                        s->row_keys[r][slot] = row_key_of(images[slot % 4], r);
                     }
                 }
                 const int32_t expected = match_just_below ? (candidate - 1) | IMAGE_FLAGS[k] : TILE_NO_MATCH;
