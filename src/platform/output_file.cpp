@@ -421,8 +421,10 @@ bool put_in_place(write_stream* stream)
 #endif
 }
 
+#if !defined(_WIN32)
 // True when an earlier output of the run has its final file in the same
-// directory as `streams[index]`.
+// directory as `streams[index]`. (Windows forces no directory: MoveFileEx
+// writes each rename through.)
 bool shares_earlier_directory(write_stream* const* streams, int index)
 {
     const size_t length = directory_length(streams[index]->target);
@@ -434,6 +436,7 @@ bool shares_earlier_directory(write_stream* const* streams, int index)
     }
     return false;
 }
+#endif
 
 // The renames reach the disk with their directories: each directory once.
 void sync_directories(write_stream* const* streams, int count)

@@ -146,6 +146,78 @@ TEST(arguments, a_file_named_like_a_pattern_is_taken_as_typed)
     EXPECT_TRUE(dir.exists("a*.gfx"));
 }
 
+// A pattern that matches nothing arrives as it was typed, brackets and all:
+// never the form handed to the matcher.
+class unmatched_patterns : public testing::TestWithParam<std::string> {};
+
+TEST_P(unmatched_patterns, arrive_as_typed)
+{
+    scratch_dir dir;
+    dir.write("a.bmp", make_bmp(blank_picture(8, 8)));
+    tool_result run = run_tool(dir.path(), {GetParam()});
+    EXPECT_EQ(255, run.status);
+    EXPECT_EQ(banner_text() + cant_open_line(GetParam()) + "\n", run.output);
+    EXPECT_EQ((std::vector<std::string>{"a.bmp"}), dir.listing());
+}
+
+INSTANTIATE_TEST_SUITE_P(arguments, unmatched_patterns,
+                         testing::Values("[a]*.bmp", "[!b]*.bmp", "*.none", "sub/*.bmp"));
+
+TEST(arguments, a_backslash_is_no_escape_in_a_pattern)
+{
+    SKIP_ON_WINDOWS("'\\' separates the folders of a Windows path");
+    scratch_dir dir;
+    dir.write("a\\x.bmp", make_bmp(blank_picture(8, 8)));
+    dir.write("a?.bmp", make_bmp(blank_picture(16, 8)));
+    tool_result run = run_tool(dir.path(), {"a\\?.bmp"});
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ(success_text(8, 8, COLOR_LINES), run.output);
+    EXPECT_TRUE(dir.exists("a\\x.gfx"));
+    EXPECT_FALSE(dir.exists("a?.gfx"));
+}
+
+TEST(arguments, a_pattern_in_a_folder_matches_there)
+{
+    scratch_dir dir;
+    ASSERT_TRUE(fs::create_directory(dir.file("sub")));
+    dir.write("sub/b.bmp", make_bmp(blank_picture(8, 8)));
+    dir.write("sub/a.bmp", make_bmp(blank_picture(16, 8)));
+    dir.write("c.bmp", make_bmp(blank_picture(8, 8)));
+    tool_result run = run_tool(dir.path(), {"sub/?.bmp"});
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ(success_text(16, 8, COLOR_LINES), run.output);
+    EXPECT_TRUE(dir.exists("sub/a.gfx"));
+    EXPECT_TRUE(dir.exists("sub/a.pal"));
+    EXPECT_EQ((std::vector<std::string>{"c.bmp", "sub"}), dir.listing());
+}
+
+// Hundreds of matches, made in the reverse of their order, from several
+// patterns: the first match of the first pattern is converted and the rest
+// are ignored, whatever their number.
+TEST(arguments, hundreds_of_matches_arrive_sorted)
+{
+    scratch_dir dir;
+    const bytes small = make_bmp(blank_picture(8, 8));
+    for (int i = 299; i >= 0; --i) {
+        std::string number = std::to_string(i);
+        dir.write("p" + std::string(3 - number.size(), '0') + number + ".bmp",
+                  i == 0 ? make_bmp(blank_picture(24, 8)) : small);
+    }
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"p*.bmp"},
+                                                 std::vector<std::string>{"p*.bmp", "-map", "p?9?.bmp", "*"}}) {
+        tool_result run = run_tool(dir.path(), args);
+        EXPECT_EQ(0, run.status);
+        EXPECT_EQ(success_text(24, 8, COLOR_LINES), run.output);
+        EXPECT_EQ("tilvex: 'p001.bmp': a second file (from a pattern?); only 'p000.bmp' is converted, in colour mode: "
+                  "convert one file a run, for example: for f in *.bmp; do tilvex \"$f\"; done\n",
+                  run.errors);
+        std::vector<std::string> listing = dir.listing();
+        EXPECT_EQ(302u, listing.size());
+        EXPECT_EQ("p000.gfx", listing[1]);
+        EXPECT_EQ("p000.pal", listing[2]);
+    }
+}
+
 struct header_failure {
     const char* what;
     void (*change)(bytes*);

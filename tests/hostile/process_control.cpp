@@ -86,15 +86,33 @@ bool wait_until(const std::function<bool()>& condition, int timeout_seconds)
     return true;
 }
 
-environment read_faults(const std::string& file, const environment& settings)
+namespace {
+
+// `settings` and the preloading of `library`. A sanitizer build wants its
+// runtime first among the libraries; the preloaded one comes before it,
+// which is harmless here.
+environment preloading(const char* library, const environment& settings)
 {
     environment extra = settings;
-    extra.emplace_back("LD_PRELOAD", TILVEX_READ_FAULT_LIBRARY);
-    extra.emplace_back("TILVEX_FAULT_FILE", file);
-    // A sanitizer build wants its runtime first among the libraries; the
-    // preloaded one comes before it, which is harmless here.
+    extra.emplace_back("LD_PRELOAD", library);
     const char* asan = std::getenv("ASAN_OPTIONS");
     std::string options = asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : std::string();
     extra.emplace_back("ASAN_OPTIONS", options + "verify_asan_link_order=0");
     return extra;
 }
+
+} // namespace
+
+environment read_faults(const std::string& file, const environment& settings)
+{
+    environment extra = preloading(TILVEX_READ_FAULT_LIBRARY, settings);
+    extra.emplace_back("TILVEX_FAULT_FILE", file);
+    return extra;
+}
+
+#if defined(TILVEX_SYNC_FAULT_LIBRARY)
+environment sync_faults(const environment& settings)
+{
+    return preloading(TILVEX_SYNC_FAULT_LIBRARY, settings);
+}
+#endif
