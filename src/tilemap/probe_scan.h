@@ -15,10 +15,11 @@ enum probe_scan {
 };
 constexpr int PROBE_SCAN_KINDS = 3;
 
-// Slots a turn of a scan's loop, at most: each row array is a whole number
-// of turns long, so that a turn that starts below the last slot stays inside
-// it.
-constexpr int32_t TILE_SCAN_SPAN = 32;
+// Slots a turn of a scan's loop, one lane bit each in a 64-bit mask: each
+// key array is a whole number of turns long, so that a turn that starts
+// below the last slot stays inside it.
+constexpr int32_t TILE_SCAN_SPAN = 64;
+static_assert(TILE_SCAN_SPAN <= 64, "a turn's lanes fit one 64-bit mask");
 
 // True when this processor, and this build, can run `scan`.
 bool probe_scan_available(probe_scan scan);

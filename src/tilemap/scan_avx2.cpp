@@ -64,18 +64,18 @@ struct avx2_scan {
     static int32_t next_hit(const uint32_t* keys, int32_t from, int32_t end, const probes* p)
     {
         int32_t base = from & ~(TILE_SCAN_SPAN - 1);
-        uint32_t keep = ~0u << (from - base);
+        uint64_t keep = ~uint64_t{0} << (from - base);
         for (; base < end; base += TILE_SCAN_SPAN) {
-            uint32_t lanes = 0;
+            uint64_t lanes = 0;
             for (int step = 0; step < TILE_SCAN_SPAN / 8; ++step) {
-                lanes |= lanes_equal(keys + base + 8 * step, p) << (8 * step);
+                lanes |= uint64_t{lanes_equal(keys + base + 8 * step, p)} << (8 * step);
             }
             lanes &= keep;
             if (lanes != 0) {
-                const int32_t slot = base + __builtin_ctz(lanes);
+                const int32_t slot = base + __builtin_ctzll(lanes);
                 return slot < end ? slot : end;
             }
-            keep = ~0u;
+            keep = ~uint64_t{0};
         }
         return end;
     }
