@@ -9,15 +9,15 @@
 #include <cstdint>
 
 enum probe_scan {
-    scan_portable, // one slot a step, any processor
-    scan_sse2,     // every x86-64 processor
-    scan_avx2,     // x86-64 processors that have it
+    scan_portable, // plain C++, 8 slots a turn: any processor
+    scan_sse2,     // 4 slots a step, 32 a turn: every x86-64 processor
+    scan_avx2,     // 8 slots a step, 64 a turn: x86-64 processors that have it
 };
 constexpr int PROBE_SCAN_KINDS = 3;
 
-// Slots a turn of a scan's loop, one lane bit each in a 64-bit mask: each
-// key array is a whole number of turns long, so that a turn that starts
-// below the last slot stays inside it.
+// Slots a turn of a scan's loop at most, one lane bit each in a 64-bit
+// mask: each key array is a whole number of turns long, so that a turn that
+// starts below the last slot stays inside it.
 constexpr int32_t TILE_SCAN_SPAN = 64;
 static_assert(TILE_SCAN_SPAN <= 64, "a turn's lanes fit one 64-bit mask");
 

@@ -20,6 +20,7 @@ struct avx2_scan {
     struct probes {
         __m256i key[2];
     };
+    static constexpr int32_t span = 64;
 
     static void build_images(const unsigned char* tile, images* im)
     {
@@ -58,26 +59,13 @@ struct avx2_scan {
         return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(equal)));
     }
 
-    // TILE_SCAN_SPAN slots a turn of the loop, one branch: a search that
-    // ends in the first few dozen slots, as most do in ordinary tile art,
-    // takes one or two turns.
-    static int32_t next_hit(const uint32_t* keys, int32_t from, int32_t end, const probes* p)
+    static uint64_t turn_lanes(const uint32_t* keys, const probes* p)
     {
-        int32_t base = from & ~(TILE_SCAN_SPAN - 1);
-        uint64_t keep = ~uint64_t{0} << (from - base);
-        for (; base < end; base += TILE_SCAN_SPAN) {
-            uint64_t lanes = 0;
-            for (int step = 0; step < TILE_SCAN_SPAN / 8; ++step) {
-                lanes |= uint64_t{lanes_equal(keys + base + 8 * step, p)} << (8 * step);
-            }
-            lanes &= keep;
-            if (lanes != 0) {
-                const int32_t slot = base + __builtin_ctzll(lanes);
-                return slot < end ? slot : end;
-            }
-            keep = ~uint64_t{0};
+        uint64_t lanes = 0;
+        for (int step = 0; step < span / 8; ++step) {
+            lanes |= uint64_t{lanes_equal(keys + 8 * step, p)} << (8 * step);
         }
-        return end;
+        return lanes;
     }
 
     static int first_equal_image(const unsigned char* tile, const images* im)

@@ -1,4 +1,4 @@
-// The portable scan: one slot a step, on any processor and compiler.
+// The portable scan: plain C++, on any processor and compiler.
 #include "tilemap/tile_mirror.h"
 #include "tilemap/tile_scans.h"
 #include "tilemap/tile_search.h"
@@ -18,6 +18,7 @@ struct portable_scan {
     struct probes {
         uint32_t key[2];
     };
+    static constexpr int32_t span = 8;
 
     static void build_images(const unsigned char* tile, images* im)
     {
@@ -36,14 +37,15 @@ struct portable_scan {
         return probes{{row_mirror_key(im->row[0][row]), row_mirror_key(im->row[0][TILE_SIDE - 1 - row])}};
     }
 
-    static int32_t next_hit(const uint32_t* keys, int32_t from, int32_t end, const probes* p)
+    // A plain loop with no branch inside, short enough that a search which
+    // ends early pays little for the slots after its match.
+    static uint64_t turn_lanes(const uint32_t* keys, const probes* p)
     {
-        for (int32_t slot = from; slot < end; ++slot) {
-            if (keys[slot] == p->key[0] || keys[slot] == p->key[1]) {
-                return slot;
-            }
+        uint64_t lanes = 0;
+        for (int slot = 0; slot < span; ++slot) {
+            lanes |= uint64_t{keys[slot] == p->key[0] || keys[slot] == p->key[1]} << slot;
         }
-        return end;
+        return lanes;
     }
 
     // All four comparisons at once, with no branch to mispredict on which

@@ -20,6 +20,7 @@ struct sse2_scan {
     struct probes {
         __m128i key[2];
     };
+    static constexpr int32_t span = 32;
 
     static __m128i mirror_rows_left_right(__m128i rows)
     {
@@ -66,26 +67,13 @@ struct sse2_scan {
         return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(equal)));
     }
 
-    // TILE_SCAN_SPAN slots a turn of the loop, one branch: a search that
-    // ends in the first few dozen slots, as most do in ordinary tile art,
-    // takes one or two turns.
-    static int32_t next_hit(const uint32_t* keys, int32_t from, int32_t end, const probes* p)
+    static uint64_t turn_lanes(const uint32_t* keys, const probes* p)
     {
-        int32_t base = from & ~(TILE_SCAN_SPAN - 1);
-        uint64_t keep = ~uint64_t{0} << (from - base);
-        for (; base < end; base += TILE_SCAN_SPAN) {
-            uint64_t lanes = 0;
-            for (int step = 0; step < TILE_SCAN_SPAN / 4; ++step) {
-                lanes |= uint64_t{lanes_equal(keys + base + 4 * step, p)} << (4 * step);
-            }
-            lanes &= keep;
-            if (lanes != 0) {
-                const int32_t slot = base + __builtin_ctzll(lanes);
-                return slot < end ? slot : end;
-            }
-            keep = ~uint64_t{0};
+        uint64_t lanes = 0;
+        for (int step = 0; step < span / 4; ++step) {
+            lanes |= uint64_t{lanes_equal(keys + 4 * step, p)} << (4 * step);
         }
-        return end;
+        return lanes;
     }
 
     static int first_equal_image(const unsigned char* tile, const images* im)
