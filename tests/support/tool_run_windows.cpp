@@ -158,9 +158,20 @@ tool_result run_tool(const std::string& directory, const std::vector<std::string
     startup.hStdOutput = out_write.handle;
     startup.hStdError = err_write.handle;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(program.c_str(), &command_line[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
-                        directory.c_str(), &startup, &process)) {
-        throw std::runtime_error("cannot start " + program + " (error " + std::to_string(GetLastError()) + ")");
+    // Wine, under load, now and then fails a start with ERROR_INTERNAL_ERROR
+    // and starts the same program a moment later: that failure alone is
+    // tried again, a few times; any other is the test's.
+    constexpr int START_ATTEMPTS = 5;
+    for (int attempt = 1;; ++attempt) {
+        if (CreateProcessA(program.c_str(), &command_line[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
+                           directory.c_str(), &startup, &process)) {
+            break;
+        }
+        const DWORD error = GetLastError();
+        if (error != ERROR_INTERNAL_ERROR || attempt == START_ATTEMPTS) {
+            throw std::runtime_error("cannot start " + program + " (error " + std::to_string(error) + ")");
+        }
+        Sleep(200);
     }
     owned_handle process_handle, thread_handle;
     process_handle.handle = process.hProcess;
