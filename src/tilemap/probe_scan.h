@@ -1,9 +1,8 @@
-// The search's scans: each tests a stored tile's probe row against the same
-// row of the candidate's four images, several slots a step where the
-// processor allows, and compares a slot that passes in full. One portable
-// form and, on x86-64, SSE2 (4 slots a step) and AVX2 (8 slots a step) forms
-// that give the same answers; the fastest this processor runs is chosen at
-// run time.
+// The search's scans: each tests the stored tiles' mirror keys of the probe
+// row against the candidate's, several slots a step where the processor
+// allows, and compares a slot that passes in full. One portable form and, on
+// x86-64, SSE2 (4 slots a step) and AVX2 (8 slots a step) forms that give the
+// same answers; the fastest this processor runs is chosen at run time.
 #pragma once
 
 #include <cstdint>
