@@ -11,13 +11,6 @@ constexpr int64_t BMP_LARGEST_FILE = INT32_MAX;
 // shorter than that gives 0 for the bytes it does not have.
 constexpr int32_t HEADER_BYTES_READ = 34;
 
-uint32_t read_u32_at(const unsigned char* header, int64_t offset)
-{
-    const unsigned char* bytes = header + offset;
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-
 uint16_t low_half(uint32_t field)
 {
     return static_cast<uint16_t>(field & 0xFFFFu);
@@ -31,7 +24,7 @@ bool is_negative(uint32_t field)
 bmp_status check_layout(const unsigned char* header, int64_t length, bmp_info* info, uint32_t width_field,
                         uint32_t height_field)
 {
-    if (read_u32_at(header, 30) != 0) {
+    if (bmp_field_u32(header, 30) != 0) {
         return bmp_compressed;
     }
     if (is_negative(height_field)) {
@@ -40,7 +33,7 @@ bmp_status check_layout(const unsigned char* header, int64_t length, bmp_info* i
     if (is_negative(width_field) || width_field > 0xFFFFu || height_field > 0xFFFFu) {
         return bmp_too_large;
     }
-    uint32_t header_size = read_u32_at(header, BMP_FILE_HEADER_BYTES);
+    uint32_t header_size = bmp_field_u32(header, BMP_FILE_HEADER_BYTES);
     if (header_size < static_cast<uint32_t>(BMP_MIN_INFO_HEADER_BYTES)) {
         return bmp_bad_header_size;
     }
@@ -70,8 +63,8 @@ bmp_status read_bmp_info(read_window* input, bmp_info* info)
         return bmp_unreadable;
     }
     info->file_size = static_cast<int32_t>(length > BMP_LARGEST_FILE ? BMP_LARGEST_FILE : length);
-    uint32_t width_field = read_u32_at(header, 18);
-    uint32_t height_field = read_u32_at(header, 22);
+    uint32_t width_field = bmp_field_u32(header, 18);
+    uint32_t height_field = bmp_field_u32(header, 22);
     info->width = low_half(width_field);
     info->height = low_half(height_field);
     info->bits_per_pixel = header[28];

@@ -38,6 +38,14 @@ enum bmp_status {
 };
 
 constexpr int32_t BMP_FILE_HEADER_BYTES = 14;
+
+// The little-endian 32-bit field at `offset` of the header bytes.
+inline uint32_t bmp_field_u32(const unsigned char* header, int64_t offset)
+{
+    const unsigned char* bytes = header + offset;
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
 constexpr int32_t BMP_MIN_INFO_HEADER_BYTES = 40;
 constexpr int32_t BMP_PALETTE_OFFSET = BMP_FILE_HEADER_BYTES + BMP_MIN_INFO_HEADER_BYTES;
 

@@ -2,6 +2,8 @@
 // every Windows bitmap header shares.
 #include "bmp/bmp_sniff.h"
 
+#include "bmp/bmp_info.h"
+
 #include <cstring>
 
 namespace {
@@ -11,12 +13,6 @@ constexpr int SNIFF_BYTES = 64;
 bool starts_with(const unsigned char* bytes, const char* signature, size_t count)
 {
     return std::memcmp(bytes, signature, count) == 0;
-}
-
-uint32_t u32_at(const unsigned char* bytes, int offset)
-{
-    return static_cast<uint32_t>(bytes[offset]) | static_cast<uint32_t>(bytes[offset + 1]) << 8 |
-           static_cast<uint32_t>(bytes[offset + 2]) << 16 | static_cast<uint32_t>(bytes[offset + 3]) << 24;
 }
 
 // Printable ASCII, tabs and line ends, or bytes of UTF-8 sequences.
@@ -75,10 +71,10 @@ void sniff_input(read_window* input, input_facts* facts)
     }
     facts->kind = kind_of(bytes, count);
     facts->length = length;
-    facts->header_size = u32_at(bytes, 14);
-    facts->width = static_cast<int32_t>(u32_at(bytes, 18));
-    facts->height = static_cast<int32_t>(u32_at(bytes, 22));
+    facts->header_size = bmp_field_u32(bytes, 14);
+    facts->width = static_cast<int32_t>(bmp_field_u32(bytes, 18));
+    facts->height = static_cast<int32_t>(bmp_field_u32(bytes, 22));
     facts->bits_per_pixel = bytes[28]; // the byte the depth test reads
-    facts->compression = u32_at(bytes, 30);
-    facts->colors_used = u32_at(bytes, 46);
+    facts->compression = bmp_field_u32(bytes, 30);
+    facts->colors_used = bmp_field_u32(bytes, 46);
 }
