@@ -61,9 +61,9 @@ const char* bmp_status_message(bmp_status status)
     return "BMP header is not supported !";
 }
 
-namespace {
-
 const char* const SEE_PREPARING = "see \"Preparing pictures\" in the README and man tilvex";
+
+namespace {
 
 // The kind of a PNG that is not indexed-colour, as its header gives it.
 const char* png_kind(const png_reader* reader)

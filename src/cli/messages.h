@@ -25,6 +25,9 @@ extern const char* const MONO_PROGRESS_LINE;
 extern const char* const MAP_SUMMARY_FORMAT;
 extern const char* const DONE_LINE;
 
+// Where a refused picture's detail lines send the user for recipes.
+extern const char* const SEE_PREPARING;
+
 // The line for a header that read_bmp_info refused.
 const char* bmp_status_message(bmp_status status);
 

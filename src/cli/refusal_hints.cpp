@@ -3,12 +3,12 @@
 #include "cli/refusal_hints.h"
 
 #include "cli/detail_line.h"
+#include "cli/messages.h"
 
 namespace {
 
-// What to save instead, and where the recipes are.
+// What to save instead (SEE_PREPARING says where the recipes are).
 const char* const SAVE_AS = "save it as a 16-colour (4-bit) BMP or an indexed PNG";
-const char* const RECIPES = "see \"Preparing pictures\" in the README and man tilvex";
 
 // Files that are no bitmap at all, by their signature. A PNG never gets here:
 // the PNG reader takes every file with its signature.
@@ -56,11 +56,11 @@ void explain_other_kind(const char* path, const input_facts* facts)
 {
     const char* name = other_kind_name(facts->kind);
     if (facts->kind == input_empty) {
-        detail_line("'%s': the file is empty; %s, %s", path, SAVE_AS, RECIPES);
+        detail_line("'%s': the file is empty; %s, %s", path, SAVE_AS, SEE_PREPARING);
     } else if (name != nullptr) {
-        detail_line("'%s': %s, not a BMP; %s, %s", path, name, SAVE_AS, RECIPES);
+        detail_line("'%s': %s, not a BMP; %s, %s", path, name, SAVE_AS, SEE_PREPARING);
     } else {
-        detail_line("'%s': does not start with \"BM\", so it is not a BMP; %s, %s", path, SAVE_AS, RECIPES);
+        detail_line("'%s': does not start with \"BM\", so it is not a BMP; %s, %s", path, SAVE_AS, SEE_PREPARING);
     }
 }
 
@@ -69,7 +69,7 @@ void explain_other_kind(const char* path, const input_facts* facts)
 void explain_os2(const char* path)
 {
     detail_line("'%s': an OS/2 bitmap (12-byte header); %s with a Windows header of 40 bytes or more, %s", path,
-                SAVE_AS, RECIPES);
+                SAVE_AS, SEE_PREPARING);
 }
 
 void explain_depth(const char* path, const input_facts* facts)
@@ -83,15 +83,15 @@ void explain_depth(const char* path, const input_facts* facts)
         unsigned used = facts->colors_used == 0 || facts->colors_used > 256 ? 256u : facts->colors_used;
         if (used <= 16) {
             detail_line("'%s': 8 bits per pixel, %u colours used; %s: its colours fit, %s", path, used, SAVE_AS,
-                        RECIPES);
+                        SEE_PREPARING);
         } else {
             detail_line("'%s': 8 bits per pixel, %u colours used; reduce it to 16 colours and %s, %s", path, used,
-                        SAVE_AS, RECIPES);
+                        SAVE_AS, SEE_PREPARING);
         }
         return;
     }
     const char* kind = bits == 1 ? " (2 colours)" : bits == 2 ? " (4 colours)" : bits >= 16 ? " (true colour)" : "";
-    detail_line("'%s': %u bit%s per pixel%s; %s, %s", path, bits, bits == 1 ? "" : "s", kind, SAVE_AS, RECIPES);
+    detail_line("'%s': %u bit%s per pixel%s; %s, %s", path, bits, bits == 1 ? "" : "s", kind, SAVE_AS, SEE_PREPARING);
 }
 
 void explain_size(const char* path, const input_facts* facts)
@@ -149,7 +149,7 @@ void print_refusal_hint(const char* path, const refusal_hint* hint)
             break;
         }
         detail_line("'%s': a %u-byte information header; %s with a Windows header of 40 bytes or more, %s", path,
-                    static_cast<unsigned>(facts->header_size), SAVE_AS, RECIPES);
+                    static_cast<unsigned>(facts->header_size), SAVE_AS, SEE_PREPARING);
         break;
     default:
         break;
