@@ -405,17 +405,6 @@ bool next_png_band(void* opaque, pixel_band* band)
     return true;
 }
 
-png_status check_png(png_reader* reader)
-{
-    pixel_band band;
-    while (reader->status == png_ok && reader->next_top_row < reader->height) {
-        next_png_band(reader, &band);
-    }
-    png_status status = reader->status;
-    close_png(reader);
-    return status;
-}
-
 void close_png(png_reader* reader)
 {
     if (reader->context != nullptr) {

@@ -77,8 +77,4 @@ png_status open_png(png_reader* reader, read_window* input, image_palette* color
 // band the rest of the file is read too, up to IEND.
 bool next_png_band(void* reader, pixel_band* band);
 
-// Decodes every band and the rest of the file, keeping nothing: the status
-// the whole file gets. The reader is closed afterwards.
-png_status check_png(png_reader* reader);
-
 void close_png(png_reader* reader);

@@ -45,6 +45,19 @@ TEST(png_reader, lost_bytes_are_unreadable)
     }
 }
 
+// Every band and the rest of the file decoded, keeping nothing: the status
+// the whole file gets. The reader is closed afterwards.
+png_status status_after_every_band(png_reader* reader)
+{
+    pixel_band band;
+    while (reader->status == png_ok && reader->next_top_row < reader->height) {
+        next_png_band(reader, &band);
+    }
+    png_status status = reader->status;
+    close_png(reader);
+    return status;
+}
+
 TEST(png_reader, short_from_the_start_is_truncated)
 {
     picture image = random_picture(64, 64, 4);
@@ -57,7 +70,7 @@ TEST(png_reader, short_from_the_start_is_truncated)
     image_palette colors{};
     png_status status = open_png(&reader, &input, &colors);
     if (status == png_ok) {
-        status = check_png(&reader);
+        status = status_after_every_band(&reader);
     }
     EXPECT_EQ(png_truncated, status);
     window_close(&input);
