@@ -11,6 +11,7 @@
 #pragma once
 
 #include "encode/palette.h"
+#include "limits/limits.h"
 #include "encode/pixel_band.h"
 #include "platform/read_window.h"
 
@@ -19,8 +20,8 @@
 struct spng_ctx;
 
 constexpr int32_t PNG_SIGNATURE_BYTES = 8;
-constexpr uint32_t PNG_LARGEST_SIDE = 65528;                  // the bitmap path's largest side
-constexpr int64_t PNG_INTERLACED_MOST_PIXELS = int64_t{1} << 24; // 16,777,216: 4096 x 4096
+constexpr uint32_t PNG_LARGEST_SIDE = TILED_LARGEST_SIDE; // the bitmap path's largest side
+constexpr int64_t PNG_INTERLACED_MOST_PIXELS = INTERLACED_MOST_PIXELS;
 
 enum png_status {
     png_ok,
