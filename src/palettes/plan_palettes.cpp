@@ -3,6 +3,7 @@
 #include "palettes/palette_plan.h"
 
 #include "palettes/colour_sets.h"
+#include "palettes/exact_search.h"
 #include "palettes/first_fit.h"
 #include "palettes/overload_search.h"
 #include "palettes/plan_bounds.h"
@@ -161,6 +162,24 @@ void plan_palettes(const plan_request* request, palette_plan* plan, plan_workspa
     if (sets->count == 0) {
         best->palette_count = 0;
     }
+
+    // Exact search from the lower bound up: a refuted count raises the
+    // bound, a packing found at the bound is the best.
+    step_budget exact_budget{0, budget.limit * 3 / 10};
+    for (int32_t k = lower; k < best->palette_count && k <= PLAN_MOST_PALETTES && steps_left(&exact_budget); ++k) {
+        const exact_outcome outcome = exact_search(sets, k, &exact_budget, &workspace->exact, &workspace->trial);
+        if (outcome == exact_found) {
+            std::copy(workspace->trial.set_palette, workspace->trial.set_palette + sets->count, best->set_palette);
+            best->palette_count = workspace->trial.palette_count;
+            compact_packing(sets->count, best);
+            break;
+        }
+        if (outcome == exact_out_of_steps) {
+            break;
+        }
+        lower = k + 1;
+    }
+    budget.used += exact_budget.used;
 
     if (best->palette_count <= PLAN_SEARCH_PALETTES + 1) {
         step_budget search_budget{0, budget.limit / 2};

@@ -69,6 +69,7 @@ TEST(plan_known_best, every_pack_gets_its_best_count_and_a_valid_plan)
         EXPECT_EQ(run.plan->status, plan_fits);
         EXPECT_TRUE(run.plan->fits);
         EXPECT_EQ(run.plan->palette_count, pack.best);
+        EXPECT_TRUE(run.plan->proven_best);
         EXPECT_LE(run.plan->lower_bound, pack.best);
         EXPECT_EQ(plan_faults(run, pack.capacity), "");
     }
@@ -158,6 +159,7 @@ TEST(plan_known_best, random_small_packs_match_an_exhaustive_search)
         planned run = run_plan(make_sets(lists), capacity);
         EXPECT_EQ(run.plan->palette_count, best);
         EXPECT_LE(run.plan->lower_bound, best);
+        EXPECT_TRUE(run.plan->proven_best); // a few sets: the exact search decides
         EXPECT_EQ(plan_faults(run, capacity), "");
     }
 }
