@@ -275,21 +275,21 @@ picture_status check_encoding(picture_reader* reader, const header_fields& field
 void describe_bitmap_kind(picture_reader* reader)
 {
     const bitmap_state& bitmap = reader->bitmap;
-    char depth[24];
-    if (bitmap.encoding == bitmap_rle8) {
-        std::snprintf(depth, sizeof depth, "RLE8");
-    } else if (bitmap.encoding == bitmap_rle4) {
-        std::snprintf(depth, sizeof depth, "RLE4");
-    } else if (bitmap.bits == 16 && bitmap.alpha) {
-        std::snprintf(depth, sizeof depth, "16-bit (%d-%d-%d-%d)", bitmap.opacity.bits, bitmap.red.bits,
-                      bitmap.green.bits, bitmap.blue.bits);
-    } else if (bitmap.bits == 16) {
-        std::snprintf(depth, sizeof depth, "16-bit (%d-%d-%d)", bitmap.red.bits, bitmap.green.bits, bitmap.blue.bits);
-    } else {
+    char depth[8];
+    if (bitmap.encoding == bitmap_plain) {
         std::snprintf(depth, sizeof depth, "%d-bit", bitmap.bits);
+    } else {
+        std::snprintf(depth, sizeof depth, "%s", bitmap.encoding == bitmap_rle8 ? "RLE8" : "RLE4");
     }
-    std::snprintf(reader->facts.kind, sizeof reader->facts.kind, "%s%s BMP%s%s", bitmap.os2 ? "OS/2 " : "", depth,
-                  bitmap.bits == 32 && bitmap.alpha ? " with alpha" : "", bitmap.top_down ? ", top-down" : "");
+    char layout[24] = "";
+    if (bitmap.bits == 16 && bitmap.alpha) {
+        std::snprintf(layout, sizeof layout, " (%d-%d-%d-%d)", bitmap.opacity.bits, bitmap.red.bits, bitmap.green.bits,
+                      bitmap.blue.bits);
+    } else if (bitmap.bits == 16) {
+        std::snprintf(layout, sizeof layout, " (%d-%d-%d)", bitmap.red.bits, bitmap.green.bits, bitmap.blue.bits);
+    }
+    std::snprintf(reader->facts.kind, sizeof reader->facts.kind, "%s%s BMP%s%s%s", bitmap.os2 ? "OS/2 " : "", depth,
+                  layout, bitmap.bits == 32 && bitmap.alpha ? " with alpha" : "", bitmap.top_down ? ", top-down" : "");
 }
 
 namespace {
