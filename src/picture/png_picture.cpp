@@ -1,7 +1,8 @@
 // libspng reads the file through a callback over the reader's window and
 // decodes rows as stored (SPNG_FMT_RAW); png_samples makes pixels of them.
 // An interlaced picture comes out in its final row order only after its last
-// pass, so it is decoded whole into reader->held at open.
+// pass, so it is decoded whole into reader->held at open, and the rest of
+// its file read then too.
 #include "picture/png_picture.h"
 
 #include "picture/picture_detail.h"
@@ -250,7 +251,8 @@ picture_status open_png_picture(picture_reader* reader)
         return refuse_error(reader, error);
     }
     if (png->interlaced) {
-        return decode_interlaced(reader);
+        status = decode_interlaced(reader);
+        return status == picture_ok ? read_to_end(reader) : status;
     }
     return picture_ok;
 }
@@ -281,7 +283,7 @@ picture_status read_png_picture_band(picture_reader* reader)
             return status;
         }
     }
-    if (top + PICTURE_BAND_ROWS >= reader->facts.height) {
+    if (!png->interlaced && top + PICTURE_BAND_ROWS >= reader->facts.height) {
         return read_to_end(reader);
     }
     return picture_ok;
