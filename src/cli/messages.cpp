@@ -10,6 +10,8 @@
 
 // TILVEX_VERSION: the project's version, set by the build.
 const char* const BANNER_LINE = "tilvex v" TILVEX_VERSION " - 16-colour BMP to WonderSwan tiles";
+const char* const VERSION_LINE = "tilvex v" TILVEX_VERSION;
+const char* const LICENCE_LINE = "Free software under the MIT licence, copyright the tilvex authors";
 const char* const USAGE_LINES[4] = {
     "Usage: tilvex bmpfile <-map|-4col>",
     " <none> : Generate 16 colors chunky gfx data (for wonderswan color)",

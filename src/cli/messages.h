@@ -8,6 +8,9 @@
 
 extern const char* const BANNER_LINE;
 extern const char* const USAGE_LINES[4];
+// tilvex --version: the version, then the licence.
+extern const char* const VERSION_LINE;
+extern const char* const LICENCE_LINE;
 
 // Formats, each filled with one file name.
 extern const char* const CANT_OPEN_FORMAT;

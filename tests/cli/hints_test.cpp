@@ -202,7 +202,8 @@ TEST(refusal_hints, follow_their_line_in_a_shared_log)
 
 TEST(open_hints, a_leading_dash_shows_the_argument_order)
 {
-    for (const char* first : {"--help", "-map", "-h"}) {
+    // --help, -h and --version answer instead (cli_test).
+    for (const char* first : {"-map", "-4col", "--map"}) {
         scratch_dir dir;
         dir.write("a.bmp", make_bmp(blank_picture(8, 8)));
         tool_result run = run_tool(dir.path(), {first, "a.bmp"});
@@ -210,7 +211,7 @@ TEST(open_hints, a_leading_dash_shows_the_argument_order)
         EXPECT_EQ(refused(cant_open_line(first)), run.output);
         EXPECT_EQ("tilvex: '" + std::string(first) +
                       "': no such file; the bitmap comes first and the option second (tilvex title.bmp -map), and "
-                      "tilvex without arguments shows the usage\n",
+                      "tilvex --help shows the usage\n",
                   run.errors);
         EXPECT_EQ(std::vector<std::string>{"a.bmp"}, dir.listing());
     }
