@@ -146,6 +146,13 @@ TEST_P(refusals, one_line_no_file)
     }
 }
 
+// The fixture's named pipe exists on POSIX only.
+#if defined(_WIN32)
+const char* const PIPE_REASON = "No such file or directory";
+#else
+const char* const PIPE_REASON = "not a regular file (a pipe or a device)";
+#endif
+
 INSTANTIATE_TEST_SUITE_P(
     options, refusals,
     testing::Values(
@@ -204,11 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "can't open 'sub': a directory, not a file"},
         refusal_case{"graphics_is_a_pipe",
                      {"pipe.gfx", "--width", "2", "-o", "out.bmp"},
-#if defined(_WIN32)
-                     "can't open 'pipe.gfx': No such file or directory"},
-#else
-                     "can't open 'pipe.gfx': not a regular file (a pipe or a device)"},
-#endif
+                     std::string("can't open 'pipe.gfx': ") + PIPE_REASON},
         refusal_case{"graphics_not_whole_colour_tiles",
                      {"odd.gfx", "--width", "2", "-o", "out.bmp"},
                      "'odd.gfx' is 33 bytes, not a whole number of 32-byte colour tiles"},
