@@ -138,6 +138,9 @@ int fail_refused(run_files* run)
     }
     char line[256];
     png_refusal_line(&run->input.png, line, sizeof line);
+    if (run->input.png.status == png_index_too_high) {
+        count_png_indices(&run->input.png);
+    }
     png_reader reader = run->input.png;
     fail_run(run, line);
     png_refusal_detail(&reader, run->input.path);
