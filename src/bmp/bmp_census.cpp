@@ -2,6 +2,8 @@
 // front to back, and nothing is kept but the census.
 #include "bmp/bmp_census.h"
 
+#include "bmp/bmp_info.h"
+
 #include <cstring>
 
 void count_bmp8_indices(read_window* input, const input_facts* facts, index_census* census)
@@ -14,7 +16,10 @@ void count_bmp8_indices(read_window* input, const input_facts* facts, index_cens
     const int64_t width = facts->width;
     const int64_t rows = facts->height < 0 ? -static_cast<int64_t>(facts->height) : facts->height;
     const int64_t stride = (width + 3) / 4 * 4;
-    if (width > input->capacity || facts->pixel_offset + stride * rows > window_length(input)) {
+    // Rows that would start inside the headers are no rows.
+    const int64_t headers_end = BMP_FILE_HEADER_BYTES + static_cast<int64_t>(facts->header_size);
+    if (width > input->capacity || facts->pixel_offset < headers_end ||
+        facts->pixel_offset + stride * rows > window_length(input)) {
         return;
     }
     for (int64_t row = 0; row < rows; ++row) {

@@ -144,6 +144,13 @@ INSTANTIATE_TEST_SUITE_P(
                          return file;
                      },
                      BAD_DEPTH, "8 bits per pixel; " + PACK + ", or " + SAVE_AS + ", " + RECIPES},
+        refusal_case{"bits_8_rows_said_to_start_in_the_header",
+                     [] {
+                         bytes file = bitmap_8(4, 16, 16, 0);
+                         put_u32(&file, 10, 20);
+                         return file;
+                     },
+                     BAD_DEPTH, "8 bits per pixel; " + PACK + ", or " + SAVE_AS + ", " + RECIPES},
         refusal_case{"bits_8_rle8",
                      [] {
                          bytes file = bitmap_8(4, 16, 16, 0);
