@@ -102,6 +102,13 @@ const char* png_kind(const png_reader* reader)
     return "of an unknown colour type";
 }
 
+void beyond_palette(const png_reader* reader, const char* path)
+{
+    detail_line("'%s': a pixel uses colour index %u, but the palette has %d entries: the PNG is invalid; save it "
+                "again from its source",
+                path, reader->fault_index, static_cast<int>(reader->palette_entries));
+}
+
 // The colours the pixels actually use, counted again over the whole image:
 // a palette of 256 entries may hold a picture of 16 colours or fewer (ffmpeg's
 // pal8), or 16 and a transparent entry (GIMP).
@@ -109,7 +116,9 @@ void explain_high_index(const png_reader* reader, const char* path)
 {
     const index_census* census = &reader->census;
     const unsigned used = census_distinct(census);
-    if (reader->fault_transparent) {
+    if (static_cast<int64_t>(reader->fault_index) >= reader->palette_entries) {
+        beyond_palette(reader, path);
+    } else if (reader->fault_transparent) {
         detail_line("'%s': colour index %u is the palette's transparent entry (alpha 0 in tRNS), and pixels use it; "
                     "tilvex has no transparency: %s (transparent pixels become colour zero), or give those pixels one "
                     "of the other colours (%s)",
@@ -196,9 +205,7 @@ void png_refusal_detail(const png_reader* reader, const char* path)
         explain_high_index(reader, path);
         return;
     case png_index_beyond_palette:
-        detail_line("'%s': a pixel uses colour index %u, but the palette has %d entries: the PNG is invalid; save "
-                    "it again from its source",
-                    path, reader->fault_index, static_cast<int>(reader->palette_entries));
+        beyond_palette(reader, path);
         return;
     case png_bad_size: {
         char advice[128];

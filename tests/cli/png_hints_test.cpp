@@ -156,6 +156,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "PNG pixel at x 8, y 0 has colour index 8, beyond its 8-colour palette !", true,
                   "a pixel uses colour index 8, but the palette has 8 entries: the PNG is invalid; save it again "
                   "from its source"},
+        // An index of 16 or more that the palette lacks as well: invalid, whatever the count.
+        hint_case{"index_20_beyond_an_8_colour_palette",
+                  [] {
+                      std::vector<uint8_t> indices = range(0, 4);
+                      indices.push_back(20);
+                      return make_png(using_indices(indices), grey_palette(), eight_bits(8));
+                  },
+                  "PNG pixel at x 4, y 0 has colour index 20: 16 colours at most !", true,
+                  "a pixel uses colour index 20, but the palette has 8 entries: the PNG is invalid; save it again "
+                  "from its source"},
         hint_case{"truecolour",
                   [] {
                       png_options options;
