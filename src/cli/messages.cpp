@@ -119,10 +119,14 @@ void explain_high_index(const png_reader* reader, const char* path)
     if (static_cast<int64_t>(reader->fault_index) >= reader->palette_entries) {
         beyond_palette(reader, path);
     } else if (reader->fault_transparent) {
-        detail_line("'%s': colour index %u is the palette's transparent entry (alpha 0 in tRNS), and pixels use it; "
+        char others[64] = "";
+        if (census->counted) {
+            std::snprintf(others, sizeof others, " beside %u other colour%s", used - 1, used == 2 ? "" : "s");
+        }
+        detail_line("'%s': colour index %u is the palette's transparent entry (alpha 0 in tRNS), used by pixels%s; "
                     "tilvex has no transparency: %s (transparent pixels become colour zero), or give those pixels one "
                     "of the other colours (%s)",
-                    path, reader->fault_index, READ_AS_IT_IS, SEE_PREPARING);
+                    path, reader->fault_index, others, READ_AS_IT_IS, SEE_PREPARING);
     } else if (!census->counted) {
         detail_line("'%s': a pixel uses colour %u of a %d-colour palette; reduce the picture to 16 colours, "
                     "keeping their order (%s)",

@@ -138,9 +138,20 @@ INSTANTIATE_TEST_SUITE_P(
                       return with_transparency(using_indices(range(0, 17)), eight_bits(17), alphas);
                   },
                   "PNG pixel at x 16, y 0 has colour index 16: 16 colours at most !", true,
-                  "colour index 16 is the palette's transparent entry (alpha 0 in tRNS), and pixels use it; tilvex "
-                  "has no transparency: " + PACK + " (transparent pixels become colour zero), or give those pixels "
-                  "one of the other colours (" + RECIPES + ")"},
+                  "colour index 16 is the palette's transparent entry (alpha 0 in tRNS), used by pixels beside 16 "
+                  "other colours; tilvex has no transparency: " + PACK + " (transparent pixels become colour zero), "
+                  "or give those pixels one of the other colours (" + RECIPES + ")"},
+        // Transparent entry 200 of a picture of 3 other colours, interlaced.
+        hint_case{"interlaced_transparent_entry_200",
+                  [] {
+                      bytes alphas(201, 255);
+                      alphas[200] = 0;
+                      return with_transparency(using_indices({0, 1, 200, 2}), eight_bits(201, true), alphas);
+                  },
+                  "PNG pixel at x 2, y 0 has colour index 200: 16 colours at most !", true,
+                  "colour index 200 is the palette's transparent entry (alpha 0 in tRNS), used by pixels beside 3 "
+                  "other colours; tilvex has no transparency: " + PACK + " (transparent pixels become colour zero), "
+                  "or give those pixels one of the other colours (" + RECIPES + ")"},
         // A half-transparent entry is no transparent one: the count applies.
         hint_case{"half_transparent_entry_16",
                   [] {
