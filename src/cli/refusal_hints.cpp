@@ -2,9 +2,9 @@
 // what to do; the format is always this file's own, the path only an argument.
 #include "cli/refusal_hints.h"
 
+#include "bmp/bmp_census.h"
 #include "cli/detail_line.h"
 #include "cli/messages.h"
-#include "bmp/bmp_census.h"
 
 namespace {
 
@@ -74,9 +74,11 @@ void explain_os2(const char* path)
                 path, READ_AS_IT_IS, SAVE_AS, SEE_PREPARING);
 }
 
+// Only a 4-bit bitmap reaches the compression test: RLE4 is the one kind
+// that tilvex-pack reads there (RLE8 is for 8 bits).
 bool run_length(uint32_t compression)
 {
-    return compression == 1 || compression == 2;
+    return compression == 2;
 }
 
 // The indices counted in the pixels, not the header's colours-used field,
@@ -116,8 +118,10 @@ void explain_depth(const char* path, const refusal_hint* hint)
         return;
     }
     const char* kind = bits == 1 ? " (2 colours)" : bits == 2 ? " (4 colours)" : bits >= 16 ? " (true colour)" : "";
-    detail_line("'%s': %u bit%s per pixel%s; %s, or %s, %s", path, bits, bits == 1 ? "" : "s", kind, READ_AS_IT_IS,
-                SAVE_AS, SEE_PREPARING);
+    // The depths Windows bitmaps have, which tilvex-pack reads; not 2 (Windows CE) or made-up ones.
+    const bool pack_reads = bits == 1 || bits == 16 || bits == 24 || bits == 32;
+    detail_line("'%s': %u bit%s per pixel%s; %s%s%s, %s", path, bits, bits == 1 ? "" : "s", kind,
+                pack_reads ? READ_AS_IT_IS : "", pack_reads ? ", or " : "", SAVE_AS, SEE_PREPARING);
 }
 
 // The size as stored: a negative height is a top-down bitmap, refused too.
@@ -168,7 +172,6 @@ void print_refusal_hint(const char* path, const refusal_hint* hint)
         explain_size(path, facts);
         break;
     case bmp_compressed:
-        // tilvex-pack reads the run-length kinds.
         detail_line("'%s': %s compression (type %u); %s%ssave it again uncompressed (GIMP: untick \"Run-Length "
                     "Encoded\"; ImageMagick: -compress none)",
                     path, compression_name(facts->compression), static_cast<unsigned>(facts->compression),

@@ -162,6 +162,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "1 bit per pixel (2 colours); " + PACK + ", or " + SAVE_AS + ", " + RECIPES},
         refusal_case{"bits_24", [] { return bitmap_with([](bytes* f) { put_u16(f, 28, 24); }); }, BAD_DEPTH,
                      "24 bits per pixel (true colour); " + PACK + ", or " + SAVE_AS + ", " + RECIPES},
+        refusal_case{"bits_2", [] { return bitmap_with([](bytes* f) { put_u16(f, 28, 2); }); }, BAD_DEPTH,
+                     "2 bits per pixel (4 colours); " + SAVE_AS + ", " + RECIPES},
+        refusal_case{"bits_3", [] { return bitmap_with([](bytes* f) { put_u16(f, 28, 3); }); }, BAD_DEPTH,
+                     "3 bits per pixel; " + SAVE_AS + ", " + RECIPES},
+        refusal_case{"bits_16", [] { return bitmap_with([](bytes* f) { put_u16(f, 28, 16); }); }, BAD_DEPTH,
+                     "16 bits per pixel (true colour); " + PACK + ", or " + SAVE_AS + ", " + RECIPES},
         refusal_case{"bits_32", [] { return bitmap_with([](bytes* f) { put_u16(f, 28, 32); }); }, BAD_DEPTH,
                      "32 bits per pixel (true colour); " + PACK + ", or " + SAVE_AS + ", " + RECIPES},
         // OS/2: byte 28 lies in the palette, so the depth test refuses it,
@@ -208,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "RLE4 compression (type 2); " + PACK + ", or save it again uncompressed (GIMP: untick \"Run-Length Encoded\"; "
                      "ImageMagick: -compress none)"},
         refusal_case{"rle8", [] { return bitmap_with([](bytes* f) { put_u32(f, 30, 1); }); }, COMPRESSED,
-                     "RLE8 compression (type 1); " + PACK + ", or save it again uncompressed (GIMP: untick \"Run-Length Encoded\"; "
+                     "RLE8 compression (type 1); save it again uncompressed (GIMP: untick \"Run-Length Encoded\"; "
                      "ImageMagick: -compress none)"},
         refusal_case{"bit_fields", [] { return bitmap_with([](bytes* f) { put_u32(f, 30, 3); }); }, COMPRESSED,
                      "bit fields compression (type 3); save it again uncompressed (GIMP: untick \"Run-Length "
