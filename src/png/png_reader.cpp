@@ -405,6 +405,68 @@ bool next_png_band(void* opaque, pixel_band* band)
     return true;
 }
 
+namespace {
+
+// Adam7: the first column and the column step of each pass.
+const uint32_t ADAM7_FIRST_COLUMN[7] = {0, 4, 0, 2, 0, 1, 0};
+const uint32_t ADAM7_COLUMN_STEP[7] = {8, 8, 4, 4, 2, 2, 1};
+
+// The rows of a progressive decode, counted as they come. A pass's row
+// leaves the columns of other passes as they were, so only its own count.
+bool count_rows(spng_ctx* context, const spng_ihdr* header, index_census* census)
+{
+    const bool interlaced = header->interlace_method != SPNG_INTERLACE_NONE;
+    for (;;) {
+        spng_row_info info{};
+        if (spng_get_row_info(context, &info) != 0 || info.pass < 0 || info.pass > 6) {
+            return false;
+        }
+        int error = spng_decode_row(context, decoded_row, header->width);
+        if (error != 0 && error != SPNG_EOI) {
+            return false;
+        }
+        if (interlaced) {
+            for (uint32_t x = ADAM7_FIRST_COLUMN[info.pass]; x < header->width; x += ADAM7_COLUMN_STEP[info.pass]) {
+                census_add(census, decoded_row + x, 1);
+            }
+        } else {
+            census_add(census, decoded_row, header->width);
+        }
+        if (error == SPNG_EOI) {
+            return true;
+        }
+    }
+}
+
+} // namespace
+
+void count_png_indices(png_reader* reader)
+{
+    std::memset(&reader->census, 0, sizeof reader->census);
+    reader->fault_transparent = false;
+    png_reader again;
+    std::memset(&again, 0, sizeof again);
+    again.file = reader->file;
+    spng_ctx* context = spng_ctx_new(0);
+    if (context == nullptr) {
+        return;
+    }
+    spng_set_png_stream(context, read_png_bytes, &again);
+    spng_set_chunk_limits(context, CHUNK_LIMIT, CHUNK_LIMIT);
+    spng_ihdr header{};
+    if (spng_get_ihdr(context, &header) == 0 && header.color_type == SPNG_COLOR_TYPE_INDEXED &&
+        header.bit_depth == 8 && header.width <= WIDEST_DECODED_ROW) {
+        spng_trns transparency{};
+        if (spng_get_trns(context, &transparency) == 0 && reader->fault_index < transparency.n_type3_entries) {
+            reader->fault_transparent = transparency.type3_alpha[reader->fault_index] == 0;
+        }
+        if (spng_decode_image(context, nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE) == 0) {
+            reader->census.counted = count_rows(context, &header, &reader->census);
+        }
+    }
+    spng_ctx_free(context);
+}
+
 void close_png(png_reader* reader)
 {
     if (reader->context != nullptr) {

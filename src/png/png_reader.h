@@ -10,6 +10,7 @@
 // reader's status says which.
 #pragma once
 
+#include "encode/index_census.h"
 #include "encode/palette.h"
 #include "limits/limits.h"
 #include "encode/pixel_band.h"
@@ -63,6 +64,9 @@ struct png_reader {
     uint32_t fault_x;     // the first pixel with a refused index
     uint32_t fault_y;
     uint32_t fault_index;
+    // Filled by count_png_indices after png_index_too_high:
+    index_census census;     // the indices every pixel of the image uses
+    bool fault_transparent;  // fault_index is a palette entry of alpha 0 (tRNS)
 };
 
 // True when the file starts with the 8-byte PNG signature.
@@ -77,5 +81,12 @@ png_status open_png(png_reader* reader, read_window* input, image_palette* color
 // read or holds a refused index (reader->status says which). With the last
 // band the rest of the file is read too, up to IEND.
 bool next_png_band(void* reader, pixel_band* band);
+
+// After png_index_too_high, to explain it: decodes the whole image again
+// from the start of the file with a context of its own and counts every
+// pixel's index (only an 8-bit image has indices of 16 or more), and reads
+// whether the refused index is transparent. reader->census.counted stays
+// false when the image does not decode to its end.
+void count_png_indices(png_reader* reader);
 
 void close_png(png_reader* reader);
