@@ -191,7 +191,7 @@ TEST(few_descriptors, each_limit_completes_or_changes_nothing)
     const bytes bitmap = make_bmp(random_picture(64, 32, 6));
     const std::map<std::string, bytes> fresh = reference_outputs(bitmap, run_mode::map);
     int refused = 0;
-    for (int limit = 4; limit <= 12; ++limit) {
+    for (int limit = 4; limit <= 16; ++limit) {
         SCOPED_TRACE("ulimit -n " + std::to_string(limit));
         scratch_dir dir;
         dir.write("t.bmp", bitmap);
@@ -206,6 +206,10 @@ TEST(few_descriptors, each_limit_completes_or_changes_nothing)
             EXPECT_EQ((std::vector<std::string>{"t.bmp", "t.gfx", "t.map", "t.pal"}), dir.listing());
             continue;
         }
+        EXPECT_EQ(std::vector<std::string>{}, changed_paths(before, snapshot(dir.path())));
+        if (run.status == 127) {
+            continue; // too few for the loader to open the libraries (how many are left depends on the caller)
+        }
         ++refused;
         EXPECT_EQ(255, run.status);
         const bool cant_open = run.output == refusal_output(cant_open_line("t.bmp"));
@@ -215,7 +219,6 @@ TEST(few_descriptors, each_limit_completes_or_changes_nothing)
         }
         EXPECT_TRUE(cant_open || cant_create) << run.output;
         EXPECT_NE(std::string::npos, run.errors.find("Too many open files")) << run.errors;
-        EXPECT_EQ(std::vector<std::string>{}, changed_paths(before, snapshot(dir.path())));
     }
     EXPECT_GE(refused, 3) << "the limits never bit";
 }
