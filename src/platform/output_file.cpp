@@ -456,11 +456,18 @@ bool output_finish(write_stream* stream)
         return stream->error == 0;
     }
     stream_flush(stream);
-    // A file system that writes late (NFS) reports a lost write at the close.
-    if (close_file(stream->descriptor) != 0) {
-        note_failure(stream, errno);
+    return stream->error == 0;
+}
+
+bool output_close(write_stream* stream)
+{
+    if (stream->descriptor >= 0) {
+        // A file system that writes late (NFS) reports a lost write here.
+        if (close_file(stream->descriptor) != 0) {
+            note_failure(stream, errno);
+        }
+        stream->descriptor = -1;
     }
-    stream->descriptor = -1;
     return stream->error == 0;
 }
 
