@@ -307,7 +307,7 @@ int prepare_open_file(write_stream* stream, const char* path)
     struct stat opened;
     if (fstat(descriptor, &opened) != 0 || S_ISREG(opened.st_mode) || S_ISDIR(opened.st_mode)) {
         close_file(descriptor);
-        return OUTPUT_IS_STANDARD_STREAM;
+        return is_standard_stream_file(opened) ? OUTPUT_IS_STANDARD_STREAM : OUTPUT_NAMES_DESCRIPTOR;
     }
     fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     stream->descriptor = descriptor;
@@ -502,7 +502,9 @@ const char* output_error_text(int error)
     case OUTPUT_PATH_TOO_LONG:
         return "the path is too long once its links are followed";
     case OUTPUT_IS_STANDARD_STREAM:
-        return "is this run's own standard input, output or error, which the console text goes to; name another file";
+        return "is this run's own standard output or error, which the console text goes to; name another file";
+    case OUTPUT_NAMES_DESCRIPTOR:
+        return "names an open file by its descriptor, which cannot be replaced; name the file itself";
     case OUTPUT_OWNED_BY_OTHER:
         return "belongs to another user, in a directory where only a file's owner may replace it";
     default:

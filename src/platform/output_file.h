@@ -62,7 +62,8 @@ struct write_stream {
 constexpr int OUTPUT_IS_FIFO = -1;
 constexpr int OUTPUT_IS_SOCKET = -2;
 constexpr int OUTPUT_PATH_TOO_LONG = -3;
-constexpr int OUTPUT_IS_STANDARD_STREAM = -4; // the run's own standard input, output or error
+constexpr int OUTPUT_IS_STANDARD_STREAM = -4; // the run's own standard output or error
+constexpr int OUTPUT_NAMES_DESCRIPTOR = -6;   // a regular file by descriptor (/dev/fd/N): no name to replace
 constexpr int OUTPUT_OWNED_BY_OTHER = -5;     // another user's file in a sticky directory: cannot be replaced
 
 // Prepares the output `path`, writing through `buffer` (`capacity` bytes,
