@@ -180,11 +180,13 @@ INSTANTIATE_TEST_SUITE_P(
                          });
                      },
                      BAD_DEPTH,
-                     "an OS/2 bitmap (12-byte header); " + PACK + ", or " + SAVE_AS + " with a Windows header of 40 bytes or more, " +
+                     "an OS/2 bitmap (12-byte header); " + PACK + ", or " + SAVE_AS +
+                         " with a Windows header of 40 bytes or more, " +
                          RECIPES},
         refusal_case{"os2_byte_28_is_4", [] { return bitmap_with([](bytes* f) { put_u32(f, 14, 12); }); },
                      SHORT_HEADER,
-                     "an OS/2 bitmap (12-byte header); " + PACK + ", or " + SAVE_AS + " with a Windows header of 40 bytes or more, " +
+                     "an OS/2 bitmap (12-byte header); " + PACK + ", or " + SAVE_AS +
+                         " with a Windows header of 40 bytes or more, " +
                          RECIPES},
         refusal_case{"header_16", [] { return bitmap_with([](bytes* f) { put_u32(f, 14, 16); }); }, SHORT_HEADER,
                      "a 16-byte information header; " + SAVE_AS + " with a Windows header of 40 bytes or more, " +
@@ -211,7 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "a text file, not a BMP; " + SAVE_AS + ", " + RECIPES},
         refusal_case{"empty", [] { return bytes{}; }, TOO_SHORT, "the file is empty; " + SAVE_AS + ", " + RECIPES},
         refusal_case{"rle4", [] { return bitmap_with([](bytes* f) { put_u32(f, 30, 2); }); }, COMPRESSED,
-                     "RLE4 compression (type 2); " + PACK + ", or save it again uncompressed (GIMP: untick \"Run-Length Encoded\"; "
+                     "RLE4 compression (type 2); " + PACK +
+                         ", or save it again uncompressed (GIMP: untick \"Run-Length Encoded\"; "
                      "ImageMagick: -compress none)"},
         refusal_case{"rle8", [] { return bitmap_with([](bytes* f) { put_u32(f, 30, 1); }); }, COMPRESSED,
                      "RLE8 compression (type 1); save it again uncompressed (GIMP: untick \"Run-Length Encoded\"; "

@@ -209,9 +209,12 @@ TEST(png_size_hints, give_crop_and_pad_sizes)
         int height;
         std::string details;
     };
-    for (const size_case& c : {size_case{70, 46, "70 x 46 pixels, not multiples of 8: crop to 64 x 40 or pad to 72 x 48"},
-                               size_case{8, 12, "8 x 12 pixels, not multiples of 8: crop to 8 x 8 or pad to 8 x 16"},
-                               size_case{5, 16, "5 x 16 pixels, not multiples of 8: pad to 8 x 16"}}) {
+    const size_case cases[] = {
+        {70, 46, "70 x 46 pixels, not multiples of 8: crop to 64 x 40 or pad to 72 x 48"},
+        {8, 12, "8 x 12 pixels, not multiples of 8: crop to 8 x 8 or pad to 8 x 16"},
+        {5, 16, "5 x 16 pixels, not multiples of 8: pad to 8 x 16"},
+    };
+    for (const size_case& c : cases) {
         scratch_dir dir;
         dir.write("title.png", make_png(blank_picture(c.width, c.height)));
         tool_result run = run_tool(dir.path(), {"title.png"});
