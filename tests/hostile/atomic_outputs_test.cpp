@@ -613,10 +613,10 @@ TEST(linked_outputs, permissions_and_hard_links_kept)
     ASSERT_EQ(0, stat(dir.file("t.gfx").c_str(), &info));
     EXPECT_EQ(0640u, info.st_mode & 0777);
     EXPECT_EQ(expected_color_tiles(image), dir.read("t.gfx"));
-    // A file with other names is rewritten where it is, as before: each name
-    // shows the new palette.
+    // A file with other names is replaced like any other, as compilers and
+    // sed -i do: the other name keeps the earlier file.
     EXPECT_EQ(32u, dir.read("t.pal").size());
-    EXPECT_EQ(dir.read("t.pal"), dir.read("kept.pal"));
+    EXPECT_EQ((bytes{6}), dir.read("kept.pal"));
     EXPECT_EQ((std::vector<std::string>{"kept.pal", "t.bmp", "t.gfx", "t.pal"}), dir.listing());
 }
 

@@ -260,9 +260,10 @@ TEST_P(existing_outputs, a_read_only_directory_gets_no_file)
     EXPECT_EQ(std::vector<std::string>{}, changed_paths(before, snapshot(dir.path())));
 }
 
-// No temporary file can be made there, but the outputs can be written: they
-// are, in place, as before.
-TEST_P(existing_outputs, read_only_dir_rewritten_in_place)
+// No temporary file can be made there, although the outputs themselves could
+// be written: no output is ever rewritten in place, so the run fails with
+// "can't create" and the system's reason before anything is changed.
+TEST_P(existing_outputs, read_only_dir_with_writable_outputs_is_refused)
 {
     scratch_dir dir;
     restricted_runner runner(dir);
@@ -277,11 +278,10 @@ TEST_P(existing_outputs, read_only_dir_rewritten_in_place)
     ASSERT_EQ(0, chmod(dir.file("art").c_str(), 0555));
     disk_snapshot before = snapshot(dir.path());
     tool_result run = runner.run(mode_args("art/t.bmp", GetParam()));
-    EXPECT_EQ(0, run.status) << run.errors;
-    EXPECT_EQ(success_output(16, 8, GetParam()), run.output);
-    EXPECT_EQ(mode_outputs("art/t.", GetParam()), changed_paths(before, snapshot(dir.path())));
-    EXPECT_EQ(GetParam() == run_mode::mono ? expected_mono_tiles(image) : expected_color_tiles(image),
-              dir.read("art/t.gfx"));
+    EXPECT_EQ(255, run.status);
+    EXPECT_EQ(refusal_output(cant_create_line("art/t.gfx")), run.output);
+    EXPECT_EQ("tilvex: 'art/t.gfx': Permission denied\n", run.errors);
+    EXPECT_EQ(std::vector<std::string>{}, changed_paths(before, snapshot(dir.path())));
 }
 
 INSTANTIATE_TEST_SUITE_P(modes, existing_outputs, testing::ValuesIn(ALL_MODES), mode_test_name);
