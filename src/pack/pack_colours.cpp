@@ -139,7 +139,7 @@ bool choose_colour_zero(const pack_options* options, pack_memory* memory)
                                    (options->group == group_automatic && (transparent || options->has_colour_zero));
         if (!memory->mono_transparent) {
             memory->colour_zero = PICTURE_TRANSPARENT;
-            pack_note("no colour zero: the tiles use the opaque palettes (0-3, 8-11); --transparent makes one");
+            memory->colour_zero_reason = "none";
             return true;
         }
     }
@@ -161,8 +161,7 @@ bool choose_colour_zero(const pack_options* options, pack_memory* memory)
         why = "the most frequent colour";
     }
     memory->colour_zero_given = options->has_colour_zero;
-    pack_note("colour zero is %s (%s): set the backdrop to it",
-              describe_colour(memory->colour_zero & PICTURE_TRANSPARENT ? 0 : memory->colour_zero).text, why);
+    memory->colour_zero_reason = why;
     return true;
 }
 
@@ -277,4 +276,16 @@ bool gather_colour_sets(const pack_options* options, pack_memory* memory)
         memory->indexed.set[n] = static_cast<int16_t>(found);
     }
     return true;
+}
+
+void note_colour_zero(const pack_memory* memory)
+{
+    if (memory->mono_transparent == false && memory->colour_zero_reason != nullptr &&
+        std::strcmp(memory->colour_zero_reason, "none") == 0) {
+        pack_note("no colour zero: the tiles use the opaque palettes (0-3, 8-11); --transparent makes one");
+        return;
+    }
+    pack_note("colour zero is %s (%s): set the backdrop to it",
+              describe_colour(memory->colour_zero & PICTURE_TRANSPARENT ? 0 : memory->colour_zero).text,
+              memory->colour_zero_reason);
 }

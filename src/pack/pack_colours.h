@@ -7,8 +7,8 @@
 #include "pack/pack_memory.h"
 #include "pack/pack_options.h"
 
-// Chooses colour zero and, in ws, the palette group, and names colour zero
-// on standard error. False after a refusal's line.
+// Chooses colour zero and, in ws, the palette group, and says why in
+// memory->colour_zero_reason. False after a refusal's line.
 bool choose_colour_zero(const pack_options* options, pack_memory* memory);
 
 // Fills memory->sets and each colour tile's set; false after a refusal's
@@ -17,6 +17,9 @@ bool gather_colour_sets(const pack_options* options, pack_memory* memory);
 
 // The colours a palette holds besides colour zero in this pack.
 int32_t palette_capacity(const pack_options* options, const pack_memory* memory);
+
+// Names colour zero on standard error, for a run that succeeded.
+void note_colour_zero(const pack_memory* memory);
 
 // The LCD level of a 12-bit colour (0 the brightest, 15 black).
 int32_t lcd_level(uint16_t colour);

@@ -100,6 +100,7 @@ int run_pack(int argc, char** argv)
     if (!store_pack_tiles(options, memory) || !write_pack_outputs(options, memory, &run->names)) {
         return finish(run, PACK_FAILED);
     }
+    note_colour_zero(memory);
     print_summary(run);
     release_cleanup_signals(&memory->held);
     return finish(run, 0);

@@ -100,6 +100,7 @@ struct pack_memory {
     colour_tiles colours;
     uint16_t colour_zero;    // a 12-bit colour, or PICTURE_TRANSPARENT: only transparent pixels
     bool colour_zero_given;
+    const char* colour_zero_reason; // how it was chosen, for the note on standard error
     bool compatible;         // a single indexed picture of indices 0-15 keeps its palette and indices
     given_palettes given;
     bool mono_transparent;   // ws: the tiles go to the transparent palettes
