@@ -139,7 +139,7 @@ void parse_fields(const unsigned char* bytes, header_fields* fields)
     }
 }
 
-const char* const CHANNEL_NAMES[4] = {"red", "green", "blue", "alpha"};
+const char* const CHANNEL_NAMES[4] = {"a red", "a green", "a blue", "an alpha"};
 
 // Checks one mask: set bits, contiguous, within the pixel.
 picture_status take_mask(picture_reader* reader, uint32_t bits, int m, uint32_t mask, bitmap_channel* channel)
@@ -152,12 +152,12 @@ picture_status take_mask(picture_reader* reader, uint32_t bits, int m, uint32_t 
         if (m == 3) {
             return picture_ok; // no alpha channel
         }
-        return refuse_picture(reader, picture_damaged, "%u bits per pixel with a %s mask of 0x%0*X is not a valid bitfield",
+        return refuse_picture(reader, picture_damaged, "%u bits per pixel with %s mask of 0x%0*X is not a valid bitfield",
                               bits, CHANNEL_NAMES[m], digits, mask);
     }
     if (bits < 32 && (mask >> bits) != 0) {
         return refuse_picture(reader, picture_damaged,
-                              "%u bits per pixel with a %s mask of 0x%0*X is not a valid bitfield: it has bits past the "
+                              "%u bits per pixel with %s mask of 0x%0*X is not a valid bitfield: it has bits past the "
                               "pixel's %u",
                               bits, CHANNEL_NAMES[m], digits, mask, bits);
     }
@@ -168,7 +168,7 @@ picture_status take_mask(picture_reader* reader, uint32_t bits, int m, uint32_t 
     const uint32_t run = mask >> shift;
     if ((run & (run + 1)) != 0) {
         return refuse_picture(reader, picture_damaged,
-                              "%u bits per pixel with a %s mask of 0x%0*X is not a valid bitfield: its bits are not "
+                              "%u bits per pixel with %s mask of 0x%0*X is not a valid bitfield: its bits are not "
                               "contiguous",
                               bits, CHANNEL_NAMES[m], digits, mask);
     }
@@ -215,7 +215,7 @@ picture_status take_masks(picture_reader* reader, const header_fields& fields)
             if ((masks[a] & masks[b]) != 0) {
                 const int digits = fields.bits == 16 ? 4 : 8;
                 return refuse_picture(reader, picture_damaged,
-                                      "%u bits per pixel with a %s mask of 0x%0*X and a %s mask of 0x%0*X is not a valid "
+                                      "%u bits per pixel with %s mask of 0x%0*X and %s mask of 0x%0*X is not a valid "
                                       "bitfield: they share bits",
                                       fields.bits, CHANNEL_NAMES[a], digits, masks[a], CHANNEL_NAMES[b], digits,
                                       masks[b]);
@@ -275,21 +275,21 @@ picture_status check_encoding(picture_reader* reader, const header_fields& field
 void describe_bitmap_kind(picture_reader* reader)
 {
     const bitmap_state& bitmap = reader->bitmap;
-    char depth[24];
-    if (bitmap.encoding == bitmap_rle8) {
-        std::snprintf(depth, sizeof depth, "RLE8");
-    } else if (bitmap.encoding == bitmap_rle4) {
-        std::snprintf(depth, sizeof depth, "RLE4");
-    } else if (bitmap.bits == 16 && bitmap.alpha) {
-        std::snprintf(depth, sizeof depth, "16-bit (%d-%d-%d-%d)", bitmap.opacity.bits, bitmap.red.bits,
-                      bitmap.green.bits, bitmap.blue.bits);
-    } else if (bitmap.bits == 16) {
-        std::snprintf(depth, sizeof depth, "16-bit (%d-%d-%d)", bitmap.red.bits, bitmap.green.bits, bitmap.blue.bits);
-    } else {
+    char depth[8];
+    if (bitmap.encoding == bitmap_plain) {
         std::snprintf(depth, sizeof depth, "%d-bit", bitmap.bits);
+    } else {
+        std::snprintf(depth, sizeof depth, "%s", bitmap.encoding == bitmap_rle8 ? "RLE8" : "RLE4");
     }
-    std::snprintf(reader->facts.kind, sizeof reader->facts.kind, "%s%s BMP%s%s", bitmap.os2 ? "OS/2 " : "", depth,
-                  bitmap.bits == 32 && bitmap.alpha ? " with alpha" : "", bitmap.top_down ? ", top-down" : "");
+    char layout[24] = "";
+    if (bitmap.bits == 16 && bitmap.alpha) {
+        std::snprintf(layout, sizeof layout, " (%d-%d-%d-%d)", bitmap.opacity.bits, bitmap.red.bits, bitmap.green.bits,
+                      bitmap.blue.bits);
+    } else if (bitmap.bits == 16) {
+        std::snprintf(layout, sizeof layout, " (%d-%d-%d)", bitmap.red.bits, bitmap.green.bits, bitmap.blue.bits);
+    }
+    std::snprintf(reader->facts.kind, sizeof reader->facts.kind, "%s%s BMP%s%s%s", bitmap.os2 ? "OS/2 " : "", depth,
+                  layout, bitmap.bits == 32 && bitmap.alpha ? " with alpha" : "", bitmap.top_down ? ", top-down" : "");
 }
 
 namespace {

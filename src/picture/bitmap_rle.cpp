@@ -108,7 +108,7 @@ picture_status run_rle_row(picture_reader* reader, rle_walk* walk, uint8_t* indi
             const uint32_t up = move[3];
             if (walk->x + right > width || walk->row + up >= height) {
                 return refuse_picture(reader, picture_damaged,
-                                      "a %s delta of %u right and %u rows in row %u moves past the picture",
+                                      "an %s delta of %u right and %u rows in row %u moves past the picture",
                                       encoding_name(reader), right, up, picture_row(reader, walk->row));
             }
             walk->position += 4;

@@ -88,6 +88,8 @@ picture_status refuse_error(picture_reader* reader, int error)
     case SPNG_EZLIB_INIT:
     case SPNG_EIDAT_STREAM:
         return refuse_picture(reader, picture_damaged, "the image data does not decompress: %s", spng_strerror(error));
+    case SPNG_ENOPLTE:
+        return refuse_picture(reader, picture_damaged, "an indexed PNG without a palette (PLTE chunk)");
     case SPNG_EIDAT_TOO_SHORT:
         return refuse_picture(reader, picture_damaged, "the image data ends after %u of the picture's %u rows",
                               static_cast<unsigned>(png.rows_done), static_cast<unsigned>(reader->facts.height));
@@ -234,8 +236,8 @@ picture_status open_png_picture(picture_reader* reader)
     const int64_t whole = static_cast<int64_t>(png->sample_row_bytes) * header.height;
     if (png->interlaced && whole > PICTURE_INTERLACED_MOST_BYTES) {
         return refuse_picture(reader, picture_unsupported,
-                              "an interlaced %u x %u %s is held whole: %lld bytes of rows, %lld at most; save it without "
-                              "interlacing",
+                              "%u x %u pixels, %s: an interlaced picture is held whole, here %lld bytes of rows, %lld "
+                              "at most; save it without interlacing",
                               header.width, header.height, reader->facts.kind, static_cast<long long>(whole),
                               static_cast<long long>(PICTURE_INTERLACED_MOST_BYTES));
     }
