@@ -248,3 +248,31 @@ overload_result overload_search(const reduced_sets* sets, int32_t k, const set_p
     }
     return result;
 }
+
+int32_t shed_overload(const reduced_sets* sets, int32_t k, overload_state* state, set_packing* packing)
+{
+    clear_state(state, k, sets->value_count);
+    for (int32_t s = 0; s < sets->count; ++s) {
+        put_set(sets, state, s, packing->set_palette[s]);
+    }
+    const int32_t over_total = total_over(state, k, sets->capacity);
+    for (int32_t p = 0; p < k; ++p) {
+        while (state->size[p] > sets->capacity) {
+            int32_t chosen = -1;
+            int32_t chosen_loss = -1;
+            for (int32_t m = 0; m < state->member_count[p]; ++m) {
+                const int32_t set = state->members[p][m];
+                const int32_t loss = loss_from(sets, state, set);
+                if (chosen < 0 || loss > chosen_loss ||
+                    (loss == chosen_loss && (sets->size[set] < sets->size[chosen] ||
+                                             (sets->size[set] == sets->size[chosen] && set < chosen)))) {
+                    chosen = set;
+                    chosen_loss = loss;
+                }
+            }
+            take_set(sets, state, chosen);
+            packing->set_palette[chosen] = -1;
+        }
+    }
+    return over_total;
+}

@@ -20,3 +20,9 @@ struct overload_result {
 overload_result overload_search(const reduced_sets* sets, int32_t k, const set_packing* start, plan_random* random,
                                 step_budget* budget, overload_state* state, set_packing* packing,
                                 set_packing* least);
+
+// From a packing into k palettes that may be over capacity: takes sets out
+// of each overloaded palette (the one whose leaving frees most colours
+// first, then the smaller, then the lower numbered) until it fits; their
+// palette becomes -1. Returns the colours the palettes were over capacity.
+int32_t shed_overload(const reduced_sets* sets, int32_t k, overload_state* state, set_packing* packing);

@@ -60,10 +60,14 @@ struct palette_plan {
 
     // Added with the planner.
     plan_status status;
+    int32_t packed_palettes; // palettes in colours[]: palette_count, or when refused those of the packing below
     bool proven_best;        // palette_count == lower_bound
     int32_t distinct_colours; // over all sets
     int32_t reduced_sets;    // distinct sets not contained in another
-    // Refusal facts (status plan_too_many_palettes or plan_set_too_large):
+    // Refusal facts. With plan_too_many_palettes, colours, colour_count and
+    // set_palette describe the best packing into most_palettes palettes
+    // found (in the same order), the sets left out of it at palette -1;
+    // sets larger than capacity are at -1 in every plan.
     int32_t too_large_count; // sets with more colours than capacity
     int32_t outside_count;   // sets left out of the best packing into most_palettes found
     int32_t colours_over;    // colours to drop so that the sets left out fit too (the fewest found)

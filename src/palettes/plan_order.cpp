@@ -70,6 +70,9 @@ int32_t order_packing(const reduced_sets* sets, const set_packing* packing, fina
             values[c] = sets->value_of[sets->colours[s][c]];
         }
         const int32_t p = packing->set_palette[s];
+        if (p < 0) {
+            continue;
+        }
         merge_into(work->colours[p], &work->size[p], values, sets->size[s]);
     }
     int32_t previous_total = total_size(work) + 1;

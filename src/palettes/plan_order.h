@@ -8,7 +8,8 @@
 
 // From a packing of the reduced sets (at most PLAN_SEARCH_PALETTES
 // palettes) to the ordered palettes and each request set's palette
-// (request_palette; -1 for sets larger than capacity). Returns the palettes.
+// (request_palette; -1 for sets larger than capacity or in no palette).
+// Reduced sets of palette -1 are left out. Returns the palettes.
 int32_t order_packing(const reduced_sets* sets, const set_packing* packing, final_palettes* work,
                       final_palettes* ordered, int16_t* request_palette);
 

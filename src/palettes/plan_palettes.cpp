@@ -28,6 +28,7 @@ void clear_plan(palette_plan* plan)
     }
     std::fill(plan->set_palette, plan->set_palette + PLAN_MOST_SETS, 0);
     plan->status = plan_bad_request;
+    plan->packed_palettes = 0;
     plan->proven_best = false;
     plan->distinct_colours = 0;
     plan->reduced_sets = 0;
@@ -57,7 +58,8 @@ int32_t count_distinct_colours(const plan_request* request)
 void write_palettes(const final_palettes* ordered, const reduced_sets* sets, const int16_t* request_palette,
                     palette_plan* plan)
 {
-    for (int32_t p = 0; p < std::min(ordered->count, PLAN_MOST_PALETTES); ++p) {
+    plan->packed_palettes = std::min(ordered->count, PLAN_MOST_PALETTES);
+    for (int32_t p = 0; p < plan->packed_palettes; ++p) {
         std::copy(ordered->colours[p], ordered->colours[p] + ordered->size[p], plan->colours[p]);
         plan->colour_count[p] = ordered->size[p];
     }
@@ -122,6 +124,31 @@ void descend(const reduced_sets* sets, int32_t lower, plan_random* random, step_
         std::copy(workspace->trial.set_palette, workspace->trial.set_palette + sets->count, best->set_palette);
         best->palette_count = workspace->trial.palette_count;
         compact_packing(sets->count, best);
+    }
+}
+
+// The best packing into most_palettes found, the sets it leaves out and
+// the colours over capacity it had; its palettes go into the plan.
+void refusal_facts(const plan_request* request, const reduced_sets* sets, plan_random* random, int64_t steps,
+                   palette_plan* plan, plan_workspace* workspace)
+{
+    const int32_t k = request->most_palettes;
+    step_budget budget{0, steps};
+    const set_packing* start = workspace->best.palette_count <= PLAN_SEARCH_PALETTES ? &workspace->best : nullptr;
+    overload_search(sets, k, start, random, &budget, &workspace->overload, &workspace->trial, &workspace->least);
+    plan->steps_used += budget.used;
+    plan->colours_over = shed_overload(sets, k, &workspace->overload, &workspace->least);
+    workspace->least.palette_count = k;
+    order_packing(sets, &workspace->least, &workspace->palettes, &workspace->sorted, workspace->request_palette);
+    for (int32_t p = 0; p < PLAN_MOST_PALETTES; ++p) {
+        plan->colour_count[p] = 0;
+    }
+    write_palettes(&workspace->sorted, sets, workspace->request_palette, plan);
+    for (int32_t s = 0; s < request->set_count; ++s) {
+        if (sets->request_size[s] >= 0 && workspace->request_palette[s] < 0) {
+            plan->set_fate[s] = set_outside;
+            ++plan->outside_count;
+        }
     }
 }
 
@@ -202,13 +229,6 @@ void plan_palettes(const plan_request* request, palette_plan* plan, plan_workspa
     plan->fits = !too_many && plan->too_large_count == 0;
     plan->status = plan->too_large_count > 0 ? plan_set_too_large : too_many ? plan_too_many_palettes : plan_fits;
     if (too_many) {
-        // Sets in the palettes beyond those allowed are outside.
-        for (int32_t s = 0; s < request->set_count; ++s) {
-            if (sets->request_size[s] >= 0 &&
-                (plan->set_palette[s] < 0 || plan->set_palette[s] >= request->most_palettes)) {
-                plan->set_fate[s] = set_outside;
-                ++plan->outside_count;
-            }
-        }
+        refusal_facts(request, sets, &random, budget.limit / 10, plan, workspace);
     }
 }

@@ -43,6 +43,9 @@ std::string plan_faults(const planned& run, int32_t capacity)
     if (!plan.fits) {
         return faults.str();
     }
+    if (plan.packed_palettes != plan.palette_count) {
+        faults << "packed " << plan.packed_palettes << " of " << plan.palette_count << " palettes; ";
+    }
     const std::vector<colour_list> palettes = plan_palettes_of(plan);
     for (size_t p = 0; p < palettes.size(); ++p) {
         if (static_cast<int32_t>(palettes[p].size()) > capacity) {
@@ -77,7 +80,7 @@ std::string plan_faults(const planned& run, int32_t capacity)
 std::vector<colour_list> plan_palettes_of(const palette_plan& plan)
 {
     std::vector<colour_list> palettes;
-    for (int32_t p = 0; p < std::min(plan.palette_count, PLAN_MOST_PALETTES); ++p) {
+    for (int32_t p = 0; p < plan.packed_palettes; ++p) {
         palettes.emplace_back(plan.colours[p], plan.colours[p] + plan.colour_count[p]);
     }
     return palettes;
