@@ -396,6 +396,40 @@ TEST(full_disk, behind_a_link_keeps_link_and_target)
     EXPECT_EQ(std::vector<std::string>{"art.gfx"}, on_small_disk) << "the temporary file is gone";
 }
 
+// A file system with no free inode: no temporary file can be made, so the
+// run fails with "can't create" and the system's reason before anything is
+// changed (the earlier graphics file was once emptied and rewritten).
+TEST(full_disk, without_a_free_inode_changes_nothing)
+{
+    for (run_mode mode : ALL_MODES) {
+        SCOPED_TRACE(mode_name(mode));
+        scratch_dir dir;
+        ASSERT_EQ(0, mkdir(dir.file("small").c_str(), 0755));
+        small_mount disk(dir.file("small"), "1m,nr_inodes=16");
+        if (!disk.skip_reason().empty()) {
+            GTEST_SKIP() << disk.skip_reason();
+        }
+        dir.write("small/t.bmp", make_bmp(random_picture(64, 64, 4)));
+        dir.write("small/t.gfx", numbered(20480, 7));
+        dir.write("small/t.pal", numbered(32, 8));
+        for (int filler = 0;; ++filler) {
+            int descriptor = open(dir.file("small/filler" + std::to_string(filler)).c_str(), O_WRONLY | O_CREAT, 0644);
+            if (descriptor < 0) {
+                ASSERT_EQ(ENOSPC, errno);
+                break;
+            }
+            close(descriptor);
+            ASSERT_LT(filler, 100) << "the inodes never ran out";
+        }
+        disk_snapshot before = snapshot(dir.path());
+        tool_result run = run_tool(dir.path(), mode_args("small/t.bmp", mode));
+        EXPECT_EQ(255, run.status);
+        EXPECT_EQ(banner_text() + cant_create_line("small/t.gfx") + "\n", run.output);
+        EXPECT_EQ("tilvex: 'small/t.gfx': No space left on device\n", run.errors);
+        EXPECT_EQ(std::vector<std::string>{}, changed_paths(before, snapshot(dir.path())));
+    }
+}
+
 // ---- two runs at once
 
 // art.bmp and art.small.bmp both write art.gfx and art.pal. Runs of them at
