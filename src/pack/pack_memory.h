@@ -7,6 +7,7 @@
 #include "pack/pack_limits.h"
 #include "palettes/palette_plan.h"
 #include "palettes/plan_workspace.h"
+#include "palettes/swap_order.h"
 #include "picture/picture.h"
 #include "picture/picture_reader.h"
 #include "platform/output_file.h"
@@ -112,6 +113,8 @@ struct pack_memory {
     plan_request request;
     palette_plan plan;
     plan_workspace workspace;
+    swap_tile swap_tiles[SWAP_MOST_TILES]; // the colour tiles as shapes, for the colours' order
+    swap_workspace swap_work;
     pack_palettes palettes;
     index_tiles indexed;
     tile_store store;

@@ -9,6 +9,7 @@
 #include "palettes/palette_plan.h"
 #include "platform/read_window.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -140,6 +141,31 @@ void name_left_out_sets(const pack_memory* memory)
     }
 }
 
+// The colours within each palette put in the order that lets tiles of one
+// shape in different palettes share a stored tile (palettes/swap_order.h).
+// Colour modes only, and only within the planner's bound on tiles.
+void order_for_swaps(const pack_options* options, pack_memory* memory)
+{
+    const colour_tiles* store = &memory->colours;
+    if (options->mode == tile_mode_ws || store->count > SWAP_MOST_TILES || memory->plan.palette_count < 2) {
+        return;
+    }
+    for (int32_t n = 0; n < store->count; ++n) {
+        uint16_t pixels[TILE_PIXELS];
+        for (int32_t i = 0; i < TILE_PIXELS; ++i) {
+            const uint16_t value = store->tiles[n].pixels[i];
+            pixels[i] = (value & PICTURE_TRANSPARENT) ? memory->colour_zero : value;
+        }
+        swap_tile* tile = &memory->swap_tiles[n];
+        if (!shape_of_tile(pixels, memory->colour_zero, &tile->shape)) {
+            return;
+        }
+        tile->palette = memory->plan.set_palette[memory->indexed.set[n]];
+        tile->weight = store->uses[n] > INT32_MAX ? INT32_MAX : static_cast<int32_t>(store->uses[n]);
+    }
+    order_palette_colours(memory->swap_tiles, store->count, &memory->plan, &memory->swap_work);
+}
+
 bool plan_with_search(const pack_options* options, pack_memory* memory)
 {
     int32_t numbers[PACK_PALETTES];
@@ -167,6 +193,7 @@ bool plan_with_search(const pack_options* options, pack_memory* memory)
         pack_note("raise --palettes or lower --palette-base, or use fewer colours in the tiles named");
         return false;
     }
+    order_for_swaps(options, memory);
     pack_palettes* palettes = &memory->palettes;
     palettes->count = plan->palette_count;
     palettes->lower_bound = plan->lower_bound;

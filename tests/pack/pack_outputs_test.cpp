@@ -354,11 +354,12 @@ TEST(pack_palettes, tiles_of_many_colours_take_several_palettes_and_draw_back_ex
 
 TEST(pack_palettes, a_palette_swap_shares_the_stored_tiles)
 {
-    // Four shapes drawn in warm colours, then in cold ones of the same order;
-    // a fifth tile of each kind brings 12 more colours, so that the two kinds
-    // take two palettes, in which the shapes' colours have the same entries.
+    // Four shapes drawn in warm colours, then in cold ones (whose values
+    // sort in another order); a fifth tile of each kind brings 12 more
+    // colours, so that the two kinds take two palettes. The cold palette's
+    // colours are put at the entries of their warm counterparts.
     const std::vector<uint32_t> warm = {DOMINANT, 0xFF100000, 0xFF200000, 0xFF300000};
-    const std::vector<uint32_t> cold = {DOMINANT, 0xFF000010, 0xFF000020, 0xFF000030};
+    const std::vector<uint32_t> cold = {DOMINANT, 0xFF000030, 0xFF000010, 0xFF000020};
     picture shapes = random_picture(40, 8, 4);
     colour_picture image;
     image.width = 80;
