@@ -47,15 +47,19 @@ struct tile_place {
     int32_t y;
 };
 
-constexpr int32_t COLOUR_HASH_SLOTS = 2 * PACK_MOST_COLOUR_TILES; // a power of two
+constexpr int32_t COLOUR_HASH_SLOTS = 8 * PACK_MOST_COLOUR_TILES; // a power of two, twice the images
 
+// The distinct colour tiles, each with its three mirror images (left-right,
+// top-bottom, both), all hashed: image 4 n + way of tile n, way 0 the tile
+// itself. Only the pages of tiles that exist are ever touched.
 struct colour_tiles {
     colour_tile tiles[PACK_MOST_COLOUR_TILES];
+    colour_tile mirrored[PACK_MOST_COLOUR_TILES][3];
     int32_t count;
     int64_t uses[PACK_MOST_COLOUR_TILES];   // positions that show it
     tile_place first[PACK_MOST_COLOUR_TILES];
-    int32_t hash_head[COLOUR_HASH_SLOTS];   // first tile of each hash chain, -1 for none
-    int32_t hash_next[PACK_MOST_COLOUR_TILES];
+    int32_t hash_head[COLOUR_HASH_SLOTS];   // first image of each hash chain, -1 for none
+    int32_t hash_next[4 * PACK_MOST_COLOUR_TILES];
 };
 
 // Index values a palette step gives each colour tile: its palette (counted
