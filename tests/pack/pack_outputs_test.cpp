@@ -394,6 +394,66 @@ TEST(pack_palettes, a_palette_swap_shares_the_stored_tiles)
     EXPECT_LE(dir.read("swap.gfx").size(), 6u * 32);
 }
 
+TEST(pack_palettes, pictures_in_another_order_need_the_same_palettes)
+{
+    // Three pictures whose tiles draw from 5 overlapping families of 8
+    // colours: several palettes, whichever picture comes first.
+    std::vector<std::vector<uint32_t>> families;
+    for (uint32_t f = 0; f < 5; ++f) {
+        std::vector<uint32_t> family = {DOMINANT};
+        for (uint32_t c = 0; c < 8; ++c) {
+            const uint32_t value = (f * 5 + c) % 32;
+            family.push_back(0xFF000000u | (value >> 4 & 1) << 23 | (value & 15) << 12 | f << 4);
+        }
+        families.push_back(family);
+    }
+    scratch_dir dir;
+    const char* names[3] = {"a.png", "b.png", "c.png"};
+    std::vector<colour_picture> images;
+    for (int p = 0; p < 3; ++p) {
+        colour_picture image;
+        image.width = 40;
+        image.height = 8;
+        image.argb.assign(40 * 8, 0);
+        for (int t = 0; t < 5; ++t) {
+            const colour_picture tile =
+                random_colour_picture(1, 1, families[static_cast<size_t>((t + p * 2) % 5)], static_cast<uint32_t>(40 + p * 5 + t));
+            for (int y = 0; y < 8; ++y) {
+                for (int x = 0; x < 8; ++x) {
+                    image.set(t * 8 + x, y, tile.at(x, y));
+                }
+            }
+        }
+        dir.write(names[p], make_rgba_png(image));
+        images.push_back(image);
+    }
+    const std::vector<std::vector<std::string>> orders = {
+        {"a.png", "b.png", "c.png"}, {"c.png", "a.png", "b.png"}, {"b.png", "c.png", "a.png"}};
+    std::string palettes_line;
+    for (const std::vector<std::string>& order : orders) {
+        std::vector<std::string> args = {"-o", "pack"};
+        args.insert(args.end(), order.begin(), order.end());
+        const tool_result result = run_pack(dir, args);
+        ASSERT_EQ(result.status, 0) << result.errors;
+        const size_t start = result.output.find(" tiles reused\n") + 14;
+        const std::string line = result.output.substr(start, result.output.find('\n', start) - start);
+        if (palettes_line.empty()) {
+            palettes_line = line;
+            EXPECT_NE(line.rfind("1 palette ", 0), 0u) << line;
+        }
+        EXPECT_EQ(line, palettes_line);
+        // And each picture draws back to its own colours.
+        for (int p = 0; p < 3; ++p) {
+            const std::string map = std::string("pack.") + names[p][0] + ".map";
+            const std::vector<uint16_t> drawn = draw_back(dir.read("pack.gfx"), dir.read("pack.pal"), dir.read(map), 5, 0, 0);
+            for (int i = 0; i < 40 * 8; ++i) {
+                ASSERT_EQ(drawn[static_cast<size_t>(i)], colour12(images[static_cast<size_t>(p)].argb[static_cast<size_t>(i)]))
+                    << map << " pixel " << i;
+            }
+        }
+    }
+}
+
 TEST(pack_split, pieces_follow_one_another_in_raster_order_and_edge_pieces_are_smaller)
 {
     // 5 x 3 tiles of distinct colours... as distinct tiles: tile n filled with index pattern n.
