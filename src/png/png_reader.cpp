@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int32_t WIDEST_ROW_BYTES = PNG_LARGEST_SIDE / 2;
-constexpr int32_t WIDEST_DECODED_ROW = PNG_LARGEST_SIDE; // 8 bits a pixel
 
 // Bounds on what libspng keeps of a chunk other than the image data (text,
 // profiles): a hostile file cannot make memory grow past them.
@@ -25,8 +23,6 @@ const unsigned char PNG_SIGNATURE[PNG_SIGNATURE_BYTES] = {0x89, 'P', 'N', 'G', 0
 // signature, the chunk's length and type, width and height.
 constexpr int64_t IHDR_DEPTH_OFFSET = 24;
 
-alignas(64) unsigned char band_buffer[TILE_SIDE * WIDEST_ROW_BYTES];
-alignas(64) unsigned char decoded_row[WIDEST_DECODED_ROW];
 constexpr int64_t CHUNK_FRAME_BYTES = 12; // length, type and CRC
 constexpr uint32_t LONGEST_CHUNK = 0x7FFFFFFF;
 
@@ -395,10 +391,11 @@ png_signature_check check_png_signature(read_window* input)
     return std::memcmp(start, PNG_SIGNATURE, PNG_SIGNATURE_BYTES) == 0 ? signature_png : signature_other;
 }
 
-png_status open_png(png_reader* reader, read_window* input, image_palette* colors)
+png_status open_png(png_reader* reader, read_window* input, image_palette* colors, png_buffers* buffers)
 {
     std::memset(reader, 0, sizeof *reader);
     reader->file = input;
+    reader->buffers = buffers;
     reader->status = png_ok;
     reader->next_chunk = PNG_SIGNATURE_BYTES;
     reader->context = spng_ctx_new(0);
@@ -485,7 +482,7 @@ bool next_png_band(void* opaque, pixel_band* band)
     unsigned char* interlaced_image = reader->interlaced_image;
     unsigned char* rows = reader->interlaced && reader->bit_depth == 4
                               ? interlaced_image + static_cast<size_t>(row_bytes) * top
-                              : band_buffer;
+                              : reader->buffers->band;
     band->row_bytes = row_bytes;
     band->stride = row_bytes;
     band->top_row = rows;
@@ -496,7 +493,7 @@ bool next_png_band(void* opaque, pixel_band* band)
         if (reader->interlaced) {
             decoded = interlaced_image + static_cast<size_t>(decoded_bytes) * y;
         } else {
-            unsigned char* target = reader->bit_depth == 4 ? out : decoded_row;
+            unsigned char* target = reader->bit_depth == 4 ? out : reader->buffers->decoded_row;
             int error = spng_decode_row(reader->context, target, static_cast<size_t>(decoded_bytes));
             if (error != 0 && error != SPNG_EOI) {
                 return fail_with_error(reader, error);
@@ -523,7 +520,7 @@ const uint32_t ADAM7_COLUMN_STEP[7] = {8, 8, 4, 4, 2, 2, 1};
 
 // The rows of a progressive decode, counted as they come. A pass's row
 // leaves the columns of other passes as they were, so only its own count.
-bool count_rows(spng_ctx* context, const spng_ihdr* header, index_census* census)
+bool count_rows(spng_ctx* context, const spng_ihdr* header, unsigned char* decoded_row, index_census* census)
 {
     const bool interlaced = header->interlace_method != SPNG_INTERLACE_NONE;
     for (;;) {
@@ -565,13 +562,13 @@ void count_png_indices(png_reader* reader)
     spng_set_chunk_limits(context, CHUNK_LIMIT, CHUNK_LIMIT);
     spng_ihdr header{};
     if (spng_get_ihdr(context, &header) == 0 && header.color_type == SPNG_COLOR_TYPE_INDEXED &&
-        header.bit_depth == 8 && header.width <= WIDEST_DECODED_ROW) {
+        header.bit_depth == 8 && header.width <= PNG_LARGEST_SIDE) {
         spng_trns transparency{};
         if (spng_get_trns(context, &transparency) == 0 && reader->fault_index < transparency.n_type3_entries) {
             reader->fault_transparent = transparency.type3_alpha[reader->fault_index] == 0;
         }
         if (spng_decode_image(context, nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE) == 0) {
-            reader->census.counted = count_rows(context, &header, &reader->census);
+            reader->census.counted = count_rows(context, &header, reader->buffers->decoded_row, &reader->census);
         }
     }
     spng_ctx_free(context);

@@ -24,6 +24,14 @@ constexpr int32_t PNG_SIGNATURE_BYTES = 8;
 constexpr uint32_t PNG_LARGEST_SIDE = TILED_LARGEST_SIDE; // the bitmap path's largest side
 constexpr int64_t PNG_INTERLACED_MOST_PIXELS = INTERLACED_MOST_PIXELS;
 
+// The reader's working rows, owned by the caller: a band of 4-bit indices and
+// one row as libspng decodes it (at most a byte a pixel).
+constexpr int32_t PNG_WIDEST_ROW_BYTES = PNG_LARGEST_SIDE / 2;
+struct png_buffers {
+    alignas(64) unsigned char band[TILE_SIDE * PNG_WIDEST_ROW_BYTES];
+    alignas(64) unsigned char decoded_row[PNG_LARGEST_SIDE];
+};
+
 enum png_status {
     png_ok,
     png_unreadable,          // the file did not give bytes it has: it changed or could not be read
@@ -46,6 +54,7 @@ enum png_status {
 
 struct png_reader {
     read_window* file;
+    png_buffers* buffers;
     spng_ctx* context;
     int64_t position;   // the next file byte libspng reads
     int64_t next_chunk; // the file offset of the next chunk's header, or -1 past the last
@@ -85,7 +94,7 @@ png_signature_check check_png_signature(read_window* input);
 // Reads the header and the palette (its first 16 entries into `colors`, the
 // rest black) and makes the reader ready to hand out bands from the top.
 // Anything but png_ok leaves the reader closed.
-png_status open_png(png_reader* reader, read_window* input, image_palette* colors);
+png_status open_png(png_reader* reader, read_window* input, image_palette* colors, png_buffers* buffers);
 
 // band_source.next_band for a png_reader: false when the band could not be
 // read or holds a refused index (reader->status says which). With the last
