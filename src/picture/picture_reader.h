@@ -78,6 +78,7 @@ struct png_state {
     bool has_key;         // tRNS names a transparent grey or RGB sample
     uint16_t key_grey, key_red, key_green, key_blue;
     int32_t sample_row_bytes; // one decoded row in the file's own sample format
+    bool decoding;        // the header, palette and tRNS are read: the rows come next
     uint32_t rows_done;
 };
 
