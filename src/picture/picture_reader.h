@@ -22,6 +22,7 @@
 // no further band.
 #pragma once
 
+#include "picture/index_table.h"
 #include "picture/picture.h"
 #include "platform/read_window.h"
 
@@ -91,6 +92,7 @@ struct picture_reader {
     uint32_t next_row;          // top row of the next band
     bitmap_state bitmap;
     png_state png;
+    index_table indexed;        // indexed pictures (and greyscale PNG below 8 bits): a byte's pixels
     alignas(64) uint16_t band_colors[PICTURE_BAND_PIXELS];
     alignas(64) uint8_t band_indices[PICTURE_BAND_PIXELS];
     alignas(64) uint8_t sample_row[PICTURE_WIDEST_SAMPLE_ROW];

@@ -254,6 +254,7 @@ picture_status open_png_picture(picture_reader* reader)
     if (status != picture_ok) {
         return status;
     }
+    prepare_png_samples(reader);
     png->decoding = true;
     error = spng_decode_image(png->context, nullptr, 0, SPNG_FMT_RAW, SPNG_DECODE_PROGRESSIVE);
     if (error != 0) {
