@@ -18,6 +18,7 @@
 #include "platform/console.h"
 #include "platform/file_identity.h"
 #include "platform/key_wait.h"
+#include "platform/open_reason.h"
 #include "platform/output_file.h"
 
 #include <cstring>
@@ -137,6 +138,9 @@ int fail_refused(run_files* run)
     }
     char line[256];
     png_refusal_line(&run->input.png, line, sizeof line);
+    if (run->input.png.status == png_index_too_high) {
+        count_png_indices(&run->input.png);
+    }
     png_reader reader = run->input.png;
     fail_run(run, line);
     png_refusal_detail(&reader, run->input.path);
@@ -151,15 +155,35 @@ int fail_check(run_files* run, image_check check)
     return fail_read(run);
 }
 
-int show_usage()
+void print_usage()
 {
     for (const char* line : USAGE_LINES) {
         console_line(line);
     }
     console_line("");
     console_flush();
+}
+
+int show_usage()
+{
+    print_usage();
     wait_for_key();
     return 0;
+}
+
+// The answers to --help, -h and --version as the only request: a file of
+// that name is a picture like any other, so it is still converted.
+enum info_request { request_none, request_help, request_version };
+
+info_request requested_info(int argc, char** argv)
+{
+    if (argc < 2 || path_exists(argv[1])) {
+        return request_none;
+    }
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        return request_help;
+    }
+    return std::strcmp(argv[1], "--version") == 0 ? request_version : request_none;
 }
 
 bool derive_output_names(run_files* run, const char* input_path)
@@ -236,7 +260,7 @@ int32_t run_passes(run_files* run, output_mode mode, output_kind* unwritten)
 
 // Puts every output in place, in the order of creation; the first that could
 // not be, or OUTPUT_KINDS.
-int commit_outputs(run_files* run)
+int commit_outputs(run_files* run, held_signals* held)
 {
     write_stream* streams[OUTPUT_KINDS];
     output_kind kinds[OUTPUT_KINDS];
@@ -249,7 +273,7 @@ int commit_outputs(run_files* run)
             run->output_open[kind] = false;
         }
     }
-    int failed = output_commit(streams, count);
+    int failed = output_commit(streams, count, held);
     return failed == count ? OUTPUT_KINDS : kinds[failed];
 }
 
@@ -275,11 +299,18 @@ int convert(run_files* run, const char* input_path, output_mode mode)
             return fail_output(run, CANT_WRITE_FORMAT, kind);
         }
     }
-    int misplaced = commit_outputs(run);
+    // A reader gone from standard output ends the run here (SIGPIPE), while
+    // every earlier file is still in place; from the commit on, signals wait
+    // until the run has said how it ended.
+    console_flush();
+    held_signals held;
+    int misplaced = commit_outputs(run, &held);
     if (misplaced != OUTPUT_KINDS) {
-        // output_commit has given up this output and those after it.
+        // output_commit has put every earlier file back.
         console_printf(CANT_WRITE_FORMAT, run->names[misplaced]);
         detail_line("'%s': %s", run->names[misplaced], output_error_text(run->outputs[misplaced].error));
+        console_flush();
+        release_cleanup_signals(&held);
         return RUN_FAILED;
     }
     if (mode == mode_color_map) {
@@ -291,6 +322,8 @@ int convert(run_files* run, const char* input_path, output_mode mode)
     } else if (mode == mode_mono) {
         explain_high_indices(input_path, run->high_index_pixels);
     }
+    console_flush();
+    release_cleanup_signals(&held);
     return 0;
 }
 
@@ -314,8 +347,19 @@ int run_tilvex(int argc, char** argv)
 {
     run_files state{};
     run_files* run = &state;
+    info_request request = requested_info(argc, argv);
+    if (request == request_version) {
+        console_line(VERSION_LINE);
+        console_line(LICENCE_LINE);
+        console_flush();
+        return 0;
+    }
     console_line(BANNER_LINE);
     console_line("");
+    if (request == request_help) {
+        print_usage(); // asked for: no key wait, as after any other answer
+        return 0;
+    }
     if (argc <= 1) {
         return show_usage();
     }
