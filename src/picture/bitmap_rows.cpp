@@ -44,12 +44,6 @@ picture_status color_indexed_row(picture_reader* reader, const uint8_t* indices,
     return refuse_index(reader, x, y, indices[x]);
 }
 
-picture_status refuse_index(picture_reader* reader, uint32_t x, uint32_t y, unsigned index)
-{
-    return refuse_picture(reader, picture_damaged, "the pixel at x %u, y %u has index %u; the palette has %d entries",
-                          static_cast<unsigned>(x), static_cast<unsigned>(y), index,
-                          static_cast<int>(reader->facts.palette_size));
-}
 
 picture_status decode_bitmap_row(picture_reader* reader, const unsigned char* row, uint32_t y, uint16_t* colors,
                                  uint8_t* indices)

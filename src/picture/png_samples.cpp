@@ -1,7 +1,8 @@
-// One loop per colour type; sub-byte samples are unpacked first.
+// One loop per colour type, with plain byte loops for the common 8-bit
+// RGB and RGBA; indexed rows and greyscale below 8 bits go through the
+// reader's index table.
 #include "picture/png_samples.h"
 
-#include "picture/bitmap_rows.h"
 #include "picture/channel_nibble.h"
 #include "picture/picture_detail.h"
 
