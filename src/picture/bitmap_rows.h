@@ -1,5 +1,6 @@
 // Plain (uncompressed) BMP rows turned into pixels: palette indices of 1, 2,
-// 4 or 8 bits (the leftmost pixel in the highest bits of its byte), and
+// 4 or 8 bits (the leftmost pixel in the highest bits of its byte, through
+// the reader's index_table), and
 // 16-, 24- and 32-bit pixels (little-endian; 24-bit as blue, green, red).
 //
 // A 16- or 32-bit pixel's channels are cut out by their masks. Each is

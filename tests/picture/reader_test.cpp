@@ -280,3 +280,58 @@ TEST(reader_calls, a_missing_file_or_a_directory_cannot_be_opened)
 }
 
 } // namespace
+
+namespace {
+
+// Where a bitmap's palette ends and its pixels start, as writers leave it.
+TEST(bitmap_palette, colours_used_0_takes_the_entries_stored_before_the_pixels)
+{
+    const rgba_picture image = make_picture(16, 16, 40, 12);
+    bmp_kind kind;
+    kind.bits = 8;
+    bytes file = write_bmp(image, kind);
+    put_u32(&file, 46, 0); // "colours used": 0, so 256 by the depth, but 40 stored
+    const read_result result = read_picture_bytes(file);
+    ASSERT_EQ(result.status, picture_ok) << result.detail;
+    EXPECT_EQ(result.facts.palette_size, 40);
+    EXPECT_EQ(result.colors, expected_pixels(image));
+    EXPECT_EQ(result.facts.palette[40], 0);
+}
+
+TEST(bitmap_palette, a_gap_between_the_palette_and_the_pixels_is_skipped)
+{
+    const rgba_picture image = make_picture(16, 16, 16, 12);
+    bmp_kind kind;
+    kind.bits = 4;
+    bytes file = write_bmp(image, kind);
+    const size_t pixels = 14 + 40 + 16 * 4;
+    file.insert(file.begin() + static_cast<long>(pixels), 24, 0xEE);
+    put_u32(&file, 10, static_cast<uint32_t>(pixels + 24));
+    const read_result result = read_picture_bytes(file);
+    ASSERT_EQ(result.status, picture_ok) << result.detail;
+    EXPECT_EQ(result.facts.palette_size, 16);
+    EXPECT_EQ(result.colors, expected_pixels(image));
+}
+
+TEST(png_chunks, ancillary_chunks_before_and_after_the_image_data_are_passed_over)
+{
+    const rgba_picture image = make_picture(16, 16, 16, 13);
+    png_kind kind;
+    kind.color_type = 3;
+    kind.depth = 4;
+    std::vector<png_chunk> chunks = png_picture_chunks(image, kind);
+    const png_chunk text{"tEXt", {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'h', 'i'}};
+    chunks.insert(chunks.begin() + 2, png_chunk{"gAMA", {0, 0, 0xB1, 0x8F}});
+    chunks.insert(chunks.end() - 1, text);
+    const read_result result = read_picture_bytes(assemble_png(chunks));
+    ASSERT_EQ(result.status, picture_ok) << result.detail;
+    EXPECT_EQ(result.colors, expected_pixels(image));
+    // A damaged chunk after the image data is found by the last band.
+    bytes damaged = assemble_png(chunks);
+    damaged[damaged.size() - 12 - 5] ^= 0x20; // the tEXt's last byte: its CRC no longer holds
+    const read_result refused = read_picture_bytes(damaged);
+    EXPECT_EQ(refused.status, picture_damaged) << refused.detail;
+    EXPECT_EQ(refused.failed_band, 1);
+}
+
+} // namespace
