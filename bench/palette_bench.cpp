@@ -12,6 +12,7 @@
 #include "palettes/first_fit.h"
 #include "palettes/palette_plan.h"
 #include "palettes/plan_workspace.h"
+#include "palettes/swap_order.h"
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <memory>
 #include <random>
+#include <set>
 #include <vector>
 
 namespace {
@@ -118,6 +120,102 @@ int32_t first_fit_alone(const std::vector<colour_set>& sets, plan_workspace* wor
     return fit_in_order(&workspace->sets, order, false, &workspace->first_fit, &workspace->trial, &budget);
 }
 
+// Tiles stored once their colours are entries: distinct index patterns,
+// a pattern and its mirror images counted once (as the tile store matches).
+size_t stored_tiles(const std::vector<swap_tile>& tiles, const std::vector<std::vector<uint16_t>>& pixels,
+                    const palette_plan& plan)
+{
+    std::set<std::vector<uint8_t>> stored;
+    for (size_t t = 0; t < tiles.size(); ++t) {
+        const int32_t p = tiles[t].palette;
+        std::vector<uint8_t> best;
+        for (int32_t image = 0; image < 4; ++image) {
+            std::vector<uint8_t> indices(SHAPE_PIXELS);
+            for (int32_t i = 0; i < SHAPE_PIXELS; ++i) {
+                const int32_t row = (image & 2) ? 7 - i / 8 : i / 8;
+                const int32_t column = (image & 1) ? 7 - i % 8 : i % 8;
+                const uint16_t colour = pixels[t][static_cast<size_t>(row * 8 + column)];
+                const uint16_t* entries = plan.colours[p];
+                indices[static_cast<size_t>(i)] =
+                    static_cast<uint8_t>(1 + (std::find(entries, entries + plan.colour_count[p], colour) - entries));
+            }
+            if (best.empty() || indices < best) {
+                best = indices;
+            }
+        }
+        stored.insert(best);
+    }
+    return stored.size();
+}
+
+// Palette swaps: `shapes` random shapes of 2-6 of the 15 entries of a
+// hidden palette, each drawn in `swaps` of the k hidden palettes with the
+// same entries (a palette swap), mirrored at random. Prints the tiles
+// stored with the palettes' colours ascending and after order_palette_colours.
+void palette_swap_row(int32_t k, int32_t shapes, int32_t swaps, int32_t effort, plan_workspace* workspace,
+                      palette_plan* plan)
+{
+    std::mt19937 random(static_cast<uint32_t>(k * 131 + shapes));
+    std::vector<std::vector<uint16_t>> pixels;
+    std::vector<colour_set> sets;
+    // Every colour used, in plain tiles.
+    for (int32_t h = 0; h < k; ++h) {
+        for (int32_t e = 0; e < HIDDEN_COLOURS; ++e) {
+            pixels.push_back(std::vector<uint16_t>(SHAPE_PIXELS, hidden_colour(h, e)));
+        }
+    }
+    for (int32_t s = 0; s < shapes; ++s) {
+        const int32_t count = 2 + static_cast<int32_t>(random() % 5);
+        std::vector<int32_t> entries(HIDDEN_COLOURS);
+        for (int32_t e = 0; e < HIDDEN_COLOURS; ++e) {
+            entries[static_cast<size_t>(e)] = e;
+        }
+        std::shuffle(entries.begin(), entries.end(), random);
+        std::vector<int32_t> shape(SHAPE_PIXELS);
+        for (int32_t i = 0; i < SHAPE_PIXELS; ++i) {
+            shape[static_cast<size_t>(i)] = entries[static_cast<size_t>(i < count ? i : random() % count)];
+        }
+        std::vector<int32_t> palettes(static_cast<size_t>(k));
+        for (int32_t h = 0; h < k; ++h) {
+            palettes[static_cast<size_t>(h)] = h;
+        }
+        std::shuffle(palettes.begin(), palettes.end(), random);
+        for (int32_t w = 0; w < std::min(swaps, k); ++w) {
+            std::vector<uint16_t> tile(SHAPE_PIXELS);
+            const bool left_right = random() & 1;
+            const bool top_bottom = random() & 1;
+            for (int32_t i = 0; i < SHAPE_PIXELS; ++i) {
+                const int32_t row = top_bottom ? 7 - i / 8 : i / 8;
+                const int32_t column = left_right ? 7 - i % 8 : i % 8;
+                tile[static_cast<size_t>(i)] =
+                    hidden_colour(palettes[static_cast<size_t>(w)], shape[static_cast<size_t>(row * 8 + column)]);
+            }
+            pixels.push_back(tile);
+        }
+    }
+    std::vector<swap_tile> tiles(pixels.size());
+    for (size_t t = 0; t < pixels.size(); ++t) {
+        shape_of_tile(pixels[t].data(), 0, &tiles[t].shape);
+        std::vector<uint16_t> colours(tiles[t].shape.colours, tiles[t].shape.colours + tiles[t].shape.colour_count);
+        sets.push_back(make_set(colours));
+        tiles[t].weight = 1;
+    }
+    plan_request request{sets.data(), static_cast<int32_t>(sets.size()), HIDDEN_COLOURS, 16, effort};
+    plan_palettes(&request, plan, workspace);
+    for (size_t t = 0; t < tiles.size(); ++t) {
+        tiles[t].palette = plan->set_palette[t];
+    }
+    const size_t before = stored_tiles(tiles, pixels, *plan);
+    auto swap_work = std::make_unique<swap_workspace>();
+    const auto start = std::chrono::steady_clock::now();
+    order_palette_colours(tiles.data(), static_cast<int32_t>(tiles.size()), plan, swap_work.get());
+    const auto end = std::chrono::steady_clock::now();
+    const size_t after = stored_tiles(tiles, pixels, *plan);
+    std::printf("| %2d | %6d | %5d | %5zu | %13zu | %12zu | %10zu | %8.2f |\n", k, shapes, std::min(swaps, k),
+                tiles.size(), before, after, static_cast<size_t>(shapes + HIDDEN_COLOURS),
+                std::chrono::duration<double, std::milli>(end - start).count());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -183,5 +281,16 @@ int main(int argc, char** argv)
     }
     std::printf("\ndistinct sets: after dropping repeats and sets inside others (mean per pack).\n");
     std::printf("first fit over k: first fit decreasing alone, largest sets first (mean palettes over k).\n");
+
+    std::printf("\npalette swaps: the same shapes in other palettes, tiles stored before and after ordering the colours\n\n");
+    std::printf("|  k | shapes | swaps | tiles | stored before | stored after | fewest (*) | order ms |\n");
+    std::printf("|---:|-------:|------:|------:|--------------:|-------------:|-----------:|---------:|\n");
+    palette_swap_row(2, 100, 2, effort, workspace.get(), plan.get());
+    palette_swap_row(4, 100, 4, effort, workspace.get(), plan.get());
+    palette_swap_row(8, 60, 8, effort, workspace.get(), plan.get());
+    palette_swap_row(16, 30, 16, effort, workspace.get(), plan.get());
+    palette_swap_row(16, 200, 4, effort, workspace.get(), plan.get());
+    std::printf("\n(*) one stored tile per shape and one plain tile per entry: the fewest possible\n");
+    std::printf("when no two shapes are alike.\n");
     return 0;
 }
