@@ -7,7 +7,10 @@
 //   palette_bench [EFFORT [SEEDS]]   effort 1-10 (default 3), seeds per k (default 3)
 //
 // Prints one row per family: instances, how many got k palettes, the mean
-// palettes over k, the share proven best, distinct sets, and times.
+// palettes over k, the share proven best, distinct sets, times, and first
+// fit decreasing alone for comparison; then the time as the distinct sets
+// grow, and the tiles stored on packs with palette swaps before and after
+// order_palette_colours.
 #include "palettes/colour_sets.h"
 #include "palettes/first_fit.h"
 #include "palettes/palette_plan.h"
@@ -51,7 +54,7 @@ uint16_t hidden_colour(int32_t palette, int32_t entry)
 }
 
 // A screen of tiles from k hidden palettes.
-std::vector<colour_set> make_pack(const family& kind, int32_t k, uint32_t seed)
+std::vector<colour_set> make_pack(const family& kind, int32_t k, uint32_t seed, int32_t tile_count = SCREEN_TILES)
 {
     std::mt19937 random(seed * 7919u + static_cast<uint32_t>(k));
     std::vector<colour_set> sets;
@@ -87,7 +90,7 @@ std::vector<colour_set> make_pack(const family& kind, int32_t k, uint32_t seed)
             }
         }
     }
-    while (static_cast<int32_t>(sets.size()) < SCREEN_TILES) {
+    while (static_cast<int32_t>(sets.size()) < tile_count) {
         const int32_t h = static_cast<int32_t>(random() % static_cast<uint32_t>(k));
         const int32_t size =
             kind.smallest + static_cast<int32_t>(random() % static_cast<uint32_t>(kind.largest - kind.smallest + 1));
@@ -281,6 +284,19 @@ int main(int argc, char** argv)
     }
     std::printf("\ndistinct sets: after dropping repeats and sets inside others (mean per pack).\n");
     std::printf("first fit over k: first fit decreasing alone, largest sets first (mean palettes over k).\n");
+
+    std::printf("\ngrowth: tiles of 2-6 colours, k = 16, more tiles (so more distinct sets)\n\n");
+    std::printf("| tiles | distinct sets | palettes | proven | ms |\n");
+    std::printf("|------:|--------------:|---------:|-------:|---:|\n");
+    for (int32_t tile_count : {126, 252, 504, 1008, 2016, 4032}) {
+        std::vector<colour_set> sets = make_pack(families[1], 16, 1, tile_count);
+        plan_request request{sets.data(), static_cast<int32_t>(sets.size()), HIDDEN_COLOURS, 16, effort};
+        const auto start = std::chrono::steady_clock::now();
+        plan_palettes(&request, plan.get(), workspace.get());
+        const auto end = std::chrono::steady_clock::now();
+        std::printf("| %5zu | %13d | %8d | %6s | %6.1f |\n", sets.size(), plan->reduced_sets, plan->palette_count,
+                    plan->proven_best ? "yes" : "no", std::chrono::duration<double, std::milli>(end - start).count());
+    }
 
     std::printf("\npalette swaps: the same shapes in other palettes, tiles stored before and after ordering the colours\n\n");
     std::printf("|  k | shapes | swaps | tiles | stored before | stored after | fewest (*) | order ms |\n");
