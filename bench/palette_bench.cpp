@@ -2,7 +2,9 @@
 // construction: k hidden disjoint palettes of 15 colours, every tile's
 // colours drawn from one of them, every colour used, so k palettes suffice
 // and the colours alone need k. Families vary the tiles' colour counts, and
-// one is built to lure first fit into mixing hidden palettes.
+// one is built to lure first fit into mixing hidden palettes. Two more share
+// 3 colours among all hidden palettes (outlines, say), each palette's 12 own
+// colours in one tile, so that sets that pairwise overflow prove k.
 //
 //   palette_bench [EFFORT [SEEDS]]   effort 1-10 (default 3), seeds per k (default 3)
 //
@@ -36,6 +38,7 @@ struct family {
     int32_t smallest; // colours a tile has, at least
     int32_t largest;  // and at most
     bool lure;        // add the sets that lure first fit
+    int32_t shared = 0; // colours every hidden palette shares (outlines); the others' 12 own colours are one tile
 };
 
 colour_set make_set(std::vector<uint16_t> colours)
@@ -47,8 +50,11 @@ colour_set make_set(std::vector<uint16_t> colours)
     return set;
 }
 
-uint16_t hidden_colour(int32_t palette, int32_t entry)
+uint16_t hidden_colour(int32_t palette, int32_t entry, int32_t shared = 0)
 {
+    if (entry < shared) {
+        return static_cast<uint16_t>(4094 - entry);
+    }
     // Spread over the 12-bit colours so that values are no hint of the palettes.
     return static_cast<uint16_t>((palette * HIDDEN_COLOURS + entry) * 2654435761u % 4093u + 1u);
 }
@@ -63,9 +69,18 @@ std::vector<colour_set> make_pack(const family& kind, int32_t k, uint32_t seed, 
         for (int32_t c = 0; c < HIDDEN_COLOURS; c += kind.smallest) {
             std::vector<uint16_t> colours;
             for (int32_t e = c; e < std::min(HIDDEN_COLOURS, c + kind.smallest); ++e) {
-                colours.push_back(hidden_colour(h, e));
+                colours.push_back(hidden_colour(h, e, kind.shared));
             }
             sets.push_back(make_set(colours));
+        }
+        if (kind.shared > 0) {
+            // A tile of the palette's own colours: any two of them overflow a
+            // palette together, so k palettes are needed.
+            std::vector<uint16_t> own;
+            for (int32_t e = kind.shared; e < HIDDEN_COLOURS; ++e) {
+                own.push_back(hidden_colour(h, e, kind.shared));
+            }
+            sets.push_back(make_set(own));
         }
     }
     if (kind.lure) {
@@ -101,7 +116,7 @@ std::vector<colour_set> make_pack(const family& kind, int32_t k, uint32_t seed, 
         std::shuffle(entries.begin(), entries.end(), random);
         std::vector<uint16_t> colours;
         for (int32_t e = 0; e < size; ++e) {
-            colours.push_back(hidden_colour(h, entries[static_cast<size_t>(e)]));
+            colours.push_back(hidden_colour(h, entries[static_cast<size_t>(e)], kind.shared));
         }
         sets.push_back(make_set(colours));
     }
@@ -232,6 +247,8 @@ int main(int argc, char** argv)
         {"tiles of 8-15 colours", 8, 15, false},
         {"tiles of 1-15 colours", 1, 15, false},
         {"first-fit lures, 2-5", 2, 5, true},
+        {"3 shared colours, 2-6", 2, 6, false, 3},
+        {"3 shared colours, 1-3", 1, 3, false, 3},
     };
     auto workspace = std::make_unique<plan_workspace>();
     auto plan = std::make_unique<palette_plan>();

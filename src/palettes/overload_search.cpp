@@ -166,7 +166,7 @@ overload_result overload_search(const reduced_sets* sets, int32_t k, const set_p
         }
         int32_t best_this_start = current;
         int64_t since_better = 0;
-        const int64_t patience = 200 + 20 * static_cast<int64_t>(set_count);
+        const int64_t patience = 2000;
         while (steps_left(budget)) {
             if (current < result.least_over) {
                 result.least_over = current;

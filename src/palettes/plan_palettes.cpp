@@ -5,6 +5,7 @@
 #include "palettes/colour_sets.h"
 #include "palettes/exact_search.h"
 #include "palettes/first_fit.h"
+#include "palettes/merge_packing.h"
 #include "palettes/overload_search.h"
 #include "palettes/plan_bounds.h"
 #include "palettes/plan_order.h"
@@ -186,6 +187,13 @@ void plan_palettes(const plan_request* request, palette_plan* plan, plan_workspa
     step_budget fit_budget{0, budget.limit / 10};
     fit_in_several_orders(sets, 16, &random, &workspace->first_fit, &workspace->trial, best, &fit_budget);
     budget.used += fit_budget.used;
+    step_budget merge_budget{0, budget.limit / 5};
+    const int32_t merged = merge_palettes(sets, &workspace->merge, &workspace->trial, &merge_budget);
+    budget.used += merge_budget.used;
+    if (merged > 0 && merged < best->palette_count) {
+        best->palette_count = merged;
+        std::copy(workspace->trial.set_palette, workspace->trial.set_palette + sets->count, best->set_palette);
+    }
     if (sets->count == 0) {
         best->palette_count = 0;
     }
