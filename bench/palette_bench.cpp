@@ -315,6 +315,46 @@ int main(int argc, char** argv)
                     plan->proven_best ? "yes" : "no", std::chrono::duration<double, std::milli>(end - start).count());
     }
 
+    // Tiles that cross hidden palettes: no best known by construction.
+    std::printf("\nno best known: k hidden palettes, 1 tile in 10 with a colour of another one\n");
+    std::printf("(palettes found / lower bound, summed over 3 packs each of k = 4, 8, 12)\n\n");
+    std::printf("| effort | found | lower bound | first fit | median ms |\n");
+    std::printf("|-------:|------:|------------:|----------:|----------:|\n");
+    for (int32_t level : {1, 3, 6}) {
+        int32_t found = 0;
+        int32_t bound = 0;
+        int32_t greedy = 0;
+        std::vector<double> times;
+        for (int32_t k : {4, 8, 12}) {
+            for (uint32_t seed = 1; seed <= 3; ++seed) {
+                std::vector<colour_set> sets = make_pack(families[1], k, seed);
+                std::mt19937 random(seed * 31u + static_cast<uint32_t>(k));
+                for (size_t t = 0; t < sets.size(); t += 10) {
+                    colour_set& set = sets[(t + random() % 10) % sets.size()];
+                    if (set.count < HIDDEN_COLOURS) {
+                        std::vector<uint16_t> colours(set.colours, set.colours + set.count);
+                        const uint16_t extra = hidden_colour(static_cast<int32_t>(random() % static_cast<uint32_t>(k)),
+                                                             static_cast<int32_t>(random() % HIDDEN_COLOURS));
+                        if (std::find(colours.begin(), colours.end(), extra) == colours.end()) {
+                            colours.push_back(extra);
+                            set = make_set(colours);
+                        }
+                    }
+                }
+                plan_request request{sets.data(), static_cast<int32_t>(sets.size()), HIDDEN_COLOURS, 16, level};
+                const auto start = std::chrono::steady_clock::now();
+                plan_palettes(&request, plan.get(), workspace.get());
+                const auto end = std::chrono::steady_clock::now();
+                times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+                found += plan->palette_count;
+                bound += plan->lower_bound;
+                greedy += first_fit_alone(sets, workspace.get());
+            }
+        }
+        std::sort(times.begin(), times.end());
+        std::printf("| %6d | %5d | %11d | %9d | %9.1f |\n", level, found, bound, greedy, times[times.size() / 2]);
+    }
+
     std::printf("\npalette swaps: the same shapes in other palettes, tiles stored before and after ordering the colours\n\n");
     std::printf("|  k | shapes | swaps | tiles | stored before | stored after | fewest (*) | order ms |\n");
     std::printf("|---:|-------:|------:|------:|--------------:|-------------:|-----------:|---------:|\n");
