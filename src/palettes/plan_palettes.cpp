@@ -190,12 +190,14 @@ void plan_palettes(const plan_request* request, palette_plan* plan, plan_workspa
     budget.used += fit_budget.used;
     // Merging is polynomial in the sets it takes (MERGE_MOST_SETS at most), so
     // it runs whole at every effort.
-    step_budget merge_budget{0, MERGE_STEP_LIMIT};
-    const int32_t merged = merge_palettes(sets, &workspace->merge, &workspace->trial, &merge_budget);
-    budget.used += merge_budget.used;
-    if (merged > 0 && merged < best->palette_count) {
-        best->palette_count = merged;
-        std::copy(workspace->trial.set_palette, workspace->trial.set_palette + sets->count, best->set_palette);
+    for (merge_rule rule : {merge_most_shared, merge_most_similar}) {
+        step_budget merge_budget{0, MERGE_STEP_LIMIT};
+        const int32_t merged = merge_palettes(sets, rule, &workspace->merge, &workspace->trial, &merge_budget);
+        budget.used += merge_budget.used;
+        if (merged > 0 && merged < best->palette_count) {
+            best->palette_count = merged;
+            std::copy(workspace->trial.set_palette, workspace->trial.set_palette + sets->count, best->set_palette);
+        }
     }
     if (sets->count == 0) {
         best->palette_count = 0;
