@@ -9,9 +9,10 @@
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs
   FILES_MATCHING PATTERN "*.md" PATTERN "man" EXCLUDE)
-# The examples as shipped, not what a conversion or a make run left there.
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
-  PATTERN "*.gfx" EXCLUDE PATTERN "*.pal" EXCLUDE PATTERN "*.map" EXCLUDE PATTERN "build" EXCLUDE)
+# The examples as shipped, named one by one: whatever a conversion, a
+# tilvex-view preview or a make run left in the folder stays out.
+install(FILES ${PROJECT_SOURCE_DIR}/examples/Makefile ${PROJECT_SOURCE_DIR}/examples/sample.bmp
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 if(WIN32)
   # A name that Windows opens with a double click.
@@ -20,11 +21,12 @@ else()
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
   # Where each shell looks for completions that packages add.
   set(completions ${PROJECT_SOURCE_DIR}/completions)
-  install(FILES ${completions}/bash/tilvex ${completions}/bash/tilvex-view
+  install(FILES ${completions}/bash/tilvex ${completions}/bash/tilvex-view ${completions}/bash/tilvex-pack
     DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
-  install(FILES ${completions}/zsh/_tilvex ${completions}/zsh/_tilvex-view
+  install(FILES ${completions}/zsh/_tilvex ${completions}/zsh/_tilvex-view ${completions}/zsh/_tilvex-pack
     DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
   install(FILES ${completions}/fish/tilvex.fish ${completions}/fish/tilvex-view.fish
+    ${completions}/fish/tilvex-pack.fish
     DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 endif()
 

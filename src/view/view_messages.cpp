@@ -6,6 +6,7 @@
 #include "encode/mono_tiles.h"
 #include "platform/console.h"
 #include "platform/error_console.h"
+#include "platform/open_reason.h"
 
 // TILVEX_VERSION: the project's version, set by the build.
 
@@ -22,7 +23,7 @@ const char* const USAGE_LINES[] = {
     "  --map MAPFILE   place and mirror the tiles as the map says",
     "  --mono          GFXFILE holds 16-byte mono tiles (-4col): four grey shades",
     "  --scale N       show every pixel as N x N pixels",
-    "  --help          show this text",
+    "  -h, --help      show this text",
     "  --version       show the version",
     "",
     "Exit status: 0 when the picture is written, 1 on any error.",
@@ -80,6 +81,17 @@ void report_option_fault(const option_result* fault)
     }
 }
 
+// With the system's reason, asked after the open failed, as tilvex gives it.
+void report_cant_open(const char* path)
+{
+    const char* reason = open_failure_reason(path);
+    if (reason[0] == '\0') {
+        error_line("tilvex-view: can't open '%s'", path);
+    } else {
+        error_line("tilvex-view: can't open '%s': %s", path, reason);
+    }
+}
+
 void report_input_fault(const input_check* fault, const view_options* options)
 {
     long long size = static_cast<long long>(fault->size);
@@ -87,7 +99,7 @@ void report_input_fault(const input_check* fault, const view_options* options)
     case input_ok:
         break;
     case input_cant_open:
-        error_line("tilvex-view: can't open '%s'", fault->path);
+        report_cant_open(fault->path);
         break;
     case input_partial_tile:
         error_line("tilvex-view: '%s' is %lld bytes, not a whole number of %d-byte %s tiles", fault->path, size,

@@ -1,4 +1,4 @@
-// Option reading: --help and --version are looked for first, so that adding
+// Option reading: --help (or -h) and --version are looked for first, so that adding
 // either to a failing command always shows the text asked for.
 #include "view/view_options.h"
 
@@ -53,7 +53,7 @@ option_result read_view_options(int argc, char** argv, view_options* options)
 {
     *options = view_options{};
     for (int i = 1; i < argc && !same(argv[i], "--"); ++i) {
-        options->help = options->help || same(argv[i], "--help");
+        options->help = options->help || same(argv[i], "--help") || same(argv[i], "-h");
         options->version = options->version || same(argv[i], "--version");
     }
     if (options->help || options->version) {

@@ -249,6 +249,72 @@ TEST(png_read_faults, fail_the_run_with_cant_read_and_no_output)
     }
 }
 
+// The very first read fails (EIO, or the file gives nothing): the format
+// cannot be told, and a PNG gets "can't read" as a bitmap does (it was read
+// as a bitmap, and refused as one not in 16 colours).
+TEST(first_read_faults, give_cant_read_whatever_the_format)
+{
+    const struct {
+        const char* fault;
+        const char* limit;
+        const char* value;
+        const char* reason;
+    } faults[] = {{"eio", "TILVEX_FAULT_AFTER_READS", "0", IO_ERROR}, {"short", "TILVEX_FAULT_FROM", "0", SHORTER}};
+    for (const char* input : {"in.png", "in.bmp"}) {
+        for (const auto& fault : faults) {
+            SCOPED_TRACE(std::string(input) + ", " + fault.fault);
+            scratch_dir dir;
+            scratch_dir logs;
+            picture image = random_picture(64, 64, 22);
+            dir.write(input, std::string(input) == "in.png" ? make_png(image) : make_bmp(image));
+            auto earlier = lay_earlier_outputs(dir, "in.");
+            std::vector<std::string> before = dir.listing();
+            started_tool tool = start_tool(dir.path(), {input, "-map"},
+                                           read_faults(dir.file(input), {{"TILVEX_FAULT", fault.fault},
+                                                                         {fault.limit, fault.value}}),
+                                           logs.path(), "run", TILVEX_BINARY);
+            ended_tool run = wait_for_tool(tool, 20);
+            EXPECT_EQ(255, run.status);
+            EXPECT_EQ(banner_text() + cant_read_line(input) + "\n", run.output);
+            EXPECT_EQ("tilvex: '" + std::string(input) + "': " + fault.reason + "\n", run.errors);
+            expect_intact(dir, earlier);
+            EXPECT_EQ(std::vector<std::string>{}, new_names(dir, before));
+        }
+    }
+}
+
+// Under a small address-space limit (ulimit -v) the tool starts and
+// converts: the buffer an interlaced PNG is held in is taken only for such a
+// PNG (it was 16 MiB of every run's address space, and the run died at exec
+// with SIGSEGV and no message). An interlaced PNG too large for the limit is
+// refused with a line of its own.
+TEST(small_address_space, a_run_converts_and_an_interlaced_png_too_large_is_refused)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any small limit allows";
+#endif
+    scratch_dir dir;
+    picture image = random_picture(64, 64, 23);
+    dir.write("t.bmp", make_bmp(image));
+    dir.write("i.png", make_png(image, grey_palette(), png_options{4, 3, true}));
+    for (const char* input : {"t.bmp", "i.png"}) {
+        tool_result run = run_tool(dir.path(), {"-c", std::string("ulimit -v 10000 && exec \"$0\" ") + input + " -map",
+                                                TILVEX_BINARY},
+                                   "/bin/sh");
+        EXPECT_EQ(0, run.status) << input << ": " << run.output << run.errors;
+        EXPECT_EQ(success_output(64, 64, run_mode::map), run.output) << input;
+    }
+    picture large = blank_picture(4096, 4096, 1);
+    dir.write("large.png", make_png(large, grey_palette(), png_options{8, 3, true})); // held in 16 MiB
+    tool_result run = run_tool(dir.path(), {"-c", "ulimit -v 10000 && exec \"$0\" large.png", TILVEX_BINARY}, "/bin/sh");
+    EXPECT_EQ(255, run.status);
+    EXPECT_EQ(banner_text() + "Interlaced PNG needs more memory than the system gives !\n", run.output);
+    EXPECT_NE(std::string::npos, run.errors.find("an interlaced 4096 x 4096 PNG is held whole")) << run.errors;
+    EXPECT_EQ((std::vector<std::string>{"i.gfx", "i.map", "i.pal", "i.png", "large.png", "t.bmp", "t.gfx", "t.map",
+                                        "t.pal"}),
+              dir.listing());
+}
+
 // The input cut short for real while the run is stopped in its passes.
 class truncated_while_paused : public testing::TestWithParam<run_mode> {};
 
@@ -394,6 +460,40 @@ TEST(full_disk, behind_a_link_keeps_link_and_target)
         on_small_disk.push_back(entry.path().filename().string());
     }
     EXPECT_EQ(std::vector<std::string>{"art.gfx"}, on_small_disk) << "the temporary file is gone";
+}
+
+// A file system with no free inode: no temporary file can be made, so the
+// run fails with "can't create" and the system's reason before anything is
+// changed (the earlier graphics file was once emptied and rewritten).
+TEST(full_disk, without_a_free_inode_changes_nothing)
+{
+    for (run_mode mode : ALL_MODES) {
+        SCOPED_TRACE(mode_name(mode));
+        scratch_dir dir;
+        ASSERT_EQ(0, mkdir(dir.file("small").c_str(), 0755));
+        small_mount disk(dir.file("small"), "1m,nr_inodes=16");
+        if (!disk.skip_reason().empty()) {
+            GTEST_SKIP() << disk.skip_reason();
+        }
+        dir.write("small/t.bmp", make_bmp(random_picture(64, 64, 4)));
+        dir.write("small/t.gfx", numbered(20480, 7));
+        dir.write("small/t.pal", numbered(32, 8));
+        for (int filler = 0;; ++filler) {
+            int descriptor = open(dir.file("small/filler" + std::to_string(filler)).c_str(), O_WRONLY | O_CREAT, 0644);
+            if (descriptor < 0) {
+                ASSERT_EQ(ENOSPC, errno);
+                break;
+            }
+            close(descriptor);
+            ASSERT_LT(filler, 100) << "the inodes never ran out";
+        }
+        disk_snapshot before = snapshot(dir.path());
+        tool_result run = run_tool(dir.path(), mode_args("small/t.bmp", mode));
+        EXPECT_EQ(255, run.status);
+        EXPECT_EQ(banner_text() + cant_create_line("small/t.gfx") + "\n", run.output);
+        EXPECT_EQ("tilvex: 'small/t.gfx': No space left on device\n", run.errors);
+        EXPECT_EQ(std::vector<std::string>{}, changed_paths(before, snapshot(dir.path())));
+    }
 }
 
 // ---- two runs at once
@@ -613,10 +713,10 @@ TEST(linked_outputs, permissions_and_hard_links_kept)
     ASSERT_EQ(0, stat(dir.file("t.gfx").c_str(), &info));
     EXPECT_EQ(0640u, info.st_mode & 0777);
     EXPECT_EQ(expected_color_tiles(image), dir.read("t.gfx"));
-    // A file with other names is rewritten where it is, as before: each name
-    // shows the new palette.
+    // A file with other names is replaced like any other, as compilers and
+    // sed -i do: the other name keeps the earlier file.
     EXPECT_EQ(32u, dir.read("t.pal").size());
-    EXPECT_EQ(dir.read("t.pal"), dir.read("kept.pal"));
+    EXPECT_EQ((bytes{6}), dir.read("kept.pal"));
     EXPECT_EQ((std::vector<std::string>{"kept.pal", "t.bmp", "t.gfx", "t.pal"}), dir.listing());
 }
 
