@@ -170,8 +170,15 @@ overload_result overload_search(const reduced_sets* sets, int32_t k, const set_p
         for (int32_t p = 0; p < start_palettes; ++p) {
             victims[p] = p;
         }
-        std::stable_sort(victims, victims + start_palettes,
-                         [&members](int32_t a, int32_t b) { return members[a] < members[b]; });
+        // Insertion sort: stable, and no memory of its own.
+        for (int32_t i = 1; i < start_palettes; ++i) {
+            const int32_t victim = victims[i];
+            int32_t j = i;
+            for (; j > 0 && members[victims[j - 1]] > members[victim]; --j) {
+                victims[j] = victims[j - 1];
+            }
+            victims[j] = victim;
+        }
     }
     for (int32_t restart = 0; steps_left(budget); ++restart) {
         if (start == nullptr) {
