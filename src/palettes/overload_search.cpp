@@ -160,6 +160,9 @@ overload_result overload_search(const reduced_sets* sets, int32_t k, const set_p
     // build afresh.
     int32_t victims[PLAN_SEARCH_PALETTES + 1];
     const int32_t start_palettes = start != nullptr ? std::min(start->palette_count, PLAN_SEARCH_PALETTES + 1) : 0;
+    if (start_palettes == 0) {
+        start = nullptr;
+    }
     if (start != nullptr) {
         int32_t members[PLAN_SEARCH_PALETTES + 1] = {};
         for (int32_t s = 0; s < set_count; ++s) {
