@@ -1,5 +1,5 @@
 // The planner's working memory: fixed-size tables the caller owns and passes
-// to plan_palettes (about 1.8 MiB; keep one, static or on the heap, per run).
+// to plan_palettes (about 2.2 MiB; keep one, static or on the heap, per run).
 #pragma once
 
 #include "palettes/palette_plan.h"
