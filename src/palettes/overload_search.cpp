@@ -316,5 +316,25 @@ int32_t shed_overload(const reduced_sets* sets, int32_t k, overload_state* state
             packing->set_palette[chosen] = -1;
         }
     }
+    // Sets taken out go back where they now fit (reduced sets are largest
+    // first), into the palette they add fewest colours to.
+    for (int32_t s = 0; s < sets->count; ++s) {
+        if (packing->set_palette[s] >= 0) {
+            continue;
+        }
+        int32_t chosen = -1;
+        int32_t chosen_gain = PLAN_MOST_COLOURS + 1;
+        for (int32_t p = 0; p < k; ++p) {
+            const int32_t gain = gain_in(sets, state, s, p);
+            if (state->size[p] + gain <= sets->capacity && gain < chosen_gain) {
+                chosen = p;
+                chosen_gain = gain;
+            }
+        }
+        if (chosen >= 0) {
+            put_set(sets, state, s, chosen);
+            packing->set_palette[s] = static_cast<int16_t>(chosen);
+        }
+    }
     return over_total;
 }

@@ -26,6 +26,7 @@ overload_result overload_search(const reduced_sets* sets, int32_t k, const set_p
 
 // From a packing into k palettes that may be over capacity: takes sets out
 // of each overloaded palette (the one whose leaving frees most colours
-// first, then the smaller, then the lower numbered) until it fits; their
-// palette becomes -1. Returns the colours the palettes were over capacity.
+// first, then the smaller, then the lower numbered) until it fits, then
+// puts back those that fit somewhere now; the palette of the rest becomes
+// -1. Returns the colours the palettes were over capacity.
 int32_t shed_overload(const reduced_sets* sets, int32_t k, overload_state* state, set_packing* packing);

@@ -110,4 +110,5 @@ struct plan_workspace {
     final_palettes palettes;
     final_palettes sorted;
     int16_t request_palette[PLAN_MOST_SETS];
+    int16_t request_order[PLAN_MOST_SETS];
 };
