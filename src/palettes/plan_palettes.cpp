@@ -142,6 +142,8 @@ void refusal_facts(const plan_request* request, const reduced_sets* sets, plan_r
     plan->colours_over = shed_overload(sets, k, &workspace->overload, &workspace->least);
     workspace->least.palette_count = k;
     order_packing(sets, &workspace->least, &workspace->palettes, &workspace->sorted, workspace->request_palette);
+    place_left_out(sets, k, &workspace->palettes, &workspace->sorted, workspace->request_palette,
+                   workspace->request_order);
     for (int32_t p = 0; p < PLAN_MOST_PALETTES; ++p) {
         plan->colour_count[p] = 0;
     }

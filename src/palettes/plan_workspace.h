@@ -1,5 +1,5 @@
 // The planner's working memory: fixed-size tables the caller owns and passes
-// to plan_palettes (about 1.8 MiB; keep one, static or on the heap, per run).
+// to plan_palettes (about 2.2 MiB; keep one, static or on the heap, per run).
 #pragma once
 
 #include "palettes/palette_plan.h"
@@ -110,4 +110,5 @@ struct plan_workspace {
     final_palettes palettes;
     final_palettes sorted;
     int16_t request_palette[PLAN_MOST_SETS];
+    int16_t request_order[PLAN_MOST_SETS];
 };

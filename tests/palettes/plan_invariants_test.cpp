@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -49,6 +50,15 @@ std::string refusal_faults(const planned& run, int32_t capacity, int32_t most_pa
             ++outside;
             if (held || plan.set_palette[s] != -1) {
                 faults += "set " + std::to_string(s) + " left out though a palette holds it; ";
+            }
+            for (const colour_list& palette : palettes) {
+                colour_list merged;
+                std::set_union(palette.begin(), palette.end(), colours.begin(), colours.end(),
+                               std::back_inserter(merged));
+                if (static_cast<int32_t>(merged.size()) <= capacity) {
+                    faults += "set " + std::to_string(s) + " left out though a palette has room for it; ";
+                    break;
+                }
             }
             break;
         case set_too_large:

@@ -48,6 +48,20 @@ TEST(plan_refusal, the_sets_left_out_are_the_fewest_that_cost_a_palette)
     EXPECT_EQ(plan_palettes_of(plan), (std::vector<colour_list>{{1, 2, 3, 4}, {5, 6, 7, 8}}));
 }
 
+TEST(plan_refusal, a_set_inside_one_left_out_is_placed_where_it_fits)
+{
+    // One palette of 5 for {1, 2, 3} and {4, 5, 6, 7, 8}: the larger stays
+    // out. The tile of colour 5 alone lies inside it, yet fits beside
+    // {1, 2, 3}, so it is placed there and never named.
+    planned run = run_plan(make_sets({{1, 2, 3}, {4, 5, 6, 7, 8}, {5}}), 5, 1);
+    const palette_plan& plan = *run.plan;
+    EXPECT_EQ(plan.status, plan_too_many_palettes);
+    EXPECT_EQ(plan.outside_count, 1);
+    EXPECT_EQ(plan.set_fate[1], set_outside);
+    EXPECT_EQ(plan.set_fate[2], set_placed);
+    EXPECT_EQ(plan_palettes_of(plan), (std::vector<colour_list>{{1, 2, 3, 5}}));
+}
+
 TEST(plan_refusal, a_set_larger_than_a_palette_is_reported_alone)
 {
     // Capacity 3 (colour 2bpp): a tile of 4 colours can never fit; the
