@@ -47,7 +47,9 @@ struct tile_place {
     int32_t y;
 };
 
-constexpr int32_t COLOUR_HASH_SLOTS = 8 * PACK_MOST_COLOUR_TILES; // a power of two, twice the images
+// A power of two; chains of 2 images on average at the most: a table small
+// enough to stay in the processor's cache, as a lookup a tile position asks.
+constexpr int32_t COLOUR_HASH_SLOTS = 2 * PACK_MOST_COLOUR_TILES;
 
 // The distinct colour tiles, each with its three mirror images (left-right,
 // top-bottom, both), all hashed: image 4 n + way of tile n, way 0 the tile
