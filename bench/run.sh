@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Times tilvex against cp on generated bitmaps and against libspng's own
-# decode on a generated PNG, reports peak memory and runs the matcher
-# benchmark. Not part of the test suite: it prints figures and
-# fails only when something cannot be built, generated or run.
+# decode on a generated PNG, reports peak memory, runs the matcher
+# benchmark and the palette planner's benchmark. Not part of the test suite:
+# it prints figures and fails only when something cannot be built, generated
+# or run.
 #
 #   bash bench/run.sh              build into build-bench, work under $TMPDIR
 #   ROUNDS=10 bash bench/run.sh    more rounds (default 5 rounds of RUNS=3 runs
@@ -13,6 +14,9 @@
 #   WORK_DIR=/dev/shm/tilvex-bench bash bench/run.sh   another directory
 #   BUILD_DIR=build-perf bash bench/run.sh             another build
 #   KEEP=1 bash bench/run.sh       keep the bitmaps and outputs afterwards
+#   PALETTE_EFFORT=5 PALETTE_SEEDS=5 bash bench/run.sh
+#                                  the palette benchmark's effort (default 3)
+#                                  and packs per k (default 3)
 #   HYPERFINE=0 bash bench/run.sh  time with the shell loop even where
 #                                  hyperfine is installed
 #
@@ -35,13 +39,14 @@ startup_runs=${STARTUP_RUNS:-500}
 seed=${SEED:-1}
 
 cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DTILVEX_BUILD_BENCH=ON -DTILVEX_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build_dir" -j"$(nproc)" --target tilvex tilvex-view make_bench_bmp copy_floor png_decode_floor >/dev/null
+cmake --build "$build_dir" -j"$(nproc)" --target tilvex tilvex-view make_bench_bmp copy_floor png_decode_floor palette_bench >/dev/null
 tilvex=$(cd "$build_dir" && pwd)/tilvex
 tilvex_view=$(cd "$build_dir" && pwd)/tilvex-view
 png_floor=$(cd "$build_dir" && pwd)/bench/png_decode_floor
 generator=$(cd "$build_dir" && pwd)/bench/make_bench_bmp
 copy_floor=$(cd "$build_dir" && pwd)/bench/copy_floor
 matcher_bench=$(cd "$build_dir" && pwd)/bench/matcher_bench
+palette_bench=$(cd "$build_dir" && pwd)/bench/palette_bench
 if cmake --build "$build_dir" -j"$(nproc)" --target matcher_bench >/dev/null 2>&1; then
   have_matcher_bench=1
 else
@@ -302,3 +307,6 @@ if [ "$have_matcher_bench" = 1 ]; then
 else
   echo "matcher benchmark not built (Google Benchmark, Debian libbenchmark-dev, not found)"
 fi
+
+echo
+"$palette_bench" "${PALETTE_EFFORT:-3}" "${PALETTE_SEEDS:-3}"

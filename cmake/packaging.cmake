@@ -20,11 +20,12 @@ else()
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
   # Where each shell looks for completions that packages add.
   set(completions ${PROJECT_SOURCE_DIR}/completions)
-  install(FILES ${completions}/bash/tilvex ${completions}/bash/tilvex-view
+  install(FILES ${completions}/bash/tilvex ${completions}/bash/tilvex-view ${completions}/bash/tilvex-pack
     DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
-  install(FILES ${completions}/zsh/_tilvex ${completions}/zsh/_tilvex-view
+  install(FILES ${completions}/zsh/_tilvex ${completions}/zsh/_tilvex-view ${completions}/zsh/_tilvex-pack
     DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
   install(FILES ${completions}/fish/tilvex.fish ${completions}/fish/tilvex-view.fish
+    ${completions}/fish/tilvex-pack.fish
     DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 endif()
 

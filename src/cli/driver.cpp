@@ -236,7 +236,7 @@ int32_t run_passes(run_files* run, output_mode mode, output_kind* unwritten)
 
 // Puts every output in place, in the order of creation; the first that could
 // not be, or OUTPUT_KINDS.
-int commit_outputs(run_files* run)
+int commit_outputs(run_files* run, held_signals* held)
 {
     write_stream* streams[OUTPUT_KINDS];
     output_kind kinds[OUTPUT_KINDS];
@@ -249,7 +249,7 @@ int commit_outputs(run_files* run)
             run->output_open[kind] = false;
         }
     }
-    int failed = output_commit(streams, count);
+    int failed = output_commit(streams, count, held);
     return failed == count ? OUTPUT_KINDS : kinds[failed];
 }
 
@@ -275,11 +275,18 @@ int convert(run_files* run, const char* input_path, output_mode mode)
             return fail_output(run, CANT_WRITE_FORMAT, kind);
         }
     }
-    int misplaced = commit_outputs(run);
+    // A reader gone from standard output ends the run here (SIGPIPE), while
+    // every earlier file is still in place; from the commit on, signals wait
+    // until the run has said how it ended.
+    console_flush();
+    held_signals held;
+    int misplaced = commit_outputs(run, &held);
     if (misplaced != OUTPUT_KINDS) {
-        // output_commit has given up this output and those after it.
+        // output_commit has put every earlier file back.
         console_printf(CANT_WRITE_FORMAT, run->names[misplaced]);
         detail_line("'%s': %s", run->names[misplaced], output_error_text(run->outputs[misplaced].error));
+        console_flush();
+        release_cleanup_signals(&held);
         return RUN_FAILED;
     }
     if (mode == mode_color_map) {
@@ -291,6 +298,8 @@ int convert(run_files* run, const char* input_path, output_mode mode)
     } else if (mode == mode_mono) {
         explain_high_indices(input_path, run->high_index_pixels);
     }
+    console_flush();
+    release_cleanup_signals(&held);
     return 0;
 }
 

@@ -6,5 +6,5 @@ constexpr int OUTPUT_NAME_SIZE = 255; // the terminating zero included
 
 // Writes the name for `suffix` into `name` (OUTPUT_NAME_SIZE bytes). A path
 // without any "." gets one added: "title" gives "title.gfx". Returns false,
-// leaving `name` empty, when the path or the name would not fit.
+// leaving `name` empty, when the name would not fit (however long the path).
 bool build_output_name(const char* input_path, const char* suffix, char* name);

@@ -16,6 +16,10 @@ constexpr int32_t PICTURE_BAND_ROWS = 8;
 constexpr int32_t PICTURE_MOST_PALETTE = 256;
 constexpr int32_t PICTURE_KIND_BYTES = 64;
 constexpr int32_t PICTURE_DETAIL_BYTES = 200;
+// The largest width or height read: the largest multiple of 8 below 65,536
+// (a side then fits 16 bits), the bound tilvex's own readers keep too. The
+// one home of the limit: the refusals are built from it.
+constexpr uint32_t PICTURE_LARGEST_SIDE = 65528;
 
 enum picture_status {
     picture_ok,

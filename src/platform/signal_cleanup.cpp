@@ -6,13 +6,22 @@
 #if defined(_WIN32)
 #include <io.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
 namespace {
 
-char cleanup_paths[CLEANUP_PATHS][CLEANUP_PATH_BYTES];
+struct cleanup_entry {
+    int directory;
+    char name[CLEANUP_PATH_BYTES];
+};
+
+cleanup_entry cleanup_entries[CLEANUP_PATHS];
 volatile std::sig_atomic_t cleanup_used[CLEANUP_PATHS];
+// One past the highest slot ever used: the handler and the search for a free
+// slot look no further, so a run of 3 outputs walks 3 slots.
+volatile std::sig_atomic_t cleanup_reach = 0;
 bool handlers_installed = false;
 
 const int CLEANUP_SIGNALS[] = {
@@ -20,32 +29,44 @@ const int CLEANUP_SIGNALS[] = {
     SIGTERM,
 #if !defined(_WIN32)
     SIGHUP,
+    // A reader gone from the pipe at standard output, and a file grown past
+    // the size limit (ulimit -f), end the run as the others do.
+    SIGPIPE,
+    SIGXFSZ,
 #endif
 };
 
-// Async-signal-safe: unlink only, over the fixed table; then the signal's
+void remove_entry(const cleanup_entry& entry)
+{
+#if defined(_WIN32)
+    _unlink(entry.name);
+#else
+    unlinkat(entry.directory, entry.name, 0);
+#endif
+}
+
+// Async-signal-safe: unlinkat only, over the fixed table; then the signal's
 // own action, so that the parent sees the process end by that signal.
 extern "C" void remove_files_and_reraise(int signal_number)
 {
-    for (int i = 0; i < CLEANUP_PATHS; ++i) {
+    for (int i = 0; i < cleanup_reach; ++i) {
         if (cleanup_used[i] != 0) {
-            remove_path(cleanup_paths[i]);
+            remove_entry(cleanup_entries[i]);
         }
     }
     std::signal(signal_number, SIG_DFL);
+#if !defined(_WIN32)
+    // The handler runs with the other clean-up signals blocked, and the
+    // signal itself too: let it through so that it ends the process now.
+    sigset_t own;
+    sigemptyset(&own);
+    sigaddset(&own, signal_number);
+    sigprocmask(SIG_UNBLOCK, &own, nullptr);
+#endif
     std::raise(signal_number);
 }
 
 } // namespace
-
-int remove_path(const char* path)
-{
-#if defined(_WIN32)
-    return _unlink(path);
-#else
-    return unlink(path);
-#endif
-}
 
 void install_cleanup_handlers()
 {
@@ -95,15 +116,19 @@ void release_cleanup_signals(const held_signals* held)
 #endif
 }
 
-int add_cleanup_path(const char* path)
+int add_cleanup_path(int directory, const char* name)
 {
-    if (std::strlen(path) >= static_cast<size_t>(CLEANUP_PATH_BYTES)) {
+    if (std::strlen(name) >= static_cast<size_t>(CLEANUP_PATH_BYTES)) {
         return -1;
     }
     for (int i = 0; i < CLEANUP_PATHS; ++i) {
         if (cleanup_used[i] == 0) {
-            std::strcpy(cleanup_paths[i], path);
+            cleanup_entries[i].directory = directory;
+            std::strcpy(cleanup_entries[i].name, name);
             cleanup_used[i] = 1;
+            if (i >= cleanup_reach) {
+                cleanup_reach = i + 1;
+            }
             return i;
         }
     }

@@ -144,12 +144,19 @@ int run_view(int argc, char** argv)
         report_cant_read(unreadable);
         return fail(&inputs);
     }
-    write_stream* const outputs[1] = {&output};
-    if (rendered != render_done || !output_finish(&output) || output_commit(outputs, 1) != 1) {
+    if (rendered != render_done || !output_finish(&output)) {
         output_discard(&output);
         report_cant_write(options.output_path);
         return fail(&inputs);
     }
+    write_stream* const outputs[1] = {&output};
+    held_signals held;
+    if (output_commit(outputs, 1, &held) != 1) {
+        report_cant_write(options.output_path);
+        release_cleanup_signals(&held);
+        return fail(&inputs);
+    }
     close_view_inputs(&inputs);
+    release_cleanup_signals(&held);
     return 0;
 }

@@ -388,18 +388,36 @@ TEST(output_names, come_from_the_first_dot_of_the_whole_path)
               dir.listing());
 }
 
-TEST(output_names, a_path_longer_than_254_characters_is_refused)
+TEST(output_names, an_output_name_longer_than_254_characters_is_refused)
 {
     scratch_dir dir;
     std::string name = std::string(200, 'n') + ".bmp";
-    std::string path = "./" + std::string(60, 'd');
+    std::string path = std::string(60, 'd');
     ASSERT_TRUE(fs::create_directory(dir.file(path)));
-    path += "/" + name; // 2 + 60 + 1 + 204 = 267 characters
+    path += "/" + name; // 60 + 1 + 204 = 265 characters; its outputs 60 + 1 + 201 + 3
     dir.write(path, make_bmp(blank_picture(8, 8)));
     tool_result run = run_tool(dir.path(), {path});
     EXPECT_EQ(255, run.status);
     EXPECT_EQ(banner_text() + path_too_long_line(path) + "\n", run.output);
     EXPECT_EQ((std::vector<std::string>{std::string(60, 'd')}), dir.listing());
+}
+
+// The limit is on the output names: a 272-character input whose first "."
+// comes early converts to its short names.
+TEST(output_names, a_long_input_path_with_short_output_names_converts)
+{
+    scratch_dir dir;
+    const std::string folder = "a.d" + std::string(64, 'd');
+    std::string path = folder + "/" + std::string(200, 'n') + ".bmp";
+    ASSERT_EQ(272u, path.size());
+    ASSERT_TRUE(fs::create_directory(dir.file(folder)));
+    picture image = random_picture(16, 8, 2);
+    dir.write(path, make_bmp(image));
+    tool_result run = run_tool(dir.path(), {path});
+    EXPECT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(success_text(16, 8, COLOR_LINES), run.output);
+    EXPECT_EQ((std::vector<std::string>{folder, "a.gfx", "a.pal"}), dir.listing());
+    EXPECT_EQ(expected_color_tiles(image), dir.read("a.gfx"));
 }
 
 struct self_overwrite_case {

@@ -23,7 +23,7 @@ if [ -n "$framework" ]; then
 fi
 shopt -s extglob
 # shellcheck disable=SC1091
-source "$completions/tilvex" && source "$completions/tilvex-view" || exit 1
+source "$completions/tilvex" && source "$completions/tilvex-view" && source "$completions/tilvex-pack" || exit 1
 
 failures=0
 # offers LINE EXPECTED...: completing at the end of LINE (a trailing space
@@ -77,6 +77,18 @@ offers 'tilvex-view title.gfx --scale 2 --map t' title.map
 offers 'tilvex-view --width 8 art/' art/hero.gfx
 # After "--" even a dash starts a file name.
 offers 'tilvex-view --width 8 -- -'
+
+# tilvex-pack: pictures, the options, each option's values and files.
+offers 'tilvex-pack ' title.bmp logo.BMP shot.png "$art" "$work"
+offers 'tilvex-pack title.bmp --mode ' wsc_packed wsc ws
+offers 'tilvex-pack --format ' binary c asm
+offers 'tilvex-pack --bpp ' 2 4
+offers 'tilvex-pack --tiles ' title.gfx other.gfx "$art" "$work"
+offers 'tilvex-pack --in-palette ' title.pal shot.png "$art" "$work"
+offers 'tilvex-pack --tile-base '
+offers 'tilvex-pack --no-' --no-flip --no-dedup
+offers 'tilvex-pack --pal' --palette-base --palettes
+offers 'tilvex-pack -- -'
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures case(s) failed"

@@ -17,7 +17,7 @@ offers() {
   local line=$1
   shift
   local got expected
-  got=$(HOME=$scratch fish --no-config -c "source '$completions/tilvex.fish'; source '$completions/tilvex-view.fish'; complete -C '$line'" \
+  got=$(HOME=$scratch fish --no-config -c "source '$completions/tilvex.fish'; source '$completions/tilvex-view.fish'; source '$completions/tilvex-pack.fish'; complete -C '$line'" \
         | cut -f1 | sort | tr '\n' ' ')
   expected=$(printf '%s\n' "$@" | sed '/^$/d' | sort | tr '\n' ' ')
   if [ "$got" != "$expected" ]; then
@@ -36,6 +36,11 @@ offers 'tilvex-view title.gfx --pal ' title.pal art/
 offers 'tilvex-view title.gfx --map ' title.map art/
 offers 'tilvex-view title.gfx -o ' title.bmp logo.BMP shot.png art/
 offers 'tilvex-view title.gfx --width '
+offers 'tilvex-pack ' title.bmp logo.BMP shot.png art/
+offers 'tilvex-pack title.bmp --mode ' wsc_packed wsc ws
+offers 'tilvex-pack --tiles ' title.gfx art/
+offers 'tilvex-pack --in-palette ' title.pal shot.png art/
+offers 'tilvex-pack --no-' --no-flip --no-dedup
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures case(s) failed"

@@ -396,6 +396,40 @@ TEST(full_disk, behind_a_link_keeps_link_and_target)
     EXPECT_EQ(std::vector<std::string>{"art.gfx"}, on_small_disk) << "the temporary file is gone";
 }
 
+// A file system with no free inode: no temporary file can be made, so the
+// run fails with "can't create" and the system's reason before anything is
+// changed (the earlier graphics file was once emptied and rewritten).
+TEST(full_disk, without_a_free_inode_changes_nothing)
+{
+    for (run_mode mode : ALL_MODES) {
+        SCOPED_TRACE(mode_name(mode));
+        scratch_dir dir;
+        ASSERT_EQ(0, mkdir(dir.file("small").c_str(), 0755));
+        small_mount disk(dir.file("small"), "1m,nr_inodes=16");
+        if (!disk.skip_reason().empty()) {
+            GTEST_SKIP() << disk.skip_reason();
+        }
+        dir.write("small/t.bmp", make_bmp(random_picture(64, 64, 4)));
+        dir.write("small/t.gfx", numbered(20480, 7));
+        dir.write("small/t.pal", numbered(32, 8));
+        for (int filler = 0;; ++filler) {
+            int descriptor = open(dir.file("small/filler" + std::to_string(filler)).c_str(), O_WRONLY | O_CREAT, 0644);
+            if (descriptor < 0) {
+                ASSERT_EQ(ENOSPC, errno);
+                break;
+            }
+            close(descriptor);
+            ASSERT_LT(filler, 100) << "the inodes never ran out";
+        }
+        disk_snapshot before = snapshot(dir.path());
+        tool_result run = run_tool(dir.path(), mode_args("small/t.bmp", mode));
+        EXPECT_EQ(255, run.status);
+        EXPECT_EQ(banner_text() + cant_create_line("small/t.gfx") + "\n", run.output);
+        EXPECT_EQ("tilvex: 'small/t.gfx': No space left on device\n", run.errors);
+        EXPECT_EQ(std::vector<std::string>{}, changed_paths(before, snapshot(dir.path())));
+    }
+}
+
 // ---- two runs at once
 
 // art.bmp and art.small.bmp both write art.gfx and art.pal. Runs of them at
@@ -613,10 +647,10 @@ TEST(linked_outputs, permissions_and_hard_links_kept)
     ASSERT_EQ(0, stat(dir.file("t.gfx").c_str(), &info));
     EXPECT_EQ(0640u, info.st_mode & 0777);
     EXPECT_EQ(expected_color_tiles(image), dir.read("t.gfx"));
-    // A file with other names is rewritten where it is, as before: each name
-    // shows the new palette.
+    // A file with other names is replaced like any other, as compilers and
+    // sed -i do: the other name keeps the earlier file.
     EXPECT_EQ(32u, dir.read("t.pal").size());
-    EXPECT_EQ(dir.read("t.pal"), dir.read("kept.pal"));
+    EXPECT_EQ((bytes{6}), dir.read("kept.pal"));
     EXPECT_EQ((std::vector<std::string>{"kept.pal", "t.bmp", "t.gfx", "t.pal"}), dir.listing());
 }
 

@@ -260,9 +260,10 @@ TEST_P(existing_outputs, a_read_only_directory_gets_no_file)
     EXPECT_EQ(std::vector<std::string>{}, changed_paths(before, snapshot(dir.path())));
 }
 
-// No temporary file can be made there, but the outputs can be written: they
-// are, in place, as before.
-TEST_P(existing_outputs, read_only_dir_rewritten_in_place)
+// No temporary file can be made there, although the outputs themselves could
+// be written: no output is ever rewritten in place, so the run fails with
+// "can't create" and the system's reason before anything is changed.
+TEST_P(existing_outputs, read_only_dir_with_writable_outputs_is_refused)
 {
     scratch_dir dir;
     restricted_runner runner(dir);
@@ -277,11 +278,10 @@ TEST_P(existing_outputs, read_only_dir_rewritten_in_place)
     ASSERT_EQ(0, chmod(dir.file("art").c_str(), 0555));
     disk_snapshot before = snapshot(dir.path());
     tool_result run = runner.run(mode_args("art/t.bmp", GetParam()));
-    EXPECT_EQ(0, run.status) << run.errors;
-    EXPECT_EQ(success_output(16, 8, GetParam()), run.output);
-    EXPECT_EQ(mode_outputs("art/t.", GetParam()), changed_paths(before, snapshot(dir.path())));
-    EXPECT_EQ(GetParam() == run_mode::mono ? expected_mono_tiles(image) : expected_color_tiles(image),
-              dir.read("art/t.gfx"));
+    EXPECT_EQ(255, run.status);
+    EXPECT_EQ(refusal_output(cant_create_line("art/t.gfx")), run.output);
+    EXPECT_EQ("tilvex: 'art/t.gfx': Permission denied\n", run.errors);
+    EXPECT_EQ(std::vector<std::string>{}, changed_paths(before, snapshot(dir.path())));
 }
 
 INSTANTIATE_TEST_SUITE_P(modes, existing_outputs, testing::ValuesIn(ALL_MODES), mode_test_name);
@@ -355,6 +355,50 @@ INSTANTIATE_TEST_SUITE_P(
                     later_output_case{"map, map mode", "t.map", run_mode::map, cant_create_line("t.map")},
                     later_output_case{"palette, mono mode", "t.pal", run_mode::mono, ""},
                     later_output_case{"map, colour mode", "t.map", run_mode::color, ""}));
+
+// ---- a directory where only a file's owner may replace it
+
+// In a sticky directory (as /tmp is) a run as a second user meets an earlier
+// palette that is root's: writable, but not the user's to replace. The run
+// refuses it before anything is written, and leaves every earlier file and
+// no file of its own; with earlier files of the user's own, it completes.
+TEST(sticky_directory, another_users_earlier_output_is_refused_before_anything_changes)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "giving files to a second user needs root";
+    }
+    for (bool palette_is_roots : {true, false}) {
+        SCOPED_TRACE(palette_is_roots ? "palette of root's" : "every file the user's");
+        scratch_dir dir;
+        restricted_runner runner(dir);
+        SKIP_UNLESS_PERMISSIONS_BIND(runner);
+        ASSERT_EQ(0, chmod(dir.path().c_str(), 01777));
+        picture image = random_picture(16, 8, 7);
+        dir.write("t.bmp", make_bmp(image));
+        const uid_t user = static_cast<uid_t>(std::stoul(UNPRIVILEGED_ID));
+        for (const char* name : {"t.gfx", "t.pal", "t.map"}) {
+            dir.write(name, {1, 2, 3});
+            ASSERT_EQ(0, chmod(dir.file(name).c_str(), 0666));
+            if (!(palette_is_roots && std::string(name) == "t.pal")) {
+                ASSERT_EQ(0, chown(dir.file(name).c_str(), user, user));
+            }
+        }
+        disk_snapshot before = snapshot(dir.path());
+        tool_result run = runner.run({"t.bmp", "-map"});
+        if (!palette_is_roots) {
+            EXPECT_EQ(0, run.status) << run.errors;
+            EXPECT_EQ(success_output(16, 8, run_mode::map), run.output);
+            EXPECT_EQ(mode_outputs("t.", run_mode::map), changed_paths(before, snapshot(dir.path())));
+            EXPECT_EQ(expected_color_tiles(image), dir.read("t.gfx"));
+            continue;
+        }
+        EXPECT_EQ(255, run.status);
+        EXPECT_EQ(refusal_output(cant_create_line("t.pal")), run.output);
+        EXPECT_EQ("tilvex: 't.pal': belongs to another user, in a directory where only a file's owner may replace it\n",
+                  run.errors);
+        EXPECT_EQ(std::vector<std::string>{}, changed_paths(before, snapshot(dir.path())));
+    }
+}
 
 // ---- the input reached by another spelling
 

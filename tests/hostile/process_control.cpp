@@ -110,9 +110,9 @@ environment read_faults(const std::string& file, const environment& settings)
     return extra;
 }
 
-#if defined(TILVEX_SYNC_FAULT_LIBRARY)
-environment sync_faults(const environment& settings)
+#if defined(TILVEX_COMMIT_FAULT_LIBRARY)
+environment commit_faults(const environment& settings)
 {
-    return preloading(TILVEX_SYNC_FAULT_LIBRARY, settings);
+    return preloading(TILVEX_COMMIT_FAULT_LIBRARY, settings);
 }
 #endif

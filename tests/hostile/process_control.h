@@ -43,6 +43,6 @@ bool wait_until(const std::function<bool()>& condition, int timeout_seconds);
 // read_fault_shim.cpp) with the given settings.
 environment read_faults(const std::string& file, const environment& settings);
 
-// The environment that preloads the sync-fault library (see
-// sync_fault_shim.cpp, Linux only) with the given settings.
-environment sync_faults(const environment& settings);
+// The environment that preloads the commit-fault library (see
+// commit_fault_shim.cpp, Linux only) with the given settings.
+environment commit_faults(const environment& settings);

@@ -10,8 +10,10 @@ trap 'rm -rf "$scratch"' EXIT
 
 "$cmake" --install "$build" --prefix "$scratch/prefix" > /dev/null
 expected="bin/tilvex
+bin/tilvex-pack
 bin/tilvex-view
 share/bash-completion/completions/tilvex
+share/bash-completion/completions/tilvex-pack
 share/bash-completion/completions/tilvex-view
 share/doc/tilvex/LICENSE
 share/doc/tilvex/README.md
@@ -22,11 +24,14 @@ share/doc/tilvex/docs/TESTING.md
 share/doc/tilvex/docs/WINDOWS.md
 share/doc/tilvex/examples/Makefile
 share/doc/tilvex/examples/sample.bmp
+share/fish/vendor_completions.d/tilvex-pack.fish
 share/fish/vendor_completions.d/tilvex-view.fish
 share/fish/vendor_completions.d/tilvex.fish
+share/man/man1/tilvex-pack.1
 share/man/man1/tilvex-view.1
 share/man/man1/tilvex.1
 share/zsh/vendor-completions/_tilvex
+share/zsh/vendor-completions/_tilvex-pack
 share/zsh/vendor-completions/_tilvex-view"
 files=$(cd "$scratch/prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 if [ "$files" != "$(LC_ALL=C sort <<< "$expected")" ]; then
@@ -35,4 +40,5 @@ if [ "$files" != "$(LC_ALL=C sort <<< "$expected")" ]; then
   exit 1
 fi
 "$scratch/prefix/bin/tilvex-view" --version > /dev/null || { echo "FAIL: the installed tilvex-view does not run"; exit 1; }
+"$scratch/prefix/bin/tilvex-pack" --version > /dev/null || { echo "FAIL: the installed tilvex-pack does not run"; exit 1; }
 echo "install layout as expected"

@@ -52,7 +52,9 @@ bytes run_pass(pass_function pass, const bytes& bitmap)
     window_close(&input);
     EXPECT_TRUE(output_finish(&output));
     write_stream* const outputs[1] = {&output};
-    EXPECT_EQ(1, output_commit(outputs, 1));
+    held_signals held;
+    EXPECT_EQ(1, output_commit(outputs, 1, &held));
+    release_cleanup_signals(&held);
     return dir.read("out");
 }
 

@@ -33,7 +33,10 @@ unsigned char buffer[256 * 1024];
 bool commit_one(write_stream* output)
 {
     write_stream* const outputs[1] = {output};
-    return output_commit(outputs, 1) == 1;
+    held_signals held;
+    bool committed = output_commit(outputs, 1, &held) == 1;
+    release_cleanup_signals(&held);
+    return committed;
 }
 
 // Writes `sizes` in turn through a buffer of `capacity` bytes, alternating
@@ -152,7 +155,9 @@ TEST(output_commit, several_outputs_go_in_place_together)
     ASSERT_TRUE(output_finish(&stream));
     ASSERT_TRUE(output_finish(&second));
     write_stream* const outputs[2] = {&stream, &second};
-    EXPECT_EQ(2, output_commit(outputs, 2));
+    held_signals held;
+    EXPECT_EQ(2, output_commit(outputs, 2, &held));
+    release_cleanup_signals(&held);
     EXPECT_EQ((std::vector<std::string>{"a.gfx", "a.pal"}), dir.listing());
     EXPECT_EQ(pattern(10), dir.read("a.gfx"));
     EXPECT_EQ(pattern(20), dir.read("a.pal"));

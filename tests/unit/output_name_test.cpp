@@ -65,12 +65,19 @@ TEST(output_name, a_path_without_a_dot_must_leave_room_for_the_added_one)
     EXPECT_FALSE(build_output_name(too_long.c_str(), "gfx", name));
 }
 
-TEST(output_name, a_long_path_with_an_early_dot_is_still_refused)
+TEST(output_name, a_long_path_with_an_early_dot_gives_its_short_name)
 {
-    // The whole path is copied before it is cut, so the path itself is limited.
+    // The limit is on the name: the path may be as long as the system allows.
     char name[OUTPUT_NAME_SIZE];
-    std::string path = "a." + std::string(260, 'c');
-    EXPECT_FALSE(build_output_name(path.c_str(), "gfx", name));
+    std::string path = "a." + std::string(4000, 'c');
+    ASSERT_TRUE(build_output_name(path.c_str(), "gfx", name));
+    EXPECT_STREQ("a.gfx", name);
+    path = std::string(250, 'c') + "." + std::string(300, 'd');
+    ASSERT_TRUE(build_output_name(path.c_str(), "pal", name));
+    EXPECT_EQ(std::string(250, 'c') + ".pal", name);
+    path = std::string(251, 'c') + "." + std::string(300, 'd');
+    EXPECT_FALSE(build_output_name(path.c_str(), "pal", name));
+    EXPECT_STREQ("", name);
 }
 
 } // namespace

@@ -1,0 +1,37 @@
+# fish completion for tilvex-pack: its options, each value's kind (a mode, a
+# format, a file of a kind) and the pictures.
+
+# Directories to walk into and the files with one of the extensions given as
+# a regular expression, in any letter case.
+function __tilvex_pack_files --argument-names extensions
+    set -l token (commandline -ct)
+    for path in $token*
+        if test -d $path
+            echo $path/
+        else if string match -qir -- "\.($extensions)\$" $path
+            echo $path
+        end
+    end
+end
+
+complete -c tilvex-pack -f
+complete -c tilvex-pack -a '(__tilvex_pack_files "bmp|png")'
+complete -c tilvex-pack -s o -r -d 'output names: PREFIX.gfx, .pal, .map'
+complete -c tilvex-pack -l mode -x -a 'wsc_packed wsc ws' -d 'tile format'
+complete -c tilvex-pack -l bpp -x -a '2 4' -d 'with --mode wsc: 2bpp colour tiles'
+complete -c tilvex-pack -l tile-base -x -d 'the first tile written is this console tile'
+complete -c tilvex-pack -l palette-base -x -d 'the first palette written is this console palette'
+complete -c tilvex-pack -l palettes -x -d 'use at most n palettes'
+complete -c tilvex-pack -l effort -x -a '1 2 3 4 5 6 7 8 9 10' -d 'palette search thoroughness'
+complete -c tilvex-pack -l in-palette -x -a '(__tilvex_pack_files "pal|png")' -d 'fixed palettes'
+complete -c tilvex-pack -l tiles -x -a '(__tilvex_pack_files gfx)' -d 'start from these tiles'
+complete -c tilvex-pack -l color-zero -x -d 'colour 0 as RRGGBB'
+complete -c tilvex-pack -l opaque -d 'ws: the opaque palettes'
+complete -c tilvex-pack -l transparent -d 'ws: the transparent palettes'
+complete -c tilvex-pack -l split -x -d 'cut each map into screens of N or WxH tiles'
+complete -c tilvex-pack -l no-flip -d 'store mirror images as tiles of their own'
+complete -c tilvex-pack -l no-dedup -d 'store every position\'s tile'
+complete -c tilvex-pack -l format -x -a 'binary c asm' -d 'output format'
+complete -c tilvex-pack -l depfile -r -d 'write a make rule listing every input'
+complete -c tilvex-pack -l help -d 'print the usage text'
+complete -c tilvex-pack -l version -d 'print the version'

@@ -1,0 +1,291 @@
+// Colour zero and the colour sets. Colour zero: --color-zero when given;
+// else the given palettes' first word; else, when any pixel is transparent,
+// the word 0x000 with only transparent pixels as index 0; else the most
+// frequent 12-bit colour over every pixel of every picture, the lowest
+// value on a tie. A single indexed picture of indices 0-15 keeps its own
+// palette entry 0.
+#include "pack/pack_colours.h"
+
+#include "pack/pack_messages.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+bool any_transparent(const pack_memory* memory)
+{
+    const colour_tiles* store = &memory->colours;
+    for (int32_t n = 0; n < store->count; ++n) {
+        for (uint16_t value : store->tiles[n].pixels) {
+            if (value & PICTURE_TRANSPARENT) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+uint16_t most_frequent_colour(const pack_memory* memory)
+{
+    static_assert(PICTURE_COLOR_MASK == 4095, "12-bit colours");
+    int64_t counts[PICTURE_COLOR_MASK + 1] = {};
+    const colour_tiles* store = &memory->colours;
+    for (int32_t n = 0; n < store->count; ++n) {
+        for (uint16_t value : store->tiles[n].pixels) {
+            counts[value & PICTURE_COLOR_MASK] += store->uses[n];
+        }
+    }
+    uint16_t best = 0;
+    for (int32_t colour = 1; colour <= PICTURE_COLOR_MASK; ++colour) {
+        if (counts[colour] > counts[best]) {
+            best = static_cast<uint16_t>(colour);
+        }
+    }
+    return best;
+}
+
+bool is_colour_zero(const pack_memory* memory, uint16_t value)
+{
+    return (value & PICTURE_TRANSPARENT) != 0 || value == memory->colour_zero;
+}
+
+// The set's colours ascending, without repeats; its length.
+int32_t add_colour(uint16_t* colours, int32_t count, uint16_t value)
+{
+    int32_t at = 0;
+    while (at < count && colours[at] < value) {
+        ++at;
+    }
+    if (at < count && colours[at] == value) {
+        return count;
+    }
+    std::memmove(colours + at + 1, colours + at, static_cast<size_t>(count - at) * sizeof(uint16_t));
+    colours[at] = value;
+    return count + 1;
+}
+
+
+uint32_t hash_set(const uint16_t* colours, int32_t count)
+{
+    uint32_t hash = 2166136261u;
+    for (int32_t i = 0; i < count; ++i) {
+        hash = (hash ^ colours[i]) * 16777619u;
+    }
+    return (hash ^ (hash >> 15)) & (SET_HASH_SLOTS - 1);
+}
+
+void list_values(char* text, size_t size, const uint16_t* values, int32_t count, bool mono)
+{
+    size_t used = 0;
+    text[0] = '\0';
+    for (int32_t i = 0; i < count && used + 8 < size; ++i) {
+        if (mono) {
+            used += static_cast<size_t>(std::snprintf(text + used, size - used, "%s%d", i > 0 ? " " : "", values[i]));
+        } else {
+            used += static_cast<size_t>(
+                std::snprintf(text + used, size - used, "%s%s", i > 0 ? " " : "", describe_colour(values[i]).text));
+        }
+    }
+}
+
+} // namespace
+
+int32_t lcd_level(uint16_t colour)
+{
+    const int32_t red = colour >> 8 & 15;
+    const int32_t green = colour >> 4 & 15;
+    const int32_t blue = colour & 15;
+    return 15 - (299 * red + 587 * green + 114 * blue + 500) / 1000;
+}
+
+int32_t palette_capacity(const pack_options* options, const pack_memory* memory)
+{
+    switch (options->mode) {
+    case tile_mode_wsc_packed:
+    case tile_mode_wsc:
+        return 15;
+    case tile_mode_wsc_2bpp:
+        return 3;
+    case tile_mode_ws:
+        return memory->mono_transparent ? 3 : 4;
+    }
+    return 15;
+}
+
+bool choose_colour_zero(const pack_options* options, pack_memory* memory)
+{
+    const bool transparent = any_transparent(memory);
+    if (options->mode == tile_mode_ws) {
+        if (options->group == group_opaque && (transparent || options->has_colour_zero)) {
+            if (options->has_colour_zero) {
+                return refused("--color-zero does not go with --opaque: opaque palettes have no colour zero");
+            }
+            const tile_place* where = nullptr;
+            for (int32_t n = 0; n < memory->colours.count && where == nullptr; ++n) {
+                for (uint16_t value : memory->colours.tiles[n].pixels) {
+                    if ((value & PICTURE_TRANSPARENT) != 0) {
+                        where = &memory->colours.first[n];
+                        break;
+                    }
+                }
+            }
+            return refused("'%s': the tile at x %d, y %d has transparent pixels, which need the transparent "
+                               "palettes: leave out --opaque",
+                               memory->pictures[where->picture].path, static_cast<int>(where->x),
+                               static_cast<int>(where->y));
+        }
+        memory->mono_transparent = options->group == group_transparent ||
+                                   (options->group == group_automatic && (transparent || options->has_colour_zero));
+        if (!memory->mono_transparent) {
+            memory->colour_zero = PICTURE_TRANSPARENT;
+            memory->colour_zero_reason = "none";
+            return true;
+        }
+    }
+    const char* why;
+    if (memory->compatible) {
+        memory->colour_zero = memory->first_facts.palette[0] & PICTURE_COLOR_MASK;
+        why = "palette entry 0 of the picture, whose indices are kept";
+    } else if (options->has_colour_zero) {
+        memory->colour_zero = options->colour_zero;
+        why = "--color-zero";
+    } else if (options->palette_path != nullptr) {
+        memory->colour_zero = memory->given.words[0][0];
+        why = "word 0 of the first --in-palette palette";
+    } else if (transparent) {
+        memory->colour_zero = PICTURE_TRANSPARENT;
+        why = "the transparent pixels; its word is 0x000";
+    } else {
+        memory->colour_zero = most_frequent_colour(memory);
+        why = "the most frequent colour";
+    }
+    memory->colour_zero_given = options->has_colour_zero;
+    memory->colour_zero_reason = why;
+    return true;
+}
+
+bool gather_colour_sets(const pack_options* options, pack_memory* memory)
+{
+    const bool mono = options->mode == tile_mode_ws;
+    const colour_tiles* store = &memory->colours;
+    if (memory->compatible) {
+        // The picture's own indices are its tiles: one palette, no sets.
+        memory->set_count = 0;
+        return true;
+    }
+    if (mono) {
+        bool used[PACK_MONO_LEVELS] = {};
+        for (int32_t n = 0; n < store->count; ++n) {
+            for (uint16_t value : store->tiles[n].pixels) {
+                if (!memory->mono_transparent || !is_colour_zero(memory, value)) {
+                    used[lcd_level(value & PICTURE_COLOR_MASK)] = true;
+                }
+            }
+        }
+        int32_t levels = 0;
+        uint16_t level_list[PACK_MONO_LEVELS];
+        for (int32_t level = 0; level < PACK_MONO_LEVELS; ++level) {
+            memory->shade_of[level] = -1;
+            if (used[level]) {
+                level_list[levels++] = static_cast<uint16_t>(level);
+            }
+        }
+        if (levels > PACK_SHADE_ENTRIES) {
+            char text[128];
+            list_values(text, sizeof text, level_list, levels, true);
+            return refused("the pictures use %d grey levels (LCD levels %s), but the shade table holds %d: "
+                               "merge %d of them",
+                               static_cast<int>(levels), text, static_cast<int>(PACK_SHADE_ENTRIES),
+                               static_cast<int>(levels - PACK_SHADE_ENTRIES));
+        }
+        // The shade table: the levels used, ascending; entries left over
+        // repeat the darkest level used (0 when none is).
+        for (int32_t i = 0; i < PACK_SHADE_ENTRIES; ++i) {
+            const uint16_t level = i < levels ? level_list[i] : levels > 0 ? level_list[levels - 1] : 0;
+            memory->palettes.shade_levels[i] = static_cast<uint8_t>(level);
+        }
+        for (int32_t i = 0; i < levels; ++i) {
+            memory->shade_of[level_list[i]] = i;
+        }
+    }
+    const int32_t capacity = palette_capacity(options, memory);
+    int32_t* set_hash = memory->set_hash;
+    for (int32_t slot = 0; slot < SET_HASH_SLOTS; ++slot) {
+        set_hash[slot] = -1;
+    }
+    memory->set_count = 0;
+    for (int32_t n = 0; n < store->count; ++n) {
+        uint16_t colours[TILE_PIXELS];
+        int32_t count = 0;
+        for (uint16_t value : store->tiles[n].pixels) {
+            if (mono) {
+                if (memory->mono_transparent && is_colour_zero(memory, value)) {
+                    continue;
+                }
+                count = add_colour(colours, count, static_cast<uint16_t>(memory->shade_of[lcd_level(value & PICTURE_COLOR_MASK)]));
+            } else if (!is_colour_zero(memory, value)) {
+                count = add_colour(colours, count, value);
+            }
+        }
+        if (count > capacity) {
+            const tile_place* where = &store->first[n];
+            char text[TILE_PIXELS * 8];
+            if (mono) {
+                uint16_t levels[TILE_PIXELS];
+                for (int32_t i = 0; i < count; ++i) {
+                    levels[i] = memory->palettes.shade_levels[colours[i]];
+                }
+                list_values(text, sizeof text, levels, count, true);
+            } else {
+                list_values(text, sizeof text, colours, count, false);
+            }
+            return refused("'%s': the tile at x %d, y %d has %d %s (%s), but a palette holds %d%s: drop %d",
+                               memory->pictures[where->picture].path, static_cast<int>(where->x),
+                               static_cast<int>(where->y), static_cast<int>(count),
+                               mono ? "grey levels" : "colours", text, static_cast<int>(capacity),
+                               mono && !memory->mono_transparent ? "" : " besides colour zero",
+                               static_cast<int>(count - capacity));
+        }
+        const uint32_t hash = hash_set(colours, count);
+        int32_t found = -1;
+        for (uint32_t probe = hash;; probe = (probe + 1) & (SET_HASH_SLOTS - 1)) {
+            const int32_t candidate = set_hash[probe];
+            if (candidate < 0) {
+                if (memory->set_count >= PACK_MOST_SETS) {
+                    const tile_place* where = &store->first[n];
+                    return refused("'%s': the tile at x %d, y %d brings colour set %d: a pack holds at most %d "
+                                       "different ones",
+                                       memory->pictures[where->picture].path, static_cast<int>(where->x),
+                                       static_cast<int>(where->y), static_cast<int>(PACK_MOST_SETS + 1),
+                                       static_cast<int>(PACK_MOST_SETS));
+                }
+                found = memory->set_count++;
+                colour_set* set = &memory->sets[found];
+                std::memcpy(set->colours, colours, static_cast<size_t>(count) * sizeof(uint16_t));
+                set->count = count;
+                set_hash[probe] = found;
+                break;
+            }
+            const colour_set* set = &memory->sets[candidate];
+            if (set->count == count && std::memcmp(set->colours, colours, static_cast<size_t>(count) * sizeof(uint16_t)) == 0) {
+                found = candidate;
+                break;
+            }
+        }
+        memory->indexed.set[n] = static_cast<int16_t>(found);
+    }
+    return true;
+}
+
+void note_colour_zero(const pack_memory* memory)
+{
+    if (memory->mono_transparent == false && memory->colour_zero_reason != nullptr &&
+        std::strcmp(memory->colour_zero_reason, "none") == 0) {
+        pack_note("no colour zero: the tiles use the opaque palettes (0-3, 8-11); --transparent makes one");
+        return;
+    }
+    pack_note("colour zero is %s (%s): set the backdrop to it",
+              describe_colour(memory->colour_zero & PICTURE_TRANSPARENT ? 0 : memory->colour_zero).text,
+              memory->colour_zero_reason);
+}

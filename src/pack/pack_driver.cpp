@@ -1,0 +1,107 @@
+// The driver owns the run's one memory record (allocated once, zeroed) and
+// passes it to each step in turn. Every step that can refuse comes before
+// the first output is created; a refusal prints its lines and ends the run
+// with nothing written.
+#include "pack/pack_driver.h"
+
+#include "pack/pack_colours.h"
+#include "pack/pack_memory.h"
+#include "pack/pack_messages.h"
+#include "pack/pack_names.h"
+#include "pack/pack_options.h"
+#include "pack/pack_outputs.h"
+#include "pack/pack_palettes.h"
+#include "pack/pack_read.h"
+#include "pack/pack_tiles.h"
+#include "platform/console.h"
+#include "platform/signal_cleanup.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+struct pack_run {
+    void* allocation; // what calloc gave: the record starts at its first 64-byte boundary
+    pack_options options;
+    pack_memory memory;
+    pack_names names;
+};
+
+void print_summary(const pack_run* run)
+{
+    const pack_options* options = &run->options;
+    const pack_memory* memory = &run->memory;
+    const pack_palettes* palettes = &memory->palettes;
+    console_printf("%d %s\n", static_cast<int>(memory->picture_count), memory->picture_count == 1 ? "picture" : "pictures");
+    console_printf("%d tiles stored, tiles %d to %d (%d from --tiles)\n", static_cast<int>(memory->stored_count),
+                   static_cast<int>(options->tile_base),
+                   static_cast<int>(options->tile_base + memory->stored_count - 1), static_cast<int>(memory->given_tiles));
+    console_printf("%lld tiles reused\n", static_cast<long long>(memory->reused_count));
+    console_printf("%d %s (best possible: at least %d):", static_cast<int>(palettes->count),
+                   palettes->count == 1 ? "palette" : "palettes", static_cast<int>(palettes->lower_bound));
+    for (int32_t p = 0; p < palettes->count; ++p) {
+        console_printf(" %d", static_cast<int>(palettes->number[p]));
+    }
+    console_printf("\n");
+    if (options->mode == tile_mode_ws && !memory->mono_transparent) {
+        console_printf("colour zero none (opaque palettes)\n");
+    } else {
+        console_printf("colour zero %s\n",
+                       describe_colour(memory->colour_zero & PICTURE_TRANSPARENT ? 0 : memory->colour_zero).text);
+    }
+    console_flush();
+}
+
+int finish(pack_run* run, int status)
+{
+    release_pictures(&run->memory);
+    std::free(run->allocation);
+    return status;
+}
+
+} // namespace
+
+int run_pack(int argc, char** argv)
+{
+    // The tile store's scans load its rows as aligned vectors: the record
+    // keeps its types' alignment, which calloc does not promise beyond 16.
+    constexpr size_t ALIGNMENT = alignof(pack_run) > 64 ? alignof(pack_run) : 64;
+    void* allocation = std::calloc(1, sizeof(pack_run) + ALIGNMENT);
+    if (allocation == nullptr) {
+        return pack_refuse("not enough memory to start (%lld bytes)", static_cast<long long>(sizeof(pack_run)));
+    }
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(allocation) + ALIGNMENT - 1) / ALIGNMENT * ALIGNMENT;
+    pack_run* run = reinterpret_cast<pack_run*>(start);
+    run->allocation = allocation;
+    const pack_options* options = &run->options;
+    pack_memory* memory = &run->memory;
+    const pack_option_result parsed = read_pack_options(argc, argv, &run->options);
+    if (options->help) {
+        print_pack_usage();
+        return finish(run, 0);
+    }
+    if (options->version) {
+        print_pack_version();
+        return finish(run, 0);
+    }
+    if (parsed.fault != pack_option_ok) {
+        return finish(run, report_pack_option_fault(&parsed, options));
+    }
+    const bool ready = load_given_palettes(options, memory) && load_given_tiles(options, memory) &&
+                       read_pictures(options, memory) && build_pack_names(options, memory, &run->names) &&
+                       choose_colour_zero(options, memory) && gather_colour_sets(options, memory) &&
+                       choose_palettes(options, memory);
+    if (!ready) {
+        return finish(run, PACK_FAILED);
+    }
+    make_index_tiles(options, memory);
+    if (!store_pack_tiles(options, memory) || !write_pack_outputs(options, memory, &run->names)) {
+        return finish(run, PACK_FAILED);
+    }
+    note_colour_zero(memory);
+    print_summary(run);
+    release_cleanup_signals(&memory->held);
+    return finish(run, 0);
+}

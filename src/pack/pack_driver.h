@@ -1,0 +1,6 @@
+// The tilvex-pack run, top to bottom: options, pictures, colour zero, colour
+// sets, palettes, index tiles, stored tiles and entries, outputs, summary.
+#pragma once
+
+// The exit status: 0 when every output is written, 1 otherwise.
+int run_pack(int argc, char** argv);

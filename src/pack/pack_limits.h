@@ -1,0 +1,25 @@
+// Every limit of tilvex-pack in one place; its messages are built from these.
+#pragma once
+
+#include "palettes/palette_plan.h"
+#include "platform/output_file.h"
+
+#include <cstdint>
+
+constexpr int32_t PACK_LARGEST_SIDE = 65528;        // pixels, either side of a picture
+constexpr int32_t PACK_TILES_COLOUR = 1024;         // tiles of the Color modes (two banks of 512)
+constexpr int32_t PACK_TILES_MONO = 512;            // tiles of the mono console (one bank)
+constexpr int32_t PACK_PALETTES = PLAN_MOST_PALETTES; // palettes of the console: 16
+// Outputs open in one run: graphics, palettes and the depfile besides the maps.
+constexpr int32_t PACK_FIXED_OUTPUTS = 3;
+constexpr int32_t PACK_MOST_PICTURES = OUTPUT_MAX_OPEN - PACK_FIXED_OUTPUTS < 60 ? OUTPUT_MAX_OPEN - PACK_FIXED_OUTPUTS : 60;
+// Distinct colour tiles (mirror images counted once): a pack that fits the
+// console has at most 1,024 stored tiles, each shown in at most 16 palettes.
+constexpr int32_t PACK_MOST_COLOUR_TILES = PACK_TILES_COLOUR * PACK_PALETTES;
+constexpr int32_t PACK_MOST_SETS = PLAN_MOST_SETS; // distinct colour sets
+constexpr int32_t PACK_NAME_BYTES = 256;           // a path or a name made of one, the zero included
+constexpr int32_t PACK_IDENTIFIER_BYTES = 128;     // a C identifier made of PREFIX
+constexpr int32_t PACK_MOST_EFFORT = 10;
+constexpr int32_t PACK_DEFAULT_EFFORT = 3;
+constexpr int32_t PACK_MONO_LEVELS = 16;  // LCD levels of the mono console, 0 the brightest
+constexpr int32_t PACK_SHADE_ENTRIES = 8; // entries of the mono shade table

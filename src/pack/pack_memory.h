@@ -1,0 +1,125 @@
+// The one memory record of a tilvex-pack run: every table the steps fill,
+// owned by the driver (allocated once, zeroed) and passed down. Sizes are
+// bounded by what the console holds, except each picture's own map.
+#pragma once
+
+#include "encode/native_tiles.h"
+#include "pack/pack_limits.h"
+#include "palettes/palette_plan.h"
+#include "palettes/plan_workspace.h"
+#include "picture/picture.h"
+#include "picture/picture_reader.h"
+#include "platform/output_file.h"
+#include "platform/signal_cleanup.h"
+#include "tilemap/tile_store.h"
+
+#include <cstdint>
+
+constexpr int32_t TILE_PIXELS = 64;
+constexpr uint16_t POSITION_HFLIP = 0x4000; // the position shows its colour tile mirrored left-right
+constexpr uint16_t POSITION_VFLIP = 0x8000; // ... top-bottom
+constexpr uint16_t POSITION_TILE_MASK = 0x3FFF;
+static_assert(PACK_MOST_COLOUR_TILES <= POSITION_TILE_MASK + 1, "a position's colour tile fits 14 bits");
+
+// A colour tile: 64 pixel values (picture.h), rows from the top. While a
+// single indexed picture is read, the values are its palette indices.
+struct colour_tile {
+    uint16_t pixels[TILE_PIXELS];
+};
+
+// One picture of the pack. `positions` holds, for each tile position in
+// raster order, its colour tile (bits 0-13) and how the position shows it
+// (POSITION_HFLIP, POSITION_VFLIP); once the tiles are stored, the
+// position's screen entry.
+struct pack_picture {
+    const char* path;
+    char name[PACK_NAME_BYTES]; // the file name without its directory and extension
+    int32_t tiles_wide;
+    int32_t tiles_high;
+    uint16_t* positions; // tiles_wide x tiles_high, allocated by the driver
+};
+
+// Where a colour tile was first seen: what a refusal names.
+struct tile_place {
+    int16_t picture;
+    int32_t x; // pixels
+    int32_t y;
+};
+
+constexpr int32_t COLOUR_HASH_SLOTS = 2 * PACK_MOST_COLOUR_TILES; // a power of two
+
+struct colour_tiles {
+    colour_tile tiles[PACK_MOST_COLOUR_TILES];
+    int32_t count;
+    int64_t uses[PACK_MOST_COLOUR_TILES];   // positions that show it
+    tile_place first[PACK_MOST_COLOUR_TILES];
+    int32_t hash_head[COLOUR_HASH_SLOTS];   // first tile of each hash chain, -1 for none
+    int32_t hash_next[PACK_MOST_COLOUR_TILES];
+};
+
+// Index values a palette step gives each colour tile: its palette (counted
+// from 0: the pack's first palette) and its packed 4-bit index tile.
+struct index_tiles {
+    int16_t palette[PACK_MOST_COLOUR_TILES];
+    int16_t set[PACK_MOST_COLOUR_TILES]; // the tile's colour set (the palette step's own numbering)
+    unsigned char packed[PACK_MOST_COLOUR_TILES][COLOR_TILE_BYTES];
+    // The stored tile and flips each colour tile gives, shown each of its
+    // four ways (unchanged, H, V, HV): -1 until looked up.
+    int32_t entry[PACK_MOST_COLOUR_TILES][4];
+};
+
+// The palettes written to the .pal: words of 12-bit colours (colour modes)
+// or shade indices (mono), entry 0 first.
+struct pack_palettes {
+    int32_t count;           // palettes the pack uses
+    int32_t lower_bound;     // no plan has fewer
+    int32_t number[PACK_PALETTES]; // the console palette of each (P upward; mono: its group's)
+    uint16_t entries[PACK_PALETTES][16];
+    bool mono;
+    uint8_t shade_levels[PACK_SHADE_ENTRIES]; // mono: the LCD level of each shade-table entry
+};
+
+// --in-palette: palettes fixed by hand, 16 entries each, entry 0 first.
+struct given_palettes {
+    int32_t count;
+    uint16_t words[PACK_PALETTES][16];
+};
+
+constexpr int32_t SET_HASH_SLOTS = 2 * PACK_MOST_SETS;
+
+// Every output of a run, each with its own buffer.
+constexpr int32_t PACK_MOST_OUTPUTS = PACK_MOST_PICTURES + PACK_FIXED_OUTPUTS;
+constexpr int32_t PACK_OUTPUT_BUFFER_BYTES = 16 * 1024;
+
+struct pack_memory {
+    picture_reader reader;
+    pack_picture pictures[PACK_MOST_PICTURES];
+    int32_t picture_count;
+    bool values_are_indices; // the colour tiles hold a single indexed picture's indices
+    picture_facts first_facts; // the first picture's facts (its palette, for the indexed case)
+    colour_tiles colours;
+    uint16_t colour_zero;    // a 12-bit colour, or PICTURE_TRANSPARENT: only transparent pixels
+    bool colour_zero_given;
+    const char* colour_zero_reason; // how it was chosen, for the note on standard error
+    bool compatible;         // a single indexed picture of indices 0-15 keeps its palette and indices
+    given_palettes given;
+    bool mono_transparent;   // ws: the tiles go to the transparent palettes
+    int32_t level_of[4096];  // ws: each 12-bit colour's LCD level
+    int32_t shade_of[PACK_MONO_LEVELS]; // ws: each LCD level's shade-table entry, -1 if unused
+    colour_set sets[PACK_MOST_SETS];
+    int32_t set_hash[SET_HASH_SLOTS]; // the sets by their colours, -1 for an empty slot
+    int32_t set_count;
+    plan_request request;
+    palette_plan plan;
+    plan_workspace workspace;
+    pack_palettes palettes;
+    index_tiles indexed;
+    tile_store store;
+    int32_t stored_count;    // tiles in the store: the --tiles file's, then the new ones
+    int32_t given_tiles;     // tiles from the --tiles file
+    int64_t reused_count;    // positions shown by a tile stored for an earlier position or given
+    write_stream outputs[PACK_MOST_OUTPUTS];
+    int32_t output_count;
+    held_signals held; // the clean-up signals, held from the commit until the summary is out
+    alignas(64) unsigned char output_buffers[PACK_MOST_OUTPUTS][PACK_OUTPUT_BUFFER_BYTES];
+};

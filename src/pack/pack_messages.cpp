@@ -1,0 +1,141 @@
+// The texts. Refusals name the file, the tile position or the option they
+// are about, as typed, and the limit they meet, from pack_limits.h.
+#include "pack/pack_messages.h"
+
+#include "picture/picture.h"
+#include "platform/console.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+// TILVEX_VERSION: the project's version, set by the build.
+
+namespace {
+
+const char* const USAGE_LINES[] = {
+    "Usage: tilvex-pack [options] PICTURE...",
+    "Packs pictures into WonderSwan tiles, palettes and maps of native screen entries,",
+    "their tiles stored once across all the pictures.",
+    "",
+    "  -o PREFIX            output names: PREFIX.gfx, PREFIX.pal and PREFIX.map, or",
+    "                       PREFIX.NAME.map for several pictures (default: the first",
+    "                       picture's path without its extension)",
+    "  --mode MODE          wsc_packed (default), wsc (4bpp planar) or ws (mono 2bpp)",
+    "  --bpp 2              with --mode wsc: colour 2bpp planar tiles, 4 colours",
+    "  --tile-base T        tile i of PREFIX.gfx is tile T + i on the console",
+    "  --palette-base P     the first palette written is palette P",
+    "  --palettes N         use at most N palettes (default: 16 - P)",
+    "  --effort E           1 to 10: the palette search's thoroughness (default 3)",
+    "  --in-palette FILE    fixed palettes: a .pal file or an indexed PNG",
+    "  --tiles FILE         start from these tiles (the mode's format): they keep",
+    "                       their numbers from T on, new tiles follow them",
+    "  --color-zero RRGGBB  the colour shown as colour 0 (transparent)",
+    "  --opaque, --transparent",
+    "                       ws: the opaque palettes (0-3, 8-11) or the transparent",
+    "                       ones (4-7, 12-15)",
+    "  --split N | WxH      cut each map into screens of N x N or W x H tiles",
+    "  --no-flip            store mirror images as tiles of their own",
+    "  --no-dedup           store every tile position's tile",
+    "  --format F           binary (default), c (PREFIX.c and .h) or asm (PREFIX.s and .h)",
+    "  --depfile FILE       write a make rule listing every input",
+    "  --help               show this text",
+    "  --version            show the version",
+    "",
+    "Exit status: 0 when every output is written, 1 on any error (nothing written).",
+};
+
+void vline(const char* format, va_list arguments)
+{
+    console_flush();
+    std::fputs("tilvex-pack: ", stderr);
+    std::vfprintf(stderr, format, arguments);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+} // namespace
+
+void print_pack_usage()
+{
+    for (const char* line : USAGE_LINES) {
+        console_line(line);
+    }
+    console_flush();
+}
+
+void print_pack_version()
+{
+    console_line("tilvex-pack " TILVEX_VERSION);
+    console_flush();
+}
+
+int pack_refuse(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    vline(format, arguments);
+    va_end(arguments);
+    return PACK_FAILED;
+}
+
+bool refused(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    vline(format, arguments);
+    va_end(arguments);
+    return false;
+}
+
+void pack_note(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    vline(format, arguments);
+    va_end(arguments);
+}
+
+colour_text describe_colour(uint16_t colour)
+{
+    colour_text result;
+    std::snprintf(result.text, sizeof result.text, "0x%03X", static_cast<unsigned>(colour & PICTURE_COLOR_MASK));
+    return result;
+}
+
+int report_pack_option_fault(const pack_option_result* fault, const pack_options* options)
+{
+    switch (fault->fault) {
+    case pack_option_ok:
+        return 0;
+    case pack_option_unknown:
+        return pack_refuse("unknown option '%s' (see --help)", fault->argument);
+    case pack_option_missing_value:
+        return pack_refuse("%s needs a value", fault->argument);
+    case pack_option_repeated:
+        return pack_refuse("%s is given twice", fault->argument);
+    case pack_option_bad_value:
+        return pack_refuse("%s takes %s, not '%s'", fault->argument, fault->range, fault->value);
+    case pack_option_no_picture:
+        return pack_refuse("no picture given (see --help)");
+    case pack_option_too_many_pictures:
+        return pack_refuse("at most %d pictures a pack: '%s' is one more", static_cast<int>(PACK_MOST_PICTURES),
+                           fault->argument);
+    case pack_option_bpp_needs_wsc:
+        return pack_refuse("--bpp goes with --mode wsc only: wsc_packed is 4bpp, ws is mono 2bpp");
+    case pack_option_group_needs_ws:
+        return pack_refuse("%s goes with --mode ws only: it chooses among the mono palettes", fault->argument);
+    case pack_option_opaque_and_transparent:
+        return pack_refuse("--opaque and --transparent do not go together");
+    case pack_option_palettes_past_base:
+        return pack_refuse("--palettes %d from --palette-base %d would pass palette %d: at most %d",
+                           static_cast<int>(options->most_palettes), static_cast<int>(options->palette_base),
+                           static_cast<int>(PACK_PALETTES - 1),
+                           static_cast<int>(PACK_PALETTES - options->palette_base));
+    case pack_option_tile_base_past_limit:
+        return pack_refuse("--tile-base %d is past tile %d, the last of --mode %s", static_cast<int>(options->tile_base),
+                           static_cast<int>(mode_tile_limit(options->mode) - 1), mode_name(options->mode));
+    case pack_option_in_palette_with_palettes:
+        return pack_refuse("--palettes does not go with --in-palette: the file gives the palettes");
+    }
+    return PACK_FAILED;
+}

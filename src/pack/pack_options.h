@@ -1,0 +1,67 @@
+// The command line of tilvex-pack: pictures and options in any order; "--"
+// ends the options.
+#pragma once
+
+#include "encode/native_tiles.h"
+#include "pack/pack_limits.h"
+
+#include <cstdint>
+
+enum pack_format { format_binary, format_c, format_asm };
+enum mono_group { group_automatic, group_opaque, group_transparent };
+
+struct pack_options {
+    const char* pictures[PACK_MOST_PICTURES];
+    int32_t picture_count;
+    const char* prefix;         // -o; nullptr: the first picture's path without its extension
+    const char* tiles_path;     // --tiles
+    const char* palette_path;   // --in-palette
+    const char* depfile_path;   // --depfile
+    tile_mode mode;
+    int32_t tile_base;          // --tile-base
+    int32_t palette_base;       // --palette-base
+    int32_t most_palettes;      // --palettes; 0: all from the base on
+    int32_t effort;             // --effort, 1 to PACK_MOST_EFFORT
+    int32_t split_width;        // --split, tiles; 0: no split
+    int32_t split_height;
+    bool has_colour_zero;       // --color-zero
+    uint16_t colour_zero;       // its 12-bit colour
+    bool no_flip;
+    bool no_dedup;
+    mono_group group;           // --opaque / --transparent (ws only)
+    pack_format format;
+    bool help;
+    bool version;
+};
+
+enum pack_option_fault {
+    pack_option_ok,
+    pack_option_unknown,        // argument: the option
+    pack_option_missing_value,  // argument: the option
+    pack_option_repeated,       // argument: the option
+    pack_option_bad_value,      // argument: the option, value: what followed it, range: what it takes
+    pack_option_no_picture,
+    pack_option_too_many_pictures,
+    pack_option_bpp_needs_wsc,          // --bpp 2 without --mode wsc
+    pack_option_group_needs_ws,         // --opaque or --transparent outside ws; argument: which
+    pack_option_opaque_and_transparent,
+    pack_option_palettes_past_base,     // --palettes N with N > 16 - P
+    pack_option_tile_base_past_limit,   // --tile-base at or past the mode's tiles
+    pack_option_in_palette_with_palettes,
+};
+
+struct pack_option_result {
+    pack_option_fault fault;
+    const char* argument;
+    const char* value;
+    const char* range;
+};
+
+// Reads argv[1] to argv[argc - 1] into `options`; the first fault found.
+pack_option_result read_pack_options(int argc, char** argv, pack_options* options);
+
+// Tiles of `mode`: 1,024, or 512 on the mono console.
+int32_t mode_tile_limit(tile_mode mode);
+
+// The mode as typed: "wsc_packed", "wsc", "wsc --bpp 2" or "ws".
+const char* mode_name(tile_mode mode);

@@ -1,0 +1,311 @@
+// The palette step. Palettes are numbered from --palette-base in the
+// planner's order (palette_plan.h); on the mono console they are the
+// group's palettes from the base up: opaque 0-3 and 8-11 (4 shades),
+// transparent 4-7 and 12-15 (entry 0 transparent, 3 shades).
+#include "pack/pack_palettes.h"
+
+#include "pack/pack_colours.h"
+#include "pack/pack_messages.h"
+#include "palettes/palette_plan.h"
+#include "platform/read_window.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+bool mono_palette_is_transparent(int32_t palette)
+{
+    return (palette & 4) != 0;
+}
+
+// The console palettes this pack may use, lowest first; their count.
+int32_t available_palettes(const pack_options* options, const pack_memory* memory, int32_t* numbers)
+{
+    int32_t count = 0;
+    for (int32_t palette = options->palette_base; palette < PACK_PALETTES; ++palette) {
+        if (options->mode == tile_mode_ws && mono_palette_is_transparent(palette) != memory->mono_transparent) {
+            continue;
+        }
+        numbers[count++] = palette;
+    }
+    if (options->most_palettes > 0 && options->most_palettes < count) {
+        count = options->most_palettes;
+    }
+    return count;
+}
+
+const char* group_text(const pack_options* options, const pack_memory* memory)
+{
+    if (options->mode != tile_mode_ws) {
+        return "";
+    }
+    return memory->mono_transparent ? " transparent" : " opaque";
+}
+
+// The entry of `value` in given palette `palette`, or -1.
+int32_t given_entry(const given_palettes* given, int32_t palette, uint16_t value, int32_t capacity)
+{
+    for (int32_t entry = 1; entry <= capacity; ++entry) {
+        if (given->words[palette][entry] == value) {
+            return entry;
+        }
+    }
+    return -1;
+}
+
+bool assign_to_given(const pack_options* options, pack_memory* memory)
+{
+    const given_palettes* given = &memory->given;
+    const int32_t capacity = palette_capacity(options, memory);
+    if (options->palette_base + given->count > PACK_PALETTES) {
+        return refused("'%s' holds %d palettes: from --palette-base %d they would pass palette %d",
+                       options->palette_path, static_cast<int>(given->count), static_cast<int>(options->palette_base),
+                       static_cast<int>(PACK_PALETTES - 1));
+    }
+    int16_t set_palette[PACK_MOST_SETS];
+    for (int32_t s = 0; s < memory->set_count; ++s) {
+        const colour_set* set = &memory->sets[s];
+        set_palette[s] = -1;
+        int32_t fewest_missing = TILE_PIXELS + 1;
+        uint16_t missing[PLAN_MOST_COLOURS];
+        int32_t missing_count = 0;
+        for (int32_t p = 0; p < given->count && set_palette[s] < 0; ++p) {
+            uint16_t lacking[PLAN_MOST_COLOURS];
+            int32_t lacking_count = 0;
+            for (int32_t c = 0; c < set->count; ++c) {
+                if (given_entry(given, p, set->colours[c], capacity) < 0) {
+                    lacking[lacking_count++] = set->colours[c];
+                }
+            }
+            if (lacking_count == 0) {
+                set_palette[s] = static_cast<int16_t>(p);
+            } else if (lacking_count < fewest_missing) {
+                fewest_missing = lacking_count;
+                missing_count = lacking_count;
+                std::memcpy(missing, lacking, sizeof lacking);
+            }
+        }
+        if (set_palette[s] < 0) {
+            int32_t tile = 0;
+            while (memory->indexed.set[tile] != s) {
+                ++tile;
+            }
+            const tile_place* where = &memory->colours.first[tile];
+            char text[PLAN_MOST_COLOURS * 8] = "";
+            size_t used = 0;
+            for (int32_t i = 0; i < missing_count; ++i) {
+                used += static_cast<size_t>(std::snprintf(text + used, sizeof text - used, "%s%s", i > 0 ? " " : "",
+                                                          describe_colour(missing[i]).text));
+            }
+            return refused("'%s': the tile at x %d, y %d fits no palette of '%s': the nearest lacks %d %s (%s)",
+                           memory->pictures[where->picture].path, static_cast<int>(where->x),
+                           static_cast<int>(where->y), options->palette_path, static_cast<int>(missing_count),
+                           missing_count == 1 ? "colour" : "colours", text);
+        }
+    }
+    pack_palettes* palettes = &memory->palettes;
+    palettes->count = given->count;
+    palettes->lower_bound = given->count;
+    for (int32_t p = 0; p < given->count; ++p) {
+        palettes->number[p] = options->palette_base + p;
+        std::memcpy(palettes->entries[p], given->words[p], sizeof palettes->entries[p]);
+    }
+    for (int32_t n = 0; n < memory->colours.count; ++n) {
+        memory->indexed.palette[n] = set_palette[memory->indexed.set[n]];
+    }
+    return true;
+}
+
+// The tile positions of the sets the best plan found leaves out, for the
+// refusal: the first position of each of a few.
+void name_left_out_sets(const pack_memory* memory)
+{
+    const palette_plan* plan = &memory->plan;
+    int32_t named = 0;
+    for (int32_t s = 0; s < memory->set_count && named < 4; ++s) {
+        if (plan->set_fate[s] != set_outside) {
+            continue;
+        }
+        for (int32_t n = 0; n < memory->colours.count; ++n) {
+            if (memory->indexed.set[n] == s) {
+                const tile_place* where = &memory->colours.first[n];
+                pack_note("'%s': the tile at x %d, y %d (%d colours) is one that fits none of them",
+                          memory->pictures[where->picture].path, static_cast<int>(where->x),
+                          static_cast<int>(where->y), static_cast<int>(memory->sets[s].count));
+                ++named;
+                break;
+            }
+        }
+    }
+}
+
+bool plan_with_search(const pack_options* options, pack_memory* memory)
+{
+    int32_t numbers[PACK_PALETTES];
+    const int32_t available = available_palettes(options, memory, numbers);
+    plan_request* request = &memory->request;
+    request->sets = memory->sets;
+    request->set_count = memory->set_count;
+    request->capacity = palette_capacity(options, memory);
+    request->most_palettes = available > 0 ? available : 1;
+    request->effort = options->effort;
+    plan_palettes(request, &memory->plan, &memory->workspace);
+    const palette_plan* plan = &memory->plan;
+    if (available == 0 || !plan->fits) {
+        refused("the pictures need %d%s palettes (best possible: at least %d), but %d %s allowed from "
+                "--palette-base %d",
+                static_cast<int>(plan->palette_count), group_text(options, memory), static_cast<int>(plan->lower_bound),
+                static_cast<int>(available), available == 1 ? "is" : "are", static_cast<int>(options->palette_base));
+        if (available > 0) {
+            name_left_out_sets(memory);
+            if (plan->colours_over > 0) {
+                pack_note("dropping %d colours from those tiles would make the pack fit",
+                          static_cast<int>(plan->colours_over));
+            }
+        }
+        pack_note("raise --palettes or lower --palette-base, or use fewer colours in the tiles named");
+        return false;
+    }
+    pack_palettes* palettes = &memory->palettes;
+    palettes->count = plan->palette_count;
+    palettes->lower_bound = plan->lower_bound;
+    const bool opaque_mono = options->mode == tile_mode_ws && !memory->mono_transparent;
+    const uint16_t zero_word = memory->colour_zero & PICTURE_TRANSPARENT ? 0 : memory->colour_zero;
+    for (int32_t p = 0; p < plan->palette_count; ++p) {
+        palettes->number[p] = numbers[p];
+        std::memset(palettes->entries[p], 0, sizeof palettes->entries[p]);
+        const int32_t first = opaque_mono ? 0 : 1;
+        if (options->mode != tile_mode_ws) {
+            palettes->entries[p][0] = zero_word;
+        }
+        for (int32_t c = 0; c < plan->colour_count[p]; ++c) {
+            palettes->entries[p][first + c] = plan->colours[p][c];
+        }
+    }
+    for (int32_t n = 0; n < memory->colours.count; ++n) {
+        memory->indexed.palette[n] = plan->set_palette[memory->indexed.set[n]];
+    }
+    return true;
+}
+
+} // namespace
+
+bool load_given_palettes(const pack_options* options, pack_memory* memory)
+{
+    given_palettes* given = &memory->given;
+    given->count = 0;
+    if (options->palette_path == nullptr) {
+        return true;
+    }
+    const char* path = options->palette_path;
+    if (options->mode == tile_mode_ws) {
+        return refused("--in-palette goes with the colour modes: ws palettes are chosen over the shade table");
+    }
+    picture_facts facts;
+    picture_status status = open_picture(&memory->reader, path, &facts);
+    close_picture(&memory->reader);
+    if (status == picture_ok) {
+        if (!facts.indexed) {
+            return refused("'%s' is a %s without a palette: --in-palette takes a .pal file or an indexed picture",
+                           path, facts.kind);
+        }
+        given->count = (facts.palette_size + 15) / 16;
+        if (given->count > PACK_PALETTES) {
+            given->count = PACK_PALETTES;
+        }
+        for (int32_t entry = 0; entry < given->count * 16; ++entry) {
+            const uint16_t value = entry < facts.palette_size ? facts.palette[entry] : 0;
+            given->words[entry / 16][entry % 16] = value & PICTURE_TRANSPARENT ? 0 : value;
+        }
+        return true;
+    }
+    unsigned char bytes[PACK_PALETTES * 32];
+    read_window file;
+    if (!window_open(&file, path, bytes, static_cast<int32_t>(sizeof bytes))) {
+        return refused("can't open '%s'", path);
+    }
+    const int64_t length = window_length(&file);
+    if (length == 0 || length % 32 != 0 || length > static_cast<int64_t>(sizeof bytes)) {
+        window_close(&file);
+        return refused("'%s' is %lld bytes: a palette file holds 1 to %d palettes of 32 bytes", path,
+                       static_cast<long long>(length), static_cast<int>(PACK_PALETTES));
+    }
+    unsigned char words[PACK_PALETTES * 32];
+    const bool read = window_read_at(&file, 0, words, static_cast<int32_t>(length));
+    window_close(&file);
+    if (!read) {
+        return refused("can't read '%s'", path);
+    }
+    given->count = static_cast<int32_t>(length / 32);
+    for (int32_t entry = 0; entry < given->count * 16; ++entry) {
+        const uint16_t word = static_cast<uint16_t>(words[2 * entry] | words[2 * entry + 1] << 8);
+        if (word > PICTURE_COLOR_MASK) {
+            return refused("'%s': word %d is 0x%04X: a palette word has 12 bits", path, static_cast<int>(entry),
+                           static_cast<unsigned>(word));
+        }
+        given->words[entry / 16][entry % 16] = word;
+    }
+    return true;
+}
+
+bool choose_palettes(const pack_options* options, pack_memory* memory)
+{
+    pack_palettes* palettes = &memory->palettes;
+    palettes->mono = options->mode == tile_mode_ws;
+    if (memory->compatible) {
+        palettes->count = 1;
+        palettes->lower_bound = 1;
+        palettes->number[0] = options->palette_base;
+        for (int32_t entry = 0; entry < 16; ++entry) {
+            const uint16_t value = entry < memory->first_facts.palette_size ? memory->first_facts.palette[entry] : 0;
+            palettes->entries[0][entry] = value & PICTURE_TRANSPARENT ? 0 : value;
+        }
+        for (int32_t n = 0; n < memory->colours.count; ++n) {
+            memory->indexed.palette[n] = 0;
+        }
+        return true;
+    }
+    if (options->palette_path != nullptr) {
+        return assign_to_given(options, memory);
+    }
+    return plan_with_search(options, memory);
+}
+
+void make_index_tiles(const pack_options* options, pack_memory* memory)
+{
+    const bool mono = options->mode == tile_mode_ws;
+    const int32_t capacity = palette_capacity(options, memory);
+    const colour_tiles* store = &memory->colours;
+    for (int32_t n = 0; n < store->count; ++n) {
+        const int32_t p = memory->indexed.palette[n];
+        const uint16_t* entries = memory->palettes.entries[p];
+        unsigned char* packed = memory->indexed.packed[n];
+        std::memset(packed, 0, COLOR_TILE_BYTES);
+        for (int32_t i = 0; i < TILE_PIXELS; ++i) {
+            const uint16_t value = store->tiles[n].pixels[i];
+            int32_t index = 0;
+            if (memory->compatible) {
+                index = value;
+            } else if (mono) {
+                if (!memory->mono_transparent || !((value & PICTURE_TRANSPARENT) || value == memory->colour_zero)) {
+                    const int32_t shade = memory->shade_of[lcd_level(value & PICTURE_COLOR_MASK)];
+                    for (int32_t e = memory->mono_transparent ? 1 : 0; e < 4; ++e) {
+                        if (entries[e] == shade) {
+                            index = e;
+                            break;
+                        }
+                    }
+                }
+            } else if (!((value & PICTURE_TRANSPARENT) || value == memory->colour_zero)) {
+                for (int32_t e = 1; e <= capacity; ++e) {
+                    if (entries[e] == value) {
+                        index = e;
+                        break;
+                    }
+                }
+            }
+            packed[i / 2] = static_cast<unsigned char>(packed[i / 2] | (i % 2 == 0 ? index << 4 : index));
+        }
+    }
+}

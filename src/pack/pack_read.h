@@ -1,0 +1,17 @@
+// The pack's first step: every picture read band by band and cut into
+// tiles; each distinct colour tile kept once (mirror images too, unless
+// --no-flip), each tile position its colour tile and flips.
+#pragma once
+
+#include "pack/pack_memory.h"
+#include "pack/pack_options.h"
+
+// Reads every picture of `options` into `memory` (its maps allocated here
+// with malloc; release_pictures frees them). False after the refusal's line.
+bool read_pictures(const pack_options* options, pack_memory* memory);
+
+void release_pictures(pack_memory* memory);
+
+// The four images of a colour tile: `flips` is POSITION_HFLIP and/or
+// POSITION_VFLIP.
+void flip_colour_tile(const colour_tile* tile, uint16_t flips, colour_tile* image);

@@ -1,0 +1,28 @@
+// The overload search: every set in one of k palettes, palettes allowed to
+// hold more colours than capacity; moving one set at a time (the best move
+// out of an overloaded palette, a moved set resting for a while: tabu), and
+// restarts, until no palette is over capacity or the steps run out.
+#pragma once
+
+#include "palettes/plan_random.h"
+#include "palettes/plan_workspace.h"
+
+struct overload_result {
+    bool found;          // a packing into k palettes within capacity
+    int32_t least_over;  // the fewest colours over capacity, summed over palettes, seen
+};
+
+// Searches for a packing of the reduced sets into k palettes (1 to
+// PLAN_SEARCH_PALETTES). start: a packing to begin from, whose palettes at
+// k and above are dissolved and their sets placed where they add fewest
+// colours; null to build one. On success, packing holds the result; in any
+// case least holds the state with the fewest colours over capacity seen.
+overload_result overload_search(const reduced_sets* sets, int32_t k, const set_packing* start, plan_random* random,
+                                step_budget* budget, overload_state* state, set_packing* packing,
+                                set_packing* least);
+
+// From a packing into k palettes that may be over capacity: takes sets out
+// of each overloaded palette (the one whose leaving frees most colours
+// first, then the smaller, then the lower numbered) until it fits; their
+// palette becomes -1. Returns the colours the palettes were over capacity.
+int32_t shed_overload(const reduced_sets* sets, int32_t k, overload_state* state, set_packing* packing);

@@ -1,0 +1,99 @@
+// The planner's working memory: fixed-size tables the caller owns and passes
+// to plan_palettes (about 1.8 MiB; keep one, static or on the heap, per run).
+#pragma once
+
+#include "palettes/palette_plan.h"
+
+#include <cstdint>
+
+// The searches handle at most this many palettes at once; a pack that needs
+// more is far beyond the console's 16 and is only counted by first fit.
+constexpr int32_t PLAN_SEARCH_PALETTES = 64;
+constexpr int32_t PLAN_VALUE_WORDS = PLAN_MOST_VALUES / 64;
+
+// The request's sets after canonicalisation: colours renumbered densely in
+// ascending value, each set ascending, duplicates and sets contained in
+// another dropped, the rest ordered by size (largest first), then colours.
+struct reduced_sets {
+    int32_t capacity;
+    int32_t value_count;                  // distinct colours of the sets that fit a palette
+    uint16_t value_of[PLAN_MOST_VALUES];  // dense colour -> value
+    int16_t dense_of[PLAN_MOST_VALUES];   // value -> dense colour, -1 where unused
+    int32_t count;                        // reduced sets
+    uint16_t colours[PLAN_MOST_SETS][PLAN_MOST_COLOURS]; // dense colours, ascending
+    int32_t size[PLAN_MOST_SETS];
+    // Each request set's colours, sorted, without repeats (values), and its size
+    // (-1 where it is larger than capacity).
+    uint16_t request_colours[PLAN_MOST_SETS][PLAN_MOST_COLOURS];
+    int32_t request_size[PLAN_MOST_SETS];
+    int32_t request_count;
+    // Scratch of the reduction: the sets in canonical order before the
+    // contained ones are dropped.
+    int16_t order[PLAN_MOST_SETS];
+    uint16_t sorted_colours[PLAN_MOST_SETS][PLAN_MOST_COLOURS];
+    int32_t sorted_size[PLAN_MOST_SETS];
+};
+
+// Counted work: every comparison of one set with one palette is a step.
+struct step_budget {
+    int64_t used;
+    int64_t limit;
+};
+
+inline bool steps_left(const step_budget* budget) { return budget->used < budget->limit; }
+
+// A packing of the reduced sets into palettes (palette numbers, in no order).
+struct set_packing {
+    int32_t palette_count;
+    int16_t set_palette[PLAN_MOST_SETS];
+};
+
+// The overload search's state: every set in one of k palettes, palettes
+// allowed over capacity; colour uses counted per palette.
+struct overload_state {
+    uint16_t use[PLAN_SEARCH_PALETTES][PLAN_MOST_VALUES];
+    int32_t size[PLAN_SEARCH_PALETTES];
+    int16_t members[PLAN_SEARCH_PALETTES][PLAN_MOST_SETS];
+    int32_t member_count[PLAN_SEARCH_PALETTES];
+    int16_t set_palette[PLAN_MOST_SETS];
+    int16_t member_slot[PLAN_MOST_SETS];
+    int64_t tabu_until[PLAN_MOST_SETS];
+    int16_t order[PLAN_MOST_SETS];
+};
+
+// The exact search's state: palettes as bit sets over the dense colours.
+struct exact_state {
+    uint64_t bits[PLAN_MOST_PALETTES][PLAN_VALUE_WORDS];
+    int32_t size[PLAN_MOST_PALETTES];
+    uint8_t cover[PLAN_MOST_VALUES];    // palettes holding each colour
+    int32_t placed_at[PLAN_MOST_SETS];  // depth a set was placed or covered at, -1 while open
+    int16_t set_palette[PLAN_MOST_SETS];
+};
+
+// First fit's palettes: any number, as dense colour lists.
+struct first_fit_state {
+    uint16_t colours[PLAN_MOST_SETS][PLAN_MOST_COLOURS];
+    int32_t size[PLAN_MOST_SETS];
+    int16_t order[PLAN_MOST_SETS];
+    uint32_t key[PLAN_MOST_SETS];
+};
+
+// The final palettes as value lists, before they are put in order.
+struct final_palettes {
+    int32_t count;
+    uint16_t colours[PLAN_SEARCH_PALETTES][PLAN_MOST_COLOURS];
+    int32_t size[PLAN_SEARCH_PALETTES];
+};
+
+struct plan_workspace {
+    reduced_sets sets;
+    set_packing best;
+    set_packing trial;
+    set_packing least;
+    overload_state overload;
+    exact_state exact;
+    first_fit_state first_fit;
+    final_palettes palettes;
+    final_palettes sorted;
+    int16_t request_palette[PLAN_MOST_SETS];
+};

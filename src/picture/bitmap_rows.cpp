@@ -1,0 +1,116 @@
+// Row decoding for plain bitmaps: one loop per pixel size, the channel
+// layout looked up once a row.
+#include "picture/bitmap_rows.h"
+
+#include "picture/picture_detail.h"
+
+namespace {
+
+uint32_t pixel_at(const unsigned char* row, uint32_t x, int32_t bits)
+{
+    if (bits == 16) {
+        const unsigned char* p = row + 2 * static_cast<size_t>(x);
+        return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;
+    }
+    const unsigned char* p = row + 4 * static_cast<size_t>(x);
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+uint32_t channel_of(uint32_t pixel, const bitmap_channel& channel)
+{
+    return channel_nibble((pixel & channel.mask) >> channel.shift, channel.bits);
+}
+
+void unpack_indices(const unsigned char* row, uint32_t width, int32_t bits, uint8_t* indices)
+{
+    switch (bits) {
+    case 8:
+        for (uint32_t x = 0; x < width; ++x) {
+            indices[x] = row[x];
+        }
+        break;
+    case 4:
+        for (uint32_t x = 0; x < width; x += 2) {
+            indices[x] = static_cast<uint8_t>(row[x / 2] >> 4);
+            indices[x + 1] = static_cast<uint8_t>(row[x / 2] & 0x0F);
+        }
+        break;
+    case 2:
+        for (uint32_t x = 0; x < width; ++x) {
+            indices[x] = static_cast<uint8_t>((row[x / 4] >> (6 - 2 * (x % 4))) & 3);
+        }
+        break;
+    default:
+        for (uint32_t x = 0; x < width; ++x) {
+            indices[x] = static_cast<uint8_t>((row[x / 8] >> (7 - x % 8)) & 1);
+        }
+        break;
+    }
+}
+
+} // namespace
+
+picture_status color_indexed_row(picture_reader* reader, const uint8_t* indices, uint32_t y, uint16_t* colors)
+{
+    const uint32_t width = reader->facts.width;
+    const int32_t entries = reader->facts.palette_size;
+    const uint16_t* palette = reader->facts.palette;
+    unsigned beyond = 0;
+    for (uint32_t x = 0; x < width; ++x) {
+        beyond |= indices[x] >= entries ? 1u : 0u;
+        colors[x] = palette[indices[x]];
+    }
+    if (beyond == 0) {
+        return picture_ok;
+    }
+    uint32_t x = 0;
+    while (indices[x] < entries) {
+        ++x;
+    }
+    return refuse_picture(reader, picture_damaged, "the pixel at x %u, y %u has index %u; the palette has %d entries",
+                          static_cast<unsigned>(x), static_cast<unsigned>(y), static_cast<unsigned>(indices[x]),
+                          static_cast<int>(entries));
+}
+
+picture_status decode_bitmap_row(picture_reader* reader, const unsigned char* row, uint32_t y, uint16_t* colors,
+                                 uint8_t* indices)
+{
+    const bitmap_state& bitmap = reader->bitmap;
+    const uint32_t width = reader->facts.width;
+    if (bitmap.bits <= 8) {
+        unpack_indices(row, width, bitmap.bits, indices);
+        return color_indexed_row(reader, indices, y, colors);
+    }
+    if (bitmap.bits == 24) {
+        for (uint32_t x = 0; x < width; ++x) {
+            const unsigned char* p = row + 3 * static_cast<size_t>(x);
+            colors[x] = static_cast<uint16_t>((p[2] >> 4) << 8 | (p[1] >> 4) << 4 | (p[0] >> 4));
+        }
+        return picture_ok;
+    }
+    const bitmap_channel red = bitmap.red;
+    const bitmap_channel green = bitmap.green;
+    const bitmap_channel blue = bitmap.blue;
+    const uint32_t alpha_mask = bitmap.alpha ? bitmap.opacity.mask : 0;
+    for (uint32_t x = 0; x < width; ++x) {
+        const uint32_t pixel = pixel_at(row, x, bitmap.bits);
+        if (alpha_mask != 0 && (pixel & alpha_mask) == 0) {
+            colors[x] = PICTURE_TRANSPARENT;
+            continue;
+        }
+        colors[x] = static_cast<uint16_t>(channel_of(pixel, red) << 8 | channel_of(pixel, green) << 4 |
+                                          channel_of(pixel, blue));
+    }
+    return picture_ok;
+}
+
+bool bitmap_row_has_alpha(const bitmap_state& bitmap, const unsigned char* row, uint32_t width)
+{
+    const uint32_t mask = bitmap.opacity.mask;
+    uint32_t seen = 0;
+    for (uint32_t x = 0; x < width; ++x) {
+        seen |= pixel_at(row, x, bitmap.bits) & mask;
+    }
+    return seen != 0;
+}

@@ -1,0 +1,117 @@
+// One loop per colour type; sub-byte samples are unpacked first.
+#include "picture/png_samples.h"
+
+#include "picture/bitmap_rows.h"
+#include "picture/channel_nibble.h"
+#include "picture/picture_detail.h"
+
+namespace {
+
+constexpr uint8_t GREY = 0;
+constexpr uint8_t RGB = 2;
+constexpr uint8_t INDEXED = 3;
+constexpr uint8_t GREY_ALPHA = 4;
+constexpr uint8_t RGBA = 6;
+
+uint32_t sample_at(const unsigned char* samples, size_t index, int32_t depth)
+{
+    if (depth == 16) {
+        return static_cast<uint32_t>(samples[2 * index]) << 8 | samples[2 * index + 1];
+    }
+    return samples[index];
+}
+
+// Unpacks 1-, 2-, 4- or 8-bit samples, the leftmost in the high bits.
+void unpack_samples(const unsigned char* samples, uint32_t count, int32_t depth, uint8_t* out)
+{
+    if (depth == 8) {
+        for (uint32_t i = 0; i < count; ++i) {
+            out[i] = samples[i];
+        }
+        return;
+    }
+    const uint32_t per_byte = 8 / static_cast<uint32_t>(depth);
+    const uint32_t mask = (1u << depth) - 1;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t shift = 8 - static_cast<uint32_t>(depth) * (i % per_byte + 1);
+        out[i] = static_cast<uint8_t>((samples[i / per_byte] >> shift) & mask);
+    }
+}
+
+uint16_t grey_color(uint32_t grey, int32_t depth)
+{
+    const uint32_t n = channel_nibble(grey, depth);
+    return static_cast<uint16_t>(n << 8 | n << 4 | n);
+}
+
+} // namespace
+
+int32_t png_channels(uint8_t color_type)
+{
+    switch (color_type) {
+    case RGB:
+        return 3;
+    case GREY_ALPHA:
+        return 2;
+    case RGBA:
+        return 4;
+    default:
+        return 1;
+    }
+}
+
+picture_status convert_png_row(picture_reader* reader, const unsigned char* samples, uint32_t y, uint16_t* colors,
+                               uint8_t* indices)
+{
+    const png_state& png = reader->png;
+    const uint32_t width = reader->facts.width;
+    const int32_t depth = png.bit_depth;
+    switch (png.color_type) {
+    case INDEXED:
+        unpack_samples(samples, width, depth, indices);
+        return color_indexed_row(reader, indices, y, colors);
+    case GREY:
+        if (depth < 8) {
+            // The band's index buffer is free for a greyscale picture.
+            unpack_samples(samples, width, depth, indices);
+            for (uint32_t x = 0; x < width; ++x) {
+                const bool keyed = png.has_key && indices[x] == png.key_grey;
+                colors[x] = keyed ? PICTURE_TRANSPARENT : grey_color(indices[x], depth);
+            }
+            return picture_ok;
+        }
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint32_t grey = sample_at(samples, x, depth);
+            colors[x] = png.has_key && grey == png.key_grey ? PICTURE_TRANSPARENT : grey_color(grey, depth);
+        }
+        return picture_ok;
+    case GREY_ALPHA:
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint32_t alpha = sample_at(samples, 2 * static_cast<size_t>(x) + 1, depth) >> (depth - 8);
+            colors[x] = alpha == 0 ? PICTURE_TRANSPARENT : grey_color(sample_at(samples, 2 * static_cast<size_t>(x), depth), depth);
+        }
+        return picture_ok;
+    case RGB:
+        for (uint32_t x = 0; x < width; ++x) {
+            const size_t at = 3 * static_cast<size_t>(x);
+            const uint32_t red = sample_at(samples, at, depth);
+            const uint32_t green = sample_at(samples, at + 1, depth);
+            const uint32_t blue = sample_at(samples, at + 2, depth);
+            const bool keyed = png.has_key && red == png.key_red && green == png.key_green && blue == png.key_blue;
+            colors[x] = keyed ? PICTURE_TRANSPARENT
+                              : static_cast<uint16_t>(channel_nibble(red, depth) << 8 |
+                                                      channel_nibble(green, depth) << 4 | channel_nibble(blue, depth));
+        }
+        return picture_ok;
+    default: // RGBA
+        for (uint32_t x = 0; x < width; ++x) {
+            const size_t at = 4 * static_cast<size_t>(x);
+            const uint32_t alpha = sample_at(samples, at + 3, depth) >> (depth - 8);
+            colors[x] = alpha == 0 ? PICTURE_TRANSPARENT
+                                   : static_cast<uint16_t>(channel_nibble(sample_at(samples, at, depth), depth) << 8 |
+                                                           channel_nibble(sample_at(samples, at + 1, depth), depth) << 4 |
+                                                           channel_nibble(sample_at(samples, at + 2, depth), depth));
+        }
+        return picture_ok;
+    }
+}

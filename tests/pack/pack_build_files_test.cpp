@@ -1,0 +1,166 @@
+// Files for a build: the C and assembler outputs built with the host's
+// compiler hold exactly the binary files' bytes; the header's text; the
+// depfile's rule.
+#include "pack/pack_run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::vector<uint32_t> COLOURS = {0xFF102030, 0xFFF00000, 0xFF00F000, 0xFF0000F0, 0xFFFFFFFF};
+
+void two_screens(const scratch_dir& dir)
+{
+    dir.write("hall.png", make_rgba_png(random_colour_picture(4, 3, COLOURS, 31)));
+    dir.write("cave-2.bmp", make_rgb_bmp(random_colour_picture(3, 2, COLOURS, 32)));
+}
+
+const char* const DUMP_PROGRAM = R"(#include "level.h"
+#include <stdio.h>
+
+static void dump(const char* name, const uint8_t* data, size_t size)
+{
+    FILE* file = fopen(name, "wb");
+    fwrite(data, 1, size, file);
+    fclose(file);
+}
+
+int main(void)
+{
+    dump("built.gfx", level_tiles, LEVEL_TILES_SIZE);
+    dump("built.pal", level_palettes, LEVEL_PALETTES_SIZE);
+    dump("built.hall.map", level_hall_map, LEVEL_HALL_MAP_SIZE);
+    dump("built.cave-2.map", level_cave_2_map, LEVEL_CAVE_2_MAP_SIZE);
+    printf("%s %d %d %d %d %d %d %d\n", LEVEL_MODE, LEVEL_TILE_BASE, LEVEL_TILE_COUNT, LEVEL_PALETTE_BASE,
+           LEVEL_PALETTE_COUNT, LEVEL_HALL_MAP_WIDTH, LEVEL_HALL_MAP_HEIGHT, LEVEL_CAVE_2_MAP_WIDTH);
+    return 0;
+}
+)";
+
+void build_and_compare(const std::string& format, const std::string& source)
+{
+#if defined(TILVEX_HOST_CC)
+    scratch_dir dir;
+    two_screens(dir);
+    const std::vector<std::string> common = {"-o", "level", "--tile-base", "600", "--palette-base", "2",
+                                             "hall.png", "cave-2.bmp"};
+    ASSERT_EQ(run_pack(dir, common).status, 0);
+    std::vector<std::string> args = {"--format", format};
+    args.insert(args.end(), common.begin(), common.end());
+    const tool_result packed = run_pack(dir, args);
+    ASSERT_EQ(packed.status, 0) << packed.errors;
+    std::string program(DUMP_PROGRAM);
+    dir.write("main.c", bytes(program.begin(), program.end()));
+    const tool_result built =
+        run_tool(dir.path(), {"-std=c99", "-Wall", "-Wextra", "-Werror", "-o", "dump", "main.c", source},
+                 TILVEX_HOST_CC, 60);
+    ASSERT_EQ(built.status, 0) << built.output << built.errors;
+    const tool_result ran = run_tool(dir.path(), {}, dir.file("dump"));
+    ASSERT_EQ(ran.status, 0);
+    const model_pack counts = model_single_palette({}, model_mode::wsc_packed, 0, 0);
+    (void)counts;
+    const int stored = static_cast<int>(dir.read("level.gfx").size() / 32);
+    EXPECT_EQ(ran.output, "wsc_packed 600 " + std::to_string(stored) + " 2 1 4 3 3\n");
+    EXPECT_EQ(dir.read("built.gfx"), dir.read("level.gfx"));
+    EXPECT_EQ(dir.read("built.pal"), dir.read("level.pal"));
+    EXPECT_EQ(dir.read("built.hall.map"), dir.read("level.hall.map"));
+    EXPECT_EQ(dir.read("built.cave-2.map"), dir.read("level.cave-2.map"));
+#else
+    (void)format;
+    (void)source;
+    GTEST_SKIP() << "no host C compiler";
+#endif
+}
+
+TEST(pack_build_files, the_c_output_builds_and_holds_the_binary_bytes)
+{
+    build_and_compare("c", "level.c");
+}
+
+TEST(pack_build_files, the_assembler_output_builds_and_holds_the_binary_bytes)
+{
+    build_and_compare("asm", "level.s");
+}
+
+TEST(pack_build_files, the_header_says_what_the_arrays_hold)
+{
+    scratch_dir dir;
+    dir.write("1st title.png",
+              make_rgba_png(random_colour_picture(2, 1, {0xFF102030, 0xFFF00000, 0xFF00F000, 0xFF0000F0}, 33)));
+    const tool_result result =
+        run_pack(dir, {"--format", "c", "--mode", "wsc", "--bpp", "2", "--split", "1", "--tile-base", "7",
+                       "1st title.png"});
+    ASSERT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(dir.listing(), (std::vector<std::string>{"1st title.c", "1st title.h", "1st title.png"}));
+    const bytes header = dir.read("1st title.h");
+    const int stored = result.output.find("\n1 tiles stored") != std::string::npos ? 1 : 2;
+    EXPECT_EQ(std::string(header.begin(), header.end()),
+              "/* Made by tilvex-pack " TILVEX_VERSION ": what 1st title.c holds. */\n"
+              "#ifndef _1ST_TITLE_H\n#define _1ST_TITLE_H\n\n#include <stdint.h>\n\n"
+              "#define _1ST_TITLE_MODE \"wsc_2bpp\"\n"
+              "#define _1ST_TITLE_BITS_PER_PIXEL 2\n"
+              "#define _1ST_TITLE_TILE_BYTES 16\n"
+              "#define _1ST_TITLE_TILE_BASE 7\n"
+              "#define _1ST_TITLE_TILE_COUNT " +
+                  std::to_string(stored) +
+                  "\n"
+                  "#define _1ST_TITLE_TILES_SIZE " +
+                  std::to_string(stored * 16) +
+                  "\n"
+                  "#define _1ST_TITLE_PALETTE_BASE 0\n"
+                  "#define _1ST_TITLE_PALETTE_COUNT 1\n"
+                  "#define _1ST_TITLE_PALETTES_SIZE 32\n"
+                  "#define _1ST_TITLE_MAP_WIDTH 2\n"
+                  "#define _1ST_TITLE_MAP_HEIGHT 1\n"
+                  "#define _1ST_TITLE_MAP_PIECE_WIDTH 1\n"
+                  "#define _1ST_TITLE_MAP_PIECE_HEIGHT 1\n"
+                  "#define _1ST_TITLE_MAP_SIZE 4\n"
+                  "\n#ifdef __cplusplus\nextern \"C\" {\n#endif\n\n"
+                  "extern const uint8_t _1st_title_tiles[_1ST_TITLE_TILES_SIZE];\n"
+                  "extern const uint8_t _1st_title_palettes[_1ST_TITLE_PALETTES_SIZE];\n"
+                  "extern const uint8_t _1st_title_map[_1ST_TITLE_MAP_SIZE];\n"
+                  "\n#ifdef __cplusplus\n}\n#endif\n\n#endif\n");
+}
+
+TEST(pack_build_files, the_depfile_lists_every_input_for_every_output)
+{
+    scratch_dir dir;
+    two_screens(dir);
+    dir.write("my font.gfx", bytes(64, 0x11));
+    tool_result result = run_pack(dir, {"-o", "out/level", "--tiles", "my font.gfx", "--depfile", "level.d",
+                                        "hall.png", "cave-2.bmp"});
+    // The output folder must exist: nothing is made, the depfile neither.
+    EXPECT_EQ(result.status, 1);
+    EXPECT_FALSE(dir.exists("level.d"));
+    result = run_pack(dir, {"-o", "level", "--tiles", "my font.gfx", "--depfile", "level.d", "hall.png",
+                            "cave-2.bmp"});
+    ASSERT_EQ(result.status, 0) << result.errors;
+    const bytes rule = dir.read("level.d");
+    EXPECT_EQ(std::string(rule.begin(), rule.end()),
+              "level.gfx level.pal level.hall.map level.cave-2.map: hall.png cave-2.bmp my\\ font.gfx\n"
+              "\nhall.png:\n\ncave-2.bmp:\n\nmy\\ font.gfx:\n");
+    result = run_pack(dir, {"--format", "c", "-o", "level", "--depfile", "c.d", "hall.png"});
+    ASSERT_EQ(result.status, 0) << result.errors;
+    const bytes c_rule = dir.read("c.d");
+    EXPECT_EQ(std::string(c_rule.begin(), c_rule.end()), "level.c level.h: hall.png\n\nhall.png:\n");
+}
+
+TEST(pack_build_files, help_and_version)
+{
+    scratch_dir dir;
+    const tool_result version = run_pack(dir, {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output, "tilvex-pack " TILVEX_VERSION "\n");
+    const tool_result help = run_pack(dir, {"a.png", "--bogus", "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.output.rfind("Usage: tilvex-pack [options] PICTURE...\n", 0), 0u);
+    EXPECT_NE(help.output.find("\nExit status: 0 when every output is written, 1 on any error (nothing written).\n"),
+              std::string::npos);
+    EXPECT_EQ(help.errors, "");
+    EXPECT_EQ(dir.listing(), std::vector<std::string>{});
+}
+
+} // namespace
