@@ -278,4 +278,105 @@ INSTANTIATE_TEST_SUITE_P(
         trip_case{"ws_transparent_palettes", console_mode::ws, 100, 4, input_kind::png_rgba, true, GREYS_3}),
     [](const testing::TestParamInfo<trip_case>& param) { return std::string(param.param.name); });
 
+// Three pictures that share tiles, packed after a font given with --tiles
+// from tile 500: each picture's map, drawn with the one graphics and palette
+// file, shows every pixel as it was; the font's tiles keep their numbers and
+// are reused where a picture shows them, and the new tiles cross into the
+// second bank. Colour zero is named in both runs, so that the font's
+// palette and its indices are the same in both.
+TEST(pack_then_view, three_pictures_sharing_tiles_after_a_tiles_start)
+{
+    scratch_dir dir;
+    const std::vector<std::vector<uint16_t>> groups = colour_groups(2, 15, 21);
+    for (const auto& group : groups) {
+        ASSERT_EQ(group.end(), std::find(group.begin(), group.end(), 0x000)) << "black is colour zero here";
+    }
+    rgba_picture font = grouped_picture(4, 2, {groups[0]}, false, 22);
+    dir.write("font.bmp", write_bmp(font, bmp_kind{}));
+    tool_result first = run_tool(dir.path(), {"font.bmp", "-o", "font", "--color-zero", "000000"}, PACK);
+    ASSERT_EQ(0, first.status) << first.errors;
+    const bytes font_tiles = dir.read("font.gfx");
+
+    // The halls: b is a with its halves swapped, c a's left half mirrored.
+    rgba_picture a = grouped_picture(4, 3, {groups[1]}, false, 23);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            a.set(x, y, font.at(x, 8 + y)); // the font's second row begins a's first
+        }
+    }
+    rgba_picture b = a;
+    rgba_picture c = a;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            b.set(x, y, a.at((x + 16) % 32, y));
+            c.set(x, y, a.at(x < 16 ? 15 - x : x, y));
+        }
+    }
+    dir.write("a.png", write_png(a, png_kind{}));
+    dir.write("b.bmp", write_bmp(b, bmp_kind{}));
+    dir.write("c.png", write_png(c, png_kind{6, 8, false, false, 1}));
+    tool_result packed = run_tool(dir.path(),
+                                  {"a.png", "b.bmp", "c.png", "--tiles", "font.gfx", "--tile-base", "500",
+                                   "--color-zero", "000000", "-o", "p"},
+                                  PACK);
+    ASSERT_EQ(0, packed.status) << packed.errors;
+    const bytes graphics = dir.read("p.gfx");
+    ASSERT_GE(graphics.size(), font_tiles.size());
+    EXPECT_TRUE(std::equal(font_tiles.begin(), font_tiles.end(), graphics.begin())) << "the font was renumbered";
+    EXPECT_GT(500 + graphics.size() / 32, 512u) << "the tiles stay in the first bank";
+    // b and c add no tile of their own: a's tiles moved and mirrored.
+    EXPECT_LE(graphics.size(), font_tiles.size() + 32u * 12) << "b or c stored tiles that a has";
+
+    const std::vector<std::string> format = {"--tile-base", "500"};
+    expect_rendered_back(dir, "p.a.map", a, format, console_mode::wsc_packed, 0);
+    expect_rendered_back(dir, "p.b.map", b, format, console_mode::wsc_packed, 0);
+    expect_rendered_back(dir, "p.c.map", c, format, console_mode::wsc_packed, 0);
+    // a's first row starts with the font's second: the font's own tiles,
+    // 500 further on, mirrored alike.
+    const bytes map = dir.read("p.a.map");
+    const bytes font_map = dir.read("font.map");
+    for (int n = 0; n < 2; ++n) {
+        const uint16_t entry = static_cast<uint16_t>(map[2 * n] | map[2 * n + 1] << 8);
+        const uint16_t font_entry = static_cast<uint16_t>(font_map[8 + 2 * n] | font_map[9 + 2 * n] << 8);
+        EXPECT_EQ(500 + (font_entry & 0x1FF), entry & 0x1FF) << n;
+        EXPECT_EQ(font_entry & 0xC000, entry & 0xC000) << n;
+    }
+}
+
+// A map cut into screens with --split WxH holds the pieces one after the
+// other, rows of pieces from the top and each piece in raster order: drawn
+// W tiles wide, the pieces stand one above the other. A 6 x 4-tile picture
+// in pieces of 4 x 3 has edge pieces of 2 x 3, 4 x 1 and 2 x 1.
+TEST(pack_then_view, split_maps_hold_the_pieces_in_order)
+{
+    scratch_dir dir;
+    rgba_picture image = grouped_picture(6, 4, colour_groups(1, 15, 31), false, 32);
+    dir.write("p.bmp", write_bmp(image, bmp_kind{}));
+    tool_result packed = run_tool(dir.path(), {"p.bmp", "--split", "4x3", "--mode", "wsc"}, PACK);
+    ASSERT_EQ(0, packed.status) << packed.errors;
+    const bytes map = dir.read("p.map");
+    ASSERT_EQ(2u * 24, map.size());
+    // Each piece on its own: its entries cut out of the map and drawn.
+    const struct {
+        int x, y, width, height;
+    } pieces[] = {{0, 0, 4, 3}, {4, 0, 2, 3}, {0, 3, 4, 1}, {4, 3, 2, 1}};
+    size_t at = 0;
+    for (const auto& piece : pieces) {
+        SCOPED_TRACE("piece at " + std::to_string(piece.x) + ", " + std::to_string(piece.y));
+        const size_t length = static_cast<size_t>(2 * piece.width * piece.height);
+        dir.write("piece.map", bytes(map.begin() + static_cast<long>(at), map.begin() + static_cast<long>(at + length)));
+        at += length;
+        rgba_picture part;
+        part.width = 8 * piece.width;
+        part.height = 8 * piece.height;
+        part.pixels.resize(static_cast<size_t>(part.width) * part.height);
+        for (int y = 0; y < part.height; ++y) {
+            for (int x = 0; x < part.width; ++x) {
+                part.set(x, y, image.at(8 * piece.x + x, 8 * piece.y + y));
+            }
+        }
+        expect_rendered_back(dir, "piece.map", part, {"--mode", "wsc"}, console_mode::wsc, 0);
+    }
+}
+
 } // namespace
