@@ -48,24 +48,19 @@ input_check open_graphics(const view_options* options, view_memory* memory, view
 // The palette file's size as the format asks: 32 bytes; in the console's
 // colour formats 1 to 16 palettes of 32 bytes, no more than the palettes from
 // the base on; in ws the 36 bytes of the palette ports and shade table.
-input_check check_palette_size(const view_options* options, view_inputs* inputs, int64_t size)
+input_fault palette_size_fault(const view_options* options, int64_t size)
 {
-    const char* path = options->palette_path;
-    inputs->palette_count = 1;
     if (!options->native) {
-        return size == PALETTE_FILE_BYTES ? checked(input_ok) : checked(input_bad_palette_size, path, size);
+        return size == PALETTE_FILE_BYTES ? input_ok : input_bad_palette_size;
     }
     if (options->mode == tile_mode_ws) {
-        return size == WS_PALETTE_FILE_BYTES ? checked(input_ok) : checked(input_bad_palette_size, path, size);
+        return size == WS_PALETTE_FILE_BYTES ? input_ok : input_bad_palette_size;
     }
     if (size == 0 || size % PALETTE_FILE_BYTES != 0 || size > MOST_PALETTE_FILE_BYTES) {
-        return checked(input_bad_palette_size, path, size);
+        return input_bad_palette_size;
     }
-    inputs->palette_count = static_cast<int32_t>(size / PALETTE_FILE_BYTES);
-    if (inputs->palette_count > CONSOLE_PALETTES - options->palette_base) {
-        return checked(input_palettes_past_base, path, size, inputs->palette_count);
-    }
-    return checked(input_ok);
+    return size / PALETTE_FILE_BYTES > CONSOLE_PALETTES - options->palette_base ? input_palettes_past_base
+                                                                                 : input_ok;
 }
 
 input_check open_palette(const view_options* options, view_memory* memory, view_inputs* inputs)
@@ -75,11 +70,13 @@ input_check open_palette(const view_options* options, view_memory* memory, view_
         return checked(input_cant_open, path);
     }
     inputs->palette_open = true;
-    int64_t size = window_length(&inputs->palette);
-    input_check result = check_palette_size(options, inputs, size);
-    if (result.fault != input_ok) {
-        return result;
+    const int64_t size = window_length(&inputs->palette);
+    const input_fault fault = palette_size_fault(options, size);
+    if (fault != input_ok) {
+        return checked(fault, path, size, size / PALETTE_FILE_BYTES);
     }
+    const bool colour_palettes = options->native && options->mode != tile_mode_ws;
+    inputs->palette_count = colour_palettes ? static_cast<int32_t>(size / PALETTE_FILE_BYTES) : 1;
     if (!window_read_at(&inputs->palette, 0, inputs->palette_bytes, static_cast<int32_t>(size))) {
         return checked(input_cant_read, path);
     }
@@ -87,10 +84,9 @@ input_check open_palette(const view_options* options, view_memory* memory, view_
 }
 
 // A screen entry's tile and palette against the mode, the bases and the
-// files; `entry_number` counts from 0. Sets `*file_tile` to the tile of the
-// graphics file it shows.
+// files; `entry_number` counts from 0.
 input_check check_screen_entry(const view_options* options, const view_inputs* inputs, uint16_t entry,
-                               int64_t entry_number, int64_t* file_tile)
+                               int64_t entry_number)
 {
     const char* path = options->map_path;
     const int64_t tile = screen_entry_tile(entry);
@@ -113,7 +109,6 @@ input_check check_screen_entry(const view_options* options, const view_inputs* i
     if (counted && palette - options->palette_base >= inputs->palette_count) {
         return checked(input_palette_beyond, path, inputs->palette_count, entry_number, palette);
     }
-    *file_tile = tile - options->tile_base;
     return checked(input_ok);
 }
 
@@ -135,10 +130,11 @@ input_check scan_map_entries(const view_options* options, view_inputs* inputs, i
             uint16_t entry = map_entry_at(chunk, e);
             int64_t tile = map_entry_tile(entry);
             if (options->native) {
-                input_check result = check_screen_entry(options, inputs, entry, first + e, &tile);
+                input_check result = check_screen_entry(options, inputs, entry, first + e);
                 if (result.fault != input_ok) {
                     return result;
                 }
+                tile = screen_entry_tile(entry) - options->tile_base; // the graphics file's tile
             } else if (tile >= inputs->tile_count) {
                 return checked(input_tile_beyond, path, inputs->tile_count, first + e, tile);
             }

@@ -20,7 +20,7 @@ struct view_inputs {
     int32_t tile_bytes;      // bytes of one tile of the graphics file: 32 or 16
     int64_t tile_count;      // tiles in the graphics file
     int64_t positions;       // tile positions of the picture, whole rows
-    int32_t palette_count;   // palettes in the palette file (colour modes), 1 in the others
+    int32_t palette_count;   // palettes in the palette file (1 but in the console's colour modes)
     int64_t tiles_addressed; // with a map: 1 + the highest tile of the file it names, 0 for none
     bool tiles_loaded;       // those tiles are in the memory record's `tiles`
     unsigned char palette_bytes[MOST_PALETTE_FILE_BYTES];
