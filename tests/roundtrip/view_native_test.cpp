@@ -218,14 +218,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<scene_case>& param) { return std::string(param.param.name); });
 
 // The formats' worked examples, byte by byte: the planar row 5A 3C (00 00)
-// is the indices 0 1 2 3 3 2 1 0; the entry 58 66 is tile 600 (bank 1, tile
-// 88 of a file from tile 512), palette 3, mirrored left-right.
+// is the indices 0 1 2 3 3 2 1 0, and 55 33 0F FF in wsc the indices 8 to
+// 15; the entry 58 66 is tile 600 (bank 1, tile 88 of a file from tile 512),
+// palette 3, mirrored left-right.
 TEST(native_examples, planar_rows_and_a_banked_mirrored_entry)
 {
     const struct {
         console_mode mode;
         bytes row;
-    } rows[] = {{console_mode::wsc, {0x5A, 0x3C, 0x00, 0x00}}, {console_mode::wsc_2bpp, {0x5A, 0x3C}}};
+        int indices[8]; // left to right
+    } rows[] = {{console_mode::wsc, {0x5A, 0x3C, 0x00, 0x00}, {0, 1, 2, 3, 3, 2, 1, 0}},
+                {console_mode::wsc_2bpp, {0x5A, 0x3C}, {0, 1, 2, 3, 3, 2, 1, 0}},
+                {console_mode::wsc, {0x55, 0x33, 0x0F, 0xFF}, {8, 9, 10, 11, 12, 13, 14, 15}}};
     for (const auto& example : rows) {
         SCOPED_TRACE(console_mode_name(example.mode));
         scratch_dir dir;
@@ -241,9 +245,9 @@ TEST(native_examples, planar_rows_and_a_banked_mirrored_entry)
         args.insert(args.end(), mode_args.begin(), mode_args.end());
         native_picture shown = render(dir, args, "out.bmp");
         ASSERT_EQ("", shown.fault);
-        const int mirrored[8] = {0, 1, 2, 3, 3, 2, 1, 0}; // the row is its own mirror image
         for (int x = 0; x < 8; ++x) {
-            EXPECT_EQ(16 * 2 + mirrored[x], shown.at(x, 0)) << x; // palette 3 is slot 2 from base 1
+            // Mirrored left-right; palette 3 is slot 2 from base 1.
+            EXPECT_EQ(16 * 2 + example.indices[7 - x], shown.at(x, 0)) << x;
         }
         EXPECT_EQ(std::vector<uint8_t>(56, 32), std::vector<uint8_t>(shown.indices.begin() + 8, shown.indices.end()));
     }
