@@ -179,9 +179,10 @@ bool plan_with_search(const pack_options* options, pack_memory* memory)
     plan_palettes(request, &memory->plan, &memory->workspace);
     const palette_plan* plan = &memory->plan;
     if (available == 0 || !plan->fits) {
-        refused("the pictures need %d%s palettes (best possible: at least %d), but %d %s allowed from "
+        refused("the pictures need %d%s %s (best possible: at least %d), but %d %s allowed from "
                 "--palette-base %d",
-                static_cast<int>(plan->palette_count), group_text(options, memory), static_cast<int>(plan->lower_bound),
+                static_cast<int>(plan->palette_count), group_text(options, memory),
+                plan->palette_count == 1 ? "palette" : "palettes", static_cast<int>(plan->lower_bound),
                 static_cast<int>(available), available == 1 ? "is" : "are", static_cast<int>(options->palette_base));
         if (available > 0) {
             name_left_out_sets(memory);
@@ -190,7 +191,13 @@ bool plan_with_search(const pack_options* options, pack_memory* memory)
                           static_cast<int>(plan->colours_over));
             }
         }
-        pack_note("raise --palettes or lower --palette-base, or use fewer colours in the tiles named");
+        if (options->mode == tile_mode_ws) {
+            pack_note("the %s palettes are %s; raise --palettes or lower --palette-base, or use fewer grey levels in "
+                      "the tiles named",
+                      memory->mono_transparent ? "transparent" : "opaque", memory->mono_transparent ? "4-7 and 12-15" : "0-3 and 8-11");
+        } else {
+            pack_note("raise --palettes or lower --palette-base, or use fewer colours in the tiles named");
+        }
         return false;
     }
     order_for_swaps(options, memory);
