@@ -237,3 +237,30 @@ TEST(pack_refusal_lines, too_many_palettes_names_the_count_the_bound_and_the_til
 }
 
 } // namespace
+
+namespace {
+
+TEST(pack_many_pictures, sixty_pictures_make_one_pack_and_a_sixty_first_is_refused)
+{
+    scratch_dir dir;
+    std::vector<std::string> args = {"-o", "all", "--depfile", "all.d"};
+    for (int n = 0; n < 61; ++n) {
+        const std::string name = "p" + std::to_string(n) + ".bmp";
+        dir.write(name, make_bmp(unique_tiles(1, 1, 1, static_cast<uint32_t>(n + 1))));
+        args.push_back(name);
+    }
+    tool_result result = run_pack(dir, args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.errors, "tilvex-pack: at most 60 pictures a pack: 'p60.bmp' is one more\n");
+    EXPECT_FALSE(dir.exists("all.gfx"));
+    args.pop_back();
+    result = run_pack(dir, args);
+    ASSERT_EQ(result.status, 0) << result.errors;
+    // 63 outputs committed together: the tiles, the palettes, 60 maps and the depfile.
+    EXPECT_EQ(dir.listing().size(), 61u + 63u);
+    for (int n = 0; n < 60; ++n) {
+        EXPECT_EQ(dir.read("all.p" + std::to_string(n) + ".map").size(), 2u);
+    }
+}
+
+} // namespace
