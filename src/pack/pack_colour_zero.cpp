@@ -93,7 +93,6 @@ bool choose_colour_zero(const pack_options* options, pack_memory* memory)
         memory->colour_zero = most_frequent_colour(memory);
         why = "the most frequent colour";
     }
-    memory->colour_zero_given = options->has_colour_zero;
     memory->colour_zero_reason = why;
     return true;
 }

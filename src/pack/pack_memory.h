@@ -106,12 +106,10 @@ struct pack_memory {
     picture_facts first_facts; // the first picture's facts (its palette, for the indexed case)
     colour_tiles colours;
     uint16_t colour_zero;    // a 12-bit colour, or PICTURE_TRANSPARENT: only transparent pixels
-    bool colour_zero_given;
     const char* colour_zero_reason; // how it was chosen, for the note on standard error
     bool compatible;         // a single indexed picture of indices 0-15 keeps its palette and indices
     given_palettes given;
     bool mono_transparent;   // ws: the tiles go to the transparent palettes
-    int32_t level_of[4096];  // ws: each 12-bit colour's LCD level
     int32_t shade_of[PACK_MONO_LEVELS]; // ws: each LCD level's shade-table entry, -1 if unused
     colour_set sets[PACK_MOST_SETS];
     int32_t set_hash[SET_HASH_SLOTS]; // the sets by their colours, -1 for an empty slot
