@@ -74,7 +74,7 @@ std::vector<uint32_t> colours_for(model_mode mode, bool transparent)
 
 class pack_model : public ::testing::TestWithParam<model_case> {};
 
-TEST_P(pack_model, writes_the_bytes_of_the_model)
+TEST_P(pack_model, bytes_of_the_model)
 {
     const model_case& c = GetParam();
     const bool transparent = c.input == input_kind::transparent_png;
@@ -110,7 +110,7 @@ TEST_P(pack_model, writes_the_bytes_of_the_model)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    modes_offsets_inputs, pack_model,
+    modes, pack_model,
     ::testing::Values(model_case{"packed_at_0", model_mode::wsc_packed, 0, 0, input_kind::rgba_png},
                       model_case{"packed_across_the_bank", model_mode::wsc_packed, 500, 7, input_kind::rgb_bmp},
                       model_case{"packed_at_the_top", model_mode::wsc_packed, 1000, 15, input_kind::rgba_png},
@@ -149,9 +149,9 @@ std::ostream& operator<<(std::ostream& out, const compat_case& c)
     return out << c.name;
 }
 
-class pack_compatibility : public ::testing::TestWithParam<compat_case> {};
+class pack_compat : public ::testing::TestWithParam<compat_case> {};
 
-TEST_P(pack_compatibility, a_single_indexed_picture_gives_tilvex_tiles_and_its_map_in_native_entries)
+TEST_P(pack_compat, tilvex_tiles_and_native_entries)
 {
     const compat_case& c = GetParam();
     for (uint32_t seed : {1u, 2u, 3u}) {
@@ -180,7 +180,7 @@ TEST_P(pack_compatibility, a_single_indexed_picture_gives_tilvex_tiles_and_its_m
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(seeded, pack_compatibility,
+INSTANTIATE_TEST_SUITE_P(seeded, pack_compat,
                          ::testing::Values(compat_case{"bmp", false, 0, 40}, compat_case{"png_palette_5", true, 5, 90},
                                            compat_case{"bmp_past_tile_512", false, 0, 600},
                                            compat_case{"png_past_tile_512", true, 12, 600}),
@@ -233,7 +233,7 @@ TEST(pack_sharing, three_pictures_share_their_tiles_and_each_gets_its_map)
                                           colour_text(expected.colour_zero)));
 }
 
-TEST(pack_sharing, tiles_given_keep_their_numbers_and_a_second_run_renumbers_nothing)
+TEST(pack_sharing, given_tiles_keep_numbers_and_a_second_run_renumbers_none)
 {
     const std::vector<colour_picture> screens = three_screens();
     // A font of 3 tiles in the pack's own indices: one of them is a tile the
@@ -316,7 +316,7 @@ std::vector<uint16_t> draw_back(const bytes& graphics, const bytes& palettes, co
     return pixels;
 }
 
-TEST(pack_palettes, tiles_of_many_colours_take_several_palettes_and_draw_back_exactly)
+TEST(pack_palettes, many_colours_take_several_palettes_drawn_back_exactly)
 {
     // Two families of 12 colours, each tile from one family: 24 colours, 2 palettes.
     std::vector<uint32_t> first = {DOMINANT}, second = {DOMINANT};

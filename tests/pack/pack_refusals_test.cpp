@@ -172,7 +172,7 @@ const refusal_case CASES[] = {
      "tilvex-pack: the pictures need 1 opaque palette (best possible: at least 1), but 0 are allowed from "
      "--palette-base 12\ntilvex-pack: the opaque palettes are 0-3 and 8-11; raise --palettes or lower --palette-base, "
      "or use fewer grey levels in the tiles named\n"},
-    {"given_palette_file_of_part_palettes",
+    {"given_palettes_of_part_palettes",
      [](const scratch_dir& dir) { four_tiles(dir); dir.write("fixed.pal", bytes(48, 0)); },
      {"--in-palette", "fixed.pal", "a.bmp"},
      "tilvex-pack: 'fixed.pal' is 48 bytes: a palette file holds 1 to 16 palettes of 32 bytes\n"},
@@ -180,7 +180,7 @@ const refusal_case CASES[] = {
 
 class pack_refusal : public ::testing::TestWithParam<refusal_case> {};
 
-TEST_P(pack_refusal, says_why_and_leaves_every_file_as_it_was)
+TEST_P(pack_refusal, lines_and_no_file_changed)
 {
     const refusal_case& c = GetParam();
     scratch_dir dir;
@@ -213,7 +213,7 @@ TEST_P(pack_refusal, says_why_and_leaves_every_file_as_it_was)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(every_refusal, pack_refusal, ::testing::ValuesIn(CASES),
+INSTANTIATE_TEST_SUITE_P(refusals, pack_refusal, ::testing::ValuesIn(CASES),
                          [](const ::testing::TestParamInfo<refusal_case>& param) { return std::string(param.param.name); });
 
 TEST(pack_refusal_lines, too_many_palettes_names_the_count_the_bound_and_the_tiles)
