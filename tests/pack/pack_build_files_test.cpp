@@ -99,29 +99,29 @@ TEST(pack_build_files, the_header_says_what_the_arrays_hold)
     const int stored = result.output.find("\n1 tiles stored") != std::string::npos ? 1 : 2;
     EXPECT_EQ(std::string(header.begin(), header.end()),
               "/* Made by tilvex-pack " TILVEX_VERSION ": what 1st title.c holds. */\n"
-              "#ifndef _1ST_TITLE_H\n#define _1ST_TITLE_H\n\n#include <stdint.h>\n\n"
-              "#define _1ST_TITLE_MODE \"wsc_2bpp\"\n"
-              "#define _1ST_TITLE_BITS_PER_PIXEL 2\n"
-              "#define _1ST_TITLE_TILE_BYTES 16\n"
-              "#define _1ST_TITLE_TILE_BASE 7\n"
-              "#define _1ST_TITLE_TILE_COUNT " +
+              "#ifndef PACK_1ST_TITLE_H\n#define PACK_1ST_TITLE_H\n\n#include <stdint.h>\n\n"
+              "#define PACK_1ST_TITLE_MODE \"wsc_2bpp\"\n"
+              "#define PACK_1ST_TITLE_BITS_PER_PIXEL 2\n"
+              "#define PACK_1ST_TITLE_TILE_BYTES 16\n"
+              "#define PACK_1ST_TITLE_TILE_BASE 7\n"
+              "#define PACK_1ST_TITLE_TILE_COUNT " +
                   std::to_string(stored) +
                   "\n"
-                  "#define _1ST_TITLE_TILES_SIZE " +
+                  "#define PACK_1ST_TITLE_TILES_SIZE " +
                   std::to_string(stored * 16) +
                   "\n"
-                  "#define _1ST_TITLE_PALETTE_BASE 0\n"
-                  "#define _1ST_TITLE_PALETTE_COUNT 1\n"
-                  "#define _1ST_TITLE_PALETTES_SIZE 32\n"
-                  "#define _1ST_TITLE_MAP_WIDTH 2\n"
-                  "#define _1ST_TITLE_MAP_HEIGHT 1\n"
-                  "#define _1ST_TITLE_MAP_PIECE_WIDTH 1\n"
-                  "#define _1ST_TITLE_MAP_PIECE_HEIGHT 1\n"
-                  "#define _1ST_TITLE_MAP_SIZE 4\n"
+                  "#define PACK_1ST_TITLE_PALETTE_BASE 0\n"
+                  "#define PACK_1ST_TITLE_PALETTE_COUNT 1\n"
+                  "#define PACK_1ST_TITLE_PALETTES_SIZE 32\n"
+                  "#define PACK_1ST_TITLE_MAP_WIDTH 2\n"
+                  "#define PACK_1ST_TITLE_MAP_HEIGHT 1\n"
+                  "#define PACK_1ST_TITLE_MAP_PIECE_WIDTH 1\n"
+                  "#define PACK_1ST_TITLE_MAP_PIECE_HEIGHT 1\n"
+                  "#define PACK_1ST_TITLE_MAP_SIZE 4\n"
                   "\n#ifdef __cplusplus\nextern \"C\" {\n#endif\n\n"
-                  "extern const uint8_t _1st_title_tiles[_1ST_TITLE_TILES_SIZE];\n"
-                  "extern const uint8_t _1st_title_palettes[_1ST_TITLE_PALETTES_SIZE];\n"
-                  "extern const uint8_t _1st_title_map[_1ST_TITLE_MAP_SIZE];\n"
+                  "extern const uint8_t pack_1st_title_tiles[PACK_1ST_TITLE_TILES_SIZE];\n"
+                  "extern const uint8_t pack_1st_title_palettes[PACK_1ST_TITLE_PALETTES_SIZE];\n"
+                  "extern const uint8_t pack_1st_title_map[PACK_1ST_TITLE_MAP_SIZE];\n"
                   "\n#ifdef __cplusplus\n}\n#endif\n\n#endif\n");
 }
 
