@@ -147,6 +147,25 @@ const refusal_case CASES[] = {
          dir.write("a.png", file);
      },
      {"a.png"}, ""},
+    {"size_not_a_multiple_of_8",
+     [](const scratch_dir& dir) {
+         colour_picture image;
+         image.width = 12;
+         image.height = 8;
+         image.argb.assign(12 * 8, 0xFFFF0000);
+         dir.write("a.png", make_rgba_png(image));
+     },
+     {"a.png"},
+     "tilvex-pack: 'a.png' has a size tilvex-pack cannot take: 12 x 8 pixels, not multiples of 8: crop to 8 x 8 or "
+     "pad to 16 x 8\n"},
+    {"not_a_picture",
+     [](const scratch_dir& dir) {
+         const std::string text = "just some text, not a picture at all\n";
+         dir.write("a.png", bytes(text.begin(), text.end()));
+     },
+     {"a.png"},
+     "tilvex-pack: 'a.png' is neither a BMP nor a PNG: the file starts with 6a 75 73 74 20 73 6f 6d, not with \"BM\" "
+     "(BMP) nor the PNG signature\n"},
     {"shade_table_overflow", [](const scratch_dir& dir) { greys(dir, 9); }, {"--mode", "ws", "a.png"},
      "tilvex-pack: the pictures use 10 grey levels (LCD levels 0 7 8 9 10 11 12 13 14 15), but the shade table holds 8: "
      "merge 2 of them\n"},
