@@ -129,6 +129,11 @@ bool descend(search* run, int32_t depth)
         if (options < chosen_options) {
             chosen = s;
             chosen_options = options;
+            if (options == 1) {
+                // Forced: place it now; the sets not yet looked at are
+                // looked at again below.
+                break;
+            }
         }
     }
     if (chosen < 0) {

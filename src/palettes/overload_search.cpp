@@ -160,6 +160,9 @@ overload_result overload_search(const reduced_sets* sets, int32_t k, const set_p
     // build afresh.
     int32_t victims[PLAN_SEARCH_PALETTES + 1];
     const int32_t start_palettes = start != nullptr ? std::min(start->palette_count, PLAN_SEARCH_PALETTES + 1) : 0;
+    if (start_palettes == 0) {
+        start = nullptr;
+    }
     if (start != nullptr) {
         int32_t members[PLAN_SEARCH_PALETTES + 1] = {};
         for (int32_t s = 0; s < set_count; ++s) {
@@ -170,8 +173,15 @@ overload_result overload_search(const reduced_sets* sets, int32_t k, const set_p
         for (int32_t p = 0; p < start_palettes; ++p) {
             victims[p] = p;
         }
-        std::stable_sort(victims, victims + start_palettes,
-                         [&members](int32_t a, int32_t b) { return members[a] < members[b]; });
+        // Insertion sort: stable, and no memory of its own.
+        for (int32_t i = 1; i < start_palettes; ++i) {
+            const int32_t victim = victims[i];
+            int32_t j = i;
+            for (; j > 0 && members[victims[j - 1]] > members[victim]; --j) {
+                victims[j] = victims[j - 1];
+            }
+            victims[j] = victim;
+        }
     }
     for (int32_t restart = 0; steps_left(budget); ++restart) {
         if (start == nullptr) {
@@ -304,6 +314,26 @@ int32_t shed_overload(const reduced_sets* sets, int32_t k, overload_state* state
             }
             take_set(sets, state, chosen);
             packing->set_palette[chosen] = -1;
+        }
+    }
+    // Sets taken out go back where they now fit (reduced sets are largest
+    // first), into the palette they add fewest colours to.
+    for (int32_t s = 0; s < sets->count; ++s) {
+        if (packing->set_palette[s] >= 0) {
+            continue;
+        }
+        int32_t chosen = -1;
+        int32_t chosen_gain = PLAN_MOST_COLOURS + 1;
+        for (int32_t p = 0; p < k; ++p) {
+            const int32_t gain = gain_in(sets, state, s, p);
+            if (state->size[p] + gain <= sets->capacity && gain < chosen_gain) {
+                chosen = p;
+                chosen_gain = gain;
+            }
+        }
+        if (chosen >= 0) {
+            put_set(sets, state, s, chosen);
+            packing->set_palette[s] = static_cast<int16_t>(chosen);
         }
     }
     return over_total;

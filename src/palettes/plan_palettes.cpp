@@ -142,6 +142,8 @@ void refusal_facts(const plan_request* request, const reduced_sets* sets, plan_r
     plan->colours_over = shed_overload(sets, k, &workspace->overload, &workspace->least);
     workspace->least.palette_count = k;
     order_packing(sets, &workspace->least, &workspace->palettes, &workspace->sorted, workspace->request_palette);
+    place_left_out(sets, k, &workspace->palettes, &workspace->sorted, workspace->request_palette,
+                   workspace->request_order);
     for (int32_t p = 0; p < PLAN_MOST_PALETTES; ++p) {
         plan->colour_count[p] = 0;
     }
@@ -188,15 +190,6 @@ void plan_palettes(const plan_request* request, palette_plan* plan, plan_workspa
     step_budget fit_budget{0, budget.limit / 20};
     fit_in_several_orders(sets, 16, &random, &workspace->first_fit, &workspace->trial, best, &fit_budget);
     budget.used += fit_budget.used;
-    // Merging is polynomial in the sets it takes (MERGE_MOST_SETS at most), so
-    // it runs whole at every effort.
-    step_budget merge_budget{0, MERGE_STEP_LIMIT};
-    const int32_t merged = merge_palettes(sets, &workspace->merge, &workspace->trial, &merge_budget);
-    budget.used += merge_budget.used;
-    if (merged > 0 && merged < best->palette_count) {
-        best->palette_count = merged;
-        std::copy(workspace->trial.set_palette, workspace->trial.set_palette + sets->count, best->set_palette);
-    }
     if (sets->count == 0) {
         best->palette_count = 0;
     }
@@ -219,6 +212,20 @@ void plan_palettes(const plan_request* request, palette_plan* plan, plan_workspa
     }
     budget.used += exact_budget.used;
 
+    // Merging is polynomial in the sets it takes (MERGE_MOST_SETS at most), so
+    // it runs whole at every effort.
+    for (merge_rule rule : {merge_most_shared, merge_most_similar}) {
+        if (best->palette_count <= lower) {
+            break;
+        }
+        step_budget merge_budget{0, MERGE_STEP_LIMIT};
+        const int32_t merged = merge_palettes(sets, rule, &workspace->merge, &workspace->trial, &merge_budget);
+        budget.used += merge_budget.used;
+        if (merged > 0 && merged < best->palette_count) {
+            best->palette_count = merged;
+            std::copy(workspace->trial.set_palette, workspace->trial.set_palette + sets->count, best->set_palette);
+        }
+    }
     if (best->palette_count <= PLAN_SEARCH_PALETTES + 1) {
         step_budget search_budget{0, budget.limit / 2};
         descend(sets, lower, &random, &search_budget, workspace);

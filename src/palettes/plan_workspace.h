@@ -1,5 +1,5 @@
 // The planner's working memory: fixed-size tables the caller owns and passes
-// to plan_palettes (about 1.8 MiB; keep one, static or on the heap, per run).
+// to plan_palettes (about 2.2 MiB; keep one, static or on the heap, per run).
 #pragma once
 
 #include "palettes/palette_plan.h"
@@ -81,7 +81,9 @@ struct first_fit_state {
 // The merging of palettes: palettes as dense colour lists, and for each
 // pair the colours they share, or -1 where together they overflow.
 constexpr int32_t MERGE_STATE_SETS = 640;
+enum merge_rule { merge_most_shared, merge_most_similar };
 struct merge_state {
+    merge_rule rule;
     uint16_t colours[MERGE_STATE_SETS][PLAN_MOST_COLOURS];
     int32_t size[MERGE_STATE_SETS];
     int16_t palette_of[MERGE_STATE_SETS]; // a merged palette points to the one it joined
@@ -108,4 +110,5 @@ struct plan_workspace {
     final_palettes palettes;
     final_palettes sorted;
     int16_t request_palette[PLAN_MOST_SETS];
+    int16_t request_order[PLAN_MOST_SETS];
 };

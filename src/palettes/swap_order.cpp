@@ -146,18 +146,26 @@ int32_t order_palette_colours(const swap_tile* tiles, int32_t tile_count, palett
                 if (candidate_count == SWAP_MOST_CANDIDATES) {
                     break;
                 }
-                workspace->candidates[candidate_count++] = swap_candidate{t.weight, order[i], order[j]};
+                workspace->candidates[candidate_count++] = swap_candidate{t.weight, order[i], order[j], 0};
             }
         }
         // Heaviest first; of equal weight, the tiles of fewer colours, which
         // leave more room to the others.
-        std::stable_sort(workspace->candidates, workspace->candidates + candidate_count,
-                         [tiles](const swap_candidate& a, const swap_candidate& b) {
-                             if (a.weight != b.weight) {
-                                 return a.weight > b.weight;
-                             }
-                             return tiles[a.tile].shape.colour_count < tiles[b.tile].shape.colour_count;
-                         });
+        // A total order (the candidates' own places break ties, in the
+        // order they were found), so that the sort needs no memory.
+        for (int32_t c = 0; c < candidate_count; ++c) {
+            workspace->candidates[c].found = c;
+        }
+        std::sort(workspace->candidates, workspace->candidates + candidate_count,
+                  [tiles](const swap_candidate& a, const swap_candidate& b) {
+                      if (a.weight != b.weight) {
+                          return a.weight > b.weight;
+                      }
+                      if (tiles[a.tile].shape.colour_count != tiles[b.tile].shape.colour_count) {
+                          return tiles[a.tile].shape.colour_count < tiles[b.tile].shape.colour_count;
+                      }
+                      return a.found < b.found;
+                  });
         const int32_t size = plan->colour_count[q];
         int32_t entry_of[PLAN_MOST_COLOURS];  // by the palette's ascending colour position
         int32_t colour_at[PLAN_MOST_COLOURS]; // entry -> ascending position

@@ -49,6 +49,7 @@ struct swap_candidate {
     int32_t weight;
     int32_t tile;  // the tile of the palette being ordered
     int32_t other; // a tile of the same shape in an earlier palette
+    int32_t found; // its place in the order found, the last tie-break
 };
 
 struct swap_workspace {
