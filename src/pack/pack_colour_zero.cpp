@@ -68,6 +68,7 @@ bool choose_colour_zero(const pack_options* options, pack_memory* memory)
                                memory->pictures[where->picture].path, static_cast<int>(where->x),
                                static_cast<int>(where->y));
         }
+        memory->mono_group_given = options->group != group_automatic;
         memory->mono_transparent = options->group == group_transparent ||
                                    (options->group == group_automatic && (transparent || options->has_colour_zero));
         if (!memory->mono_transparent) {
@@ -107,4 +108,8 @@ void note_colour_zero(const pack_memory* memory)
     pack_note("colour zero is %s (%s): set the backdrop to it",
               describe_colour(memory->colour_zero & PICTURE_TRANSPARENT ? 0 : memory->colour_zero).text,
               memory->colour_zero_reason);
+    if (memory->mono_transparent && !memory->mono_group_given) {
+        pack_note("the tiles use the transparent palettes (4-7, 12-15): entry 0 of each shows the backdrop, 3 shades "
+                  "a palette");
+    }
 }

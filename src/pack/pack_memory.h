@@ -110,6 +110,7 @@ struct pack_memory {
     bool compatible;         // a single indexed picture of indices 0-15 keeps its palette and indices
     given_palettes given;
     bool mono_transparent;   // ws: the tiles go to the transparent palettes
+    bool mono_group_given;   // ws: --opaque or --transparent chose the group
     int32_t shade_of[PACK_MONO_LEVELS]; // ws: each LCD level's shade-table entry, -1 if unused
     colour_set sets[PACK_MOST_SETS];
     int32_t set_hash[SET_HASH_SLOTS]; // the sets by their colours, -1 for an empty slot

@@ -530,6 +530,21 @@ TEST(pack_mono, grey_levels_take_several_opaque_palettes_over_one_shade_table)
     }
 }
 
+TEST(pack_mono, transparent_pixels_take_the_transparent_palettes_and_say_so)
+{
+    const colour_picture image = random_colour_picture(2, 1, {0x00000000, 0xFF000000, 0xFF777777}, 81);
+    scratch_dir dir;
+    dir.write("grey.png", make_rgba_png(image));
+    const tool_result result = run_pack(dir, {"--mode", "ws", "--palette-base", "5", "grey.png"});
+    ASSERT_EQ(result.status, 0) << result.errors;
+    EXPECT_NE(result.output.find("\n1 palette (best possible: at least 1): 5\ncolour zero 0x000\n"), std::string::npos)
+        << result.output;
+    EXPECT_EQ(result.errors,
+              "tilvex-pack: colour zero is 0x000 (the transparent pixels; its word is 0x000): set the backdrop to it\n"
+              "tilvex-pack: the tiles use the transparent palettes (4-7, 12-15): entry 0 of each shows the backdrop, "
+              "3 shades a palette\n");
+}
+
 TEST(pack_mono, transparent_asks_for_the_transparent_palettes_and_a_colour_zero)
 {
     const colour_picture image = random_colour_picture(2, 1, {0xFFFFFFFF, 0xFF000000, 0xFF777777}, 80);
