@@ -21,6 +21,11 @@ complete -c tilvex-view -l scale -x -d 'show every pixel as n x n pixels'
 complete -c tilvex-view -l pal -x -a '(__tilvex_view_files pal)' -d 'colours from a palette file'
 complete -c tilvex-view -l map -x -a '(__tilvex_view_files map)' -d 'place and mirror the tiles as a map file says'
 complete -c tilvex-view -l mono -d 'the graphics file holds mono tiles (tilvex -4col)'
+complete -c tilvex-view -l native -d "map entries are the console's screen entries"
+complete -c tilvex-view -l mode -x -a 'wsc_packed wsc ws' -d "the console's tile format (implies --native)"
+complete -c tilvex-view -l bpp -x -a '2 4' -d 'with --mode wsc: 2bpp colour tiles'
+complete -c tilvex-view -l tile-base -x -d "the console tile of the graphics file's first tile"
+complete -c tilvex-view -l palette-base -x -d "the console palette of the palette file's first palette"
 complete -c tilvex-view -s o -x -a '(__tilvex_view_files "bmp|png")' -d 'the bitmap to write'
 complete -c tilvex-view -l help -d 'print the usage text'
 complete -c tilvex-view -l version -d 'print the version'

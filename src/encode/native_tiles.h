@@ -8,7 +8,7 @@
 // wsc_2bpp and ws (2bpp planar), 16 bytes: for each row plane 0 then plane 1.
 // Example: the row of indices 0, 1, 2, 3, 3, 2, 1, 0 is 01 23 32 10 packed,
 // 5A 3C 00 00 in wsc and 5A 3C in the 2bpp modes; the indices 8 to 15 give
-// 00 00 00 FF in wsc.
+// 55 33 0F FF in wsc (eight pixels of index 8 would be 00 00 00 FF).
 #pragma once
 
 #include <cstdint>

@@ -47,7 +47,9 @@ struct tile_place {
     int32_t y;
 };
 
-constexpr int32_t COLOUR_HASH_SLOTS = 8 * PACK_MOST_COLOUR_TILES; // a power of two, twice the images
+// A power of two; chains of 2 images on average at the most: a table small
+// enough to stay in the processor's cache, as a lookup a tile position asks.
+constexpr int32_t COLOUR_HASH_SLOTS = 2 * PACK_MOST_COLOUR_TILES;
 
 // The distinct colour tiles, each with its three mirror images (left-right,
 // top-bottom, both), all hashed: image 4 n + way of tile n, way 0 the tile
@@ -104,12 +106,11 @@ struct pack_memory {
     picture_facts first_facts; // the first picture's facts (its palette, for the indexed case)
     colour_tiles colours;
     uint16_t colour_zero;    // a 12-bit colour, or PICTURE_TRANSPARENT: only transparent pixels
-    bool colour_zero_given;
     const char* colour_zero_reason; // how it was chosen, for the note on standard error
     bool compatible;         // a single indexed picture of indices 0-15 keeps its palette and indices
     given_palettes given;
     bool mono_transparent;   // ws: the tiles go to the transparent palettes
-    int32_t level_of[4096];  // ws: each 12-bit colour's LCD level
+    bool mono_group_given;   // ws: --opaque or --transparent chose the group
     int32_t shade_of[PACK_MONO_LEVELS]; // ws: each LCD level's shade-table entry, -1 if unused
     colour_set sets[PACK_MOST_SETS];
     int32_t set_hash[SET_HASH_SLOTS]; // the sets by their colours, -1 for an empty slot

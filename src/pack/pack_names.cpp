@@ -30,9 +30,6 @@ const char* file_part(const char* path)
 // `text` made an identifier, appended to `out` (which holds `used` bytes).
 void append_identifier(char* out, size_t used, const char* text, bool capitals)
 {
-    if (used == 0 && *text >= '0' && *text <= '9') {
-        out[used++] = '_';
-    }
     for (const char* c = text; *c != '\0' && used + 1 < static_cast<size_t>(PACK_IDENTIFIER_BYTES); ++c) {
         char letter = *c;
         const bool keep = (letter >= 'a' && letter <= 'z') || (letter >= 'A' && letter <= 'Z') ||
@@ -101,9 +98,17 @@ bool build_pack_names(const pack_options* options, const pack_memory* memory, pa
         !join(names->header, names->prefix, ".h", "")) {
         return refused(too_long, names->prefix, static_cast<int>(PACK_NAME_BYTES - 1));
     }
-    append_identifier(names->identifier, 0, file_part(names->prefix), false);
-    append_identifier(names->macro, 0, file_part(names->prefix), true);
-    if (names->identifier[0] == '\0') {
+    // An identifier starts with a letter: one that would not (a digit, an
+    // underscore, which C reserves at file scope, or nothing) gets "pack_".
+    const char* base = file_part(names->prefix);
+    const char first = base[0];
+    const bool letter = (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z');
+    const size_t lead = letter ? 0 : std::strlen("pack_");
+    std::memcpy(names->identifier, "pack_", lead);
+    std::memcpy(names->macro, "PACK_", lead);
+    append_identifier(names->identifier, lead, base, false);
+    append_identifier(names->macro, lead, base, true);
+    if (first == '\0') {
         std::snprintf(names->identifier, sizeof names->identifier, "pack");
         std::snprintf(names->macro, sizeof names->macro, "PACK");
     }
@@ -154,8 +159,27 @@ bool build_pack_names(const pack_options* options, const pack_memory* memory, pa
             }
         }
     }
-    if (options->depfile_path != nullptr && !check_output(options, options->depfile_path)) {
-        return false;
+    if (options->depfile_path != nullptr) {
+        if (!check_output(options, options->depfile_path)) {
+            return false;
+        }
+        const char* outputs[PACK_MOST_PICTURES + 2];
+        int32_t count = 0;
+        if (source) {
+            outputs[count++] = names->source;
+            outputs[count++] = names->header;
+        } else {
+            outputs[count++] = names->graphics;
+            outputs[count++] = names->palettes;
+            for (int32_t n = 0; n < memory->picture_count; ++n) {
+                outputs[count++] = names->maps[n];
+            }
+        }
+        for (int32_t n = 0; n < count; ++n) {
+            if (std::strcmp(outputs[n], options->depfile_path) == 0 || same_existing_file(outputs[n], options->depfile_path)) {
+                return refused("--depfile '%s' is one of the pack's outputs: name another file", options->depfile_path);
+            }
+        }
     }
     return true;
 }

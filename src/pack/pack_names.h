@@ -7,12 +7,13 @@
 // path without its extension.
 //
 // Identifiers: PREFIX's file name (its directory left out), every byte that
-// is not an ASCII letter, digit or '_' made '_', and '_' put before a
-// leading digit: "art/title-1" gives title_1, "2nd.screen" _2nd_screen. The
-// maps of several pictures add '_' and NAME made the same way; macros are
-// the same in capitals. Example: -o gfx/level for hall.png and cave.png
-// gives level_tiles, level_palettes, level_hall_map, level_cave_map and
-// LEVEL_TILE_COUNT, LEVEL_HALL_MAP_SIZE.
+// is not an ASCII letter, digit or '_' made '_', and "pack_" put before it
+// unless it starts with a letter (C reserves names that start with '_'):
+// "art/title-1" gives title_1, "2nd.screen" pack_2nd_screen, an empty name
+// pack. The maps of several pictures add '_' and NAME made the same way;
+// macros are the same in capitals. Example: -o gfx/level for hall.png and
+// cave.png gives level_tiles, level_palettes, level_hall_map, level_cave_map
+// and LEVEL_TILE_COUNT, LEVEL_HALL_MAP_SIZE.
 #pragma once
 
 #include "pack/pack_limits.h"

@@ -3,6 +3,7 @@
 // need the pictures (sizes, colours) come later, in the driver.
 #include "pack/pack_options.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -95,7 +96,17 @@ pack_option_result fault(pack_option_fault kind, const char* argument = nullptr,
     result.fault = kind;
     result.argument = argument;
     result.value = value;
-    result.range = range;
+    std::snprintf(result.range, sizeof result.range, "%s", range != nullptr ? range : "");
+    return result;
+}
+
+// A range of whole numbers as the refusal says it: "a tile from 0 to 1023".
+pack_option_result out_of_range(const char* argument, const char* value, const char* what, int32_t lowest,
+                                int32_t highest)
+{
+    pack_option_result result = fault(pack_option_bad_value, argument, value);
+    std::snprintf(result.range, sizeof result.range, "%s from %d to %d", what, static_cast<int>(lowest),
+                  static_cast<int>(highest));
     return result;
 }
 
@@ -234,35 +245,35 @@ pack_option_result read_pack_options(int argc, char** argv, pack_options* option
                 return fault(pack_option_repeated, argument);
             }
             if (!read_number(value, 0, PACK_TILES_COLOUR - 1, &options->tile_base)) {
-                return fault(pack_option_bad_value, argument, value, "a tile from 0 to 1023");
+                return out_of_range(argument, value, "a tile", 0, PACK_TILES_COLOUR - 1);
             }
         } else if (same(argument, "--palette-base")) {
             if (!once(&seen.palette_base)) {
                 return fault(pack_option_repeated, argument);
             }
             if (!read_number(value, 0, PACK_PALETTES - 1, &options->palette_base)) {
-                return fault(pack_option_bad_value, argument, value, "a palette from 0 to 15");
+                return out_of_range(argument, value, "a palette", 0, PACK_PALETTES - 1);
             }
         } else if (same(argument, "--palettes")) {
             if (!once(&seen.palettes)) {
                 return fault(pack_option_repeated, argument);
             }
             if (!read_number(value, 1, PACK_PALETTES, &options->most_palettes)) {
-                return fault(pack_option_bad_value, argument, value, "a count from 1 to 16");
+                return out_of_range(argument, value, "a count", 1, PACK_PALETTES);
             }
         } else if (same(argument, "--effort")) {
             if (!once(&seen.effort)) {
                 return fault(pack_option_repeated, argument);
             }
             if (!read_number(value, 1, PACK_MOST_EFFORT, &options->effort)) {
-                return fault(pack_option_bad_value, argument, value, "a whole number from 1 to 10");
+                return out_of_range(argument, value, "a whole number", 1, PACK_MOST_EFFORT);
             }
         } else if (same(argument, "--split")) {
             if (!once(&seen.split)) {
                 return fault(pack_option_repeated, argument);
             }
             if (!read_split(value, &options->split_width, &options->split_height)) {
-                return fault(pack_option_bad_value, argument, value, "N or WxH, tiles from 1 to 8191");
+                return out_of_range(argument, value, "N or WxH, tiles", 1, SPLIT_MOST);
             }
         } else if (same(argument, "--color-zero")) {
             if (!once(&seen.colour_zero)) {

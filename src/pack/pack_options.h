@@ -54,7 +54,7 @@ struct pack_option_result {
     pack_option_fault fault;
     const char* argument;
     const char* value;
-    const char* range;
+    char range[80]; // pack_option_bad_value: what the option takes, made from pack_limits.h
 };
 
 // Reads argv[1] to argv[argc - 1] into `options`; the first fault found.

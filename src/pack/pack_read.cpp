@@ -38,10 +38,25 @@ const colour_tile* image_of(const colour_tiles* store, int32_t image)
     return image % 4 == 0 ? &store->tiles[image / 4] : &store->mirrored[image / 4][image % 4 - 1];
 }
 
+// Two tiles compared as 64-bit words, inline: a lookup most often ends in
+// one comparison that succeeds.
+bool same_tile(const colour_tile* first, const colour_tile* second)
+{
+    uint64_t a[TILE_PIXELS / 4];
+    uint64_t b[TILE_PIXELS / 4];
+    std::memcpy(a, first->pixels, sizeof a);
+    std::memcpy(b, second->pixels, sizeof b);
+    uint64_t difference = 0;
+    for (int32_t i = 0; i < TILE_PIXELS / 4; ++i) {
+        difference |= a[i] ^ b[i];
+    }
+    return difference == 0;
+}
+
 int32_t find_image(const colour_tiles* store, const colour_tile* tile, uint32_t hash)
 {
     for (int32_t image = store->hash_head[hash]; image >= 0; image = store->hash_next[image]) {
-        if (std::memcmp(image_of(store, image)->pixels, tile->pixels, sizeof tile->pixels) == 0) {
+        if (same_tile(image_of(store, image), tile)) {
             return image;
         }
     }
@@ -87,6 +102,27 @@ int32_t place_tile(colour_tiles* store, const colour_tile* tile, bool flips_allo
         }
     }
     return added;
+}
+
+// Eight 8-bit indices as eight 16-bit values: on a little-endian processor
+// (every target) two words of spread bytes, else one at a time.
+void widen_row(const uint8_t* indices, uint16_t* values)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ || defined(_WIN32)
+    uint64_t eight;
+    std::memcpy(&eight, indices, sizeof eight);
+    uint64_t halves[2];
+    for (int32_t h = 0; h < 2; ++h) {
+        uint64_t four = h == 0 ? eight & 0xFFFFFFFFu : eight >> 32;
+        four = (four | four << 16) & 0x0000FFFF0000FFFFull;
+        halves[h] = (four | four << 8) & 0x00FF00FF00FF00FFull;
+    }
+    std::memcpy(values, halves, sizeof halves);
+#else
+    for (int32_t i = 0; i < 8; ++i) {
+        values[i] = indices[i];
+    }
+#endif
 }
 
 // The file name without its directory and its extension.
@@ -188,10 +224,8 @@ bool read_one_picture(const pack_options* options, pack_memory* memory, int32_t 
             colour_tile tile;
             if (memory->values_are_indices) {
                 for (int32_t r = 0; r < 8; ++r) {
-                    const uint8_t* source = band.indices + static_cast<size_t>(r) * static_cast<size_t>(width) + column * 8;
-                    for (int32_t i = 0; i < 8; ++i) {
-                        tile.pixels[r * 8 + i] = source[i];
-                    }
+                    widen_row(band.indices + static_cast<size_t>(r) * static_cast<size_t>(width) + column * 8,
+                              tile.pixels + r * 8);
                 }
             } else {
                 for (int32_t r = 0; r < 8; ++r) {

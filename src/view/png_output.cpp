@@ -22,7 +22,8 @@ int write_to_stream(spng_ctx*, void* user, void* source, size_t length)
 
 } // namespace
 
-bool png_begin(png_output* png, write_stream* stream, uint32_t width, uint32_t height, const rgb_color* colors)
+bool png_begin(png_output* png, write_stream* stream, uint32_t width, uint32_t height, int32_t bits,
+               const rgb_color* colors)
 {
     png->stream = stream;
     png->encoder = spng_ctx_new(SPNG_CTX_ENCODER);
@@ -32,11 +33,11 @@ bool png_begin(png_output* png, write_stream* stream, uint32_t width, uint32_t h
     spng_ihdr header = {};
     header.width = width;
     header.height = height;
-    header.bit_depth = 4;
+    header.bit_depth = static_cast<uint8_t>(bits);
     header.color_type = SPNG_COLOR_TYPE_INDEXED;
     spng_plte palette = {};
-    palette.n_entries = PALETTE_ENTRIES;
-    for (int n = 0; n < PALETTE_ENTRIES; ++n) {
+    palette.n_entries = 1u << bits;
+    for (uint32_t n = 0; n < palette.n_entries; ++n) {
         palette.entries[n].red = colors[n].red;
         palette.entries[n].green = colors[n].green;
         palette.entries[n].blue = colors[n].blue;

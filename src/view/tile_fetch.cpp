@@ -1,23 +1,44 @@
-// Tile fetching: the converter's own tile layouts and mirrors, read backwards.
+// Tile fetching: the converters' own tile layouts and mirrors, read backwards.
 #include "view/tile_fetch.h"
 
 #include "encode/color_tiles.h"
 #include "encode/mono_decode.h"
-#include "tilemap/tile_mirror.h"
+#include "encode/native_tiles.h"
 #include "tilemap/map_entry.h"
+#include "tilemap/screen_entry.h"
+#include "tilemap/tile_mirror.h"
 
 #include <cstring>
 
-bool fetch_tile(read_window* graphics, int32_t tile_bytes, int64_t index, unsigned char* tile)
+static_assert(MAP_HFLIP == SCREEN_HFLIP && MAP_VFLIP == SCREEN_VFLIP, "both entries flip with the same bits");
+
+int32_t view_tile_bytes(const view_options* options)
 {
-    if (tile_bytes == COLOR_TILE_BYTES) {
-        return window_read_at(graphics, index * COLOR_TILE_BYTES, tile, COLOR_TILE_BYTES);
+    if (options->native) {
+        return native_tile_bytes(options->mode);
     }
-    unsigned char planes[MONO_TILE_BYTES];
-    if (!window_read_at(graphics, index * MONO_TILE_BYTES, planes, MONO_TILE_BYTES)) {
+    return options->mono ? MONO_TILE_BYTES : COLOR_TILE_BYTES;
+}
+
+void decode_view_tile(const view_options* options, const unsigned char* stored, unsigned char* tile)
+{
+    if (options->native) {
+        decode_native_tile(options->mode, stored, tile);
+    } else if (options->mono) {
+        decode_mono_tile(stored, tile);
+    } else {
+        std::memcpy(tile, stored, COLOR_TILE_BYTES);
+    }
+}
+
+bool fetch_tile(read_window* graphics, const view_options* options, int64_t index, unsigned char* tile)
+{
+    const int32_t tile_bytes = view_tile_bytes(options);
+    unsigned char stored[COLOR_TILE_BYTES];
+    if (!window_read_at(graphics, index * tile_bytes, stored, tile_bytes)) {
         return false;
     }
-    decode_mono_tile(planes, tile);
+    decode_view_tile(options, stored, tile);
     return true;
 }
 

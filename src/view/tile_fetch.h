@@ -1,14 +1,23 @@
-// One tile of the picture, as a colour tile: read from the graphics file
-// (mono tiles decoded to their values), then mirrored as its map entry says.
+// One tile of the picture, as a colour tile (32 bytes, two indices a byte,
+// the left pixel in the high nibble): read from the graphics file and decoded
+// from the run's tile format, then mirrored as its map entry says.
 #pragma once
 
 #include "platform/read_window.h"
+#include "view/view_options.h"
 
 #include <cstdint>
 
-// Reads tile `index` of a graphics file of `tile_bytes`-byte tiles into
-// `tile` (32 bytes); false when the bytes could not be read.
-bool fetch_tile(read_window* graphics, int32_t tile_bytes, int64_t index, unsigned char* tile);
+// Bytes of one tile of the graphics file that `options` describe: 32 or 16.
+int32_t view_tile_bytes(const view_options* options);
 
-// Mirrors `tile` in place as the flip bits of a map entry ask.
+// Decodes one tile of the graphics file's format into a colour tile.
+void decode_view_tile(const view_options* options, const unsigned char* stored, unsigned char* tile);
+
+// Reads tile `index` of the graphics file into `tile` (32 bytes), decoded;
+// false when the bytes could not be read.
+bool fetch_tile(read_window* graphics, const view_options* options, int64_t index, unsigned char* tile);
+
+// Mirrors `tile` in place as the flip bits of an entry ask (the map entry
+// and the screen entry keep them in the same bits, 14 and 15).
 void apply_map_flips(uint16_t entry, unsigned char* tile);

@@ -43,7 +43,10 @@ const char* input_named_by_output(const view_options* options)
 
 void choose_colors(const view_options* options, const view_inputs* inputs, rgb_color* colors)
 {
-    if (options->mono) {
+    if (options->native) {
+        native_palette(options->mode, inputs->palette_open ? inputs->palette_bytes : nullptr, inputs->palette_count,
+                       options->palette_base, colors);
+    } else if (options->mono) {
         mono_shade_palette(colors);
     } else if (inputs->palette_open) {
         palette_from_file(inputs->palette_bytes, colors);
@@ -52,25 +55,22 @@ void choose_colors(const view_options* options, const view_inputs* inputs, rgb_c
     }
 }
 
-// The picture is written a band of rows at a time, a few system calls per
-// megabyte.
-constexpr int32_t OUTPUT_BUFFER_BYTES = 256 * 1024;
-alignas(64) unsigned char output_buffer[OUTPUT_BUFFER_BYTES];
-
 // The headers, then every row in the order the format stores them.
-render_outcome write_picture(view_inputs* inputs, const view_options* options, output_format format, uint32_t width,
-                             uint32_t height, const rgb_color* colors, write_stream* output, const char** unreadable)
+render_outcome write_picture(view_inputs* inputs, view_memory* memory, const view_options* options,
+                             output_format format, uint32_t width, uint32_t height, const rgb_color* colors,
+                             write_stream* output, const char** unreadable)
 {
+    const int32_t bits = picture_bits(options);
     if (format == output_bmp) {
-        write_bmp_headers(output, static_cast<uint16_t>(width), static_cast<uint16_t>(height), colors);
+        write_bmp_headers(output, static_cast<uint16_t>(width), static_cast<uint16_t>(height), bits, colors);
         row_sink sink{bmp_put_row, output};
-        return render_rows(inputs, options, rows_bottom_up, &sink, unreadable);
+        return render_rows(inputs, memory, options, rows_bottom_up, &sink, unreadable);
     }
-    static png_output png;
+    png_output png = {};
     render_outcome outcome = render_output_failed;
-    if (png_begin(&png, output, width, height, colors)) {
+    if (png_begin(&png, output, width, height, bits, colors)) {
         row_sink sink{png_put_row, &png};
-        outcome = render_rows(inputs, options, rows_top_down, &sink, unreadable);
+        outcome = render_rows(inputs, memory, options, rows_top_down, &sink, unreadable);
     }
     png_end(&png);
     return outcome;
@@ -95,8 +95,9 @@ int run_view(int argc, char** argv)
         return VIEW_FAILED;
     }
 
+    static view_memory memory;
     static view_inputs inputs;
-    input_check checked = open_view_inputs(&options, &inputs);
+    input_check checked = open_view_inputs(&options, &memory, &inputs);
     if (checked.fault != input_ok) {
         report_input_fault(&checked, &options);
         return fail(&inputs);
@@ -108,11 +109,16 @@ int run_view(int argc, char** argv)
         return fail(&inputs);
     }
     const output_format format = output_format_of(options.output_path);
+    const int32_t bits = picture_bits(&options);
+    if (format == output_bmp && bmp_pixel_offset(bits) + width * height * bits / 8 > BMP_LARGEST_FILE) {
+        report_bitmap_too_large(width, height);
+        return fail(&inputs);
+    }
     if (format == output_png && height == 0) {
         report_png_without_rows(width);
         return fail(&inputs);
     }
-    checked = check_map_entries(&options, &inputs);
+    checked = check_map_entries(&options, &memory, &inputs);
     if (checked.fault != input_ok) {
         report_input_fault(&checked, &options);
         return fail(&inputs);
@@ -124,14 +130,14 @@ int run_view(int argc, char** argv)
     }
 
     static write_stream output;
-    if (!output_create(&output, options.output_path, output_buffer, OUTPUT_BUFFER_BYTES)) {
+    if (!output_create(&output, options.output_path, memory.output_buffer, OUTPUT_BUFFER_BYTES)) {
         report_cant_create(options.output_path);
         return fail(&inputs);
     }
-    rgb_color colors[PALETTE_ENTRIES];
+    rgb_color colors[NATIVE_COLORS] = {};
     choose_colors(&options, &inputs, colors);
     const char* unreadable = nullptr;
-    render_outcome rendered = write_picture(&inputs, &options, format, static_cast<uint32_t>(width),
+    render_outcome rendered = write_picture(&inputs, &memory, &options, format, static_cast<uint32_t>(width),
                                             static_cast<uint32_t>(height), colors, &output, &unreadable);
     if (rendered == render_input_unreadable) {
         output_discard(&output);

@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/error_console.h"
 #include "platform/open_reason.h"
+#include "view/view_palette.h"
 
 // TILVEX_VERSION: the project's version, set by the build.
 
@@ -23,11 +24,38 @@ const char* const USAGE_LINES[] = {
     "  --map MAPFILE   place and mirror the tiles as the map says",
     "  --mono          GFXFILE holds 16-byte mono tiles (-4col): four grey shades",
     "  --scale N       show every pixel as N x N pixels",
+    "",
+    "The console's own formats, as tilvex-pack writes them; the picture is then",
+    "8 bits a pixel, colour i of the palette file's palette s at index 16 s + i:",
+    "  --native        map entries are screen entries: tile, palette, bank, flips",
+    "  --mode MODE     wsc_packed (default), wsc or ws tiles; implies --native",
+    "  --bpp 2         with --mode wsc: 2 bits a pixel, 16-byte tiles",
+    "  --tile-base T   tile 0 of GFXFILE is the console's tile T (default 0)",
+    "  --palette-base P",
+    "                  palette 0 of PALFILE is the console's palette P (default 0)",
+    "  PALFILE then holds 1 to 16 palettes of 32 bytes, or 36 bytes in ws mode.",
+    "",
     "  -h, --help      show this text",
     "  --version       show the version",
     "",
     "Exit status: 0 when the picture is written, 1 on any error.",
 };
+
+// The tiles of a mode in the input-size line.
+const char* native_tile_kind(tile_mode mode)
+{
+    switch (mode) {
+    case tile_mode_wsc_packed:
+        return "wsc_packed";
+    case tile_mode_wsc:
+        return "wsc";
+    case tile_mode_wsc_2bpp:
+        return "wsc 2bpp";
+    case tile_mode_ws:
+        break;
+    }
+    return "ws";
+}
 
 } // namespace
 
@@ -58,6 +86,20 @@ void report_option_fault(const option_result* fault)
         break;
     case option_repeated:
         error_line("tilvex-view: %s is given twice", fault->argument);
+        break;
+    case option_bad_choice:
+        error_line("tilvex-view: %s takes %s, not '%s'", fault->argument, fault->range, fault->value);
+        break;
+    case option_mono_with_native:
+        error_line("tilvex-view: --mono does not go with %s: for the console's mono tiles use --mode ws",
+                   fault->argument);
+        break;
+    case option_bpp_needs_wsc:
+        error_line("tilvex-view: --bpp goes with --mode wsc only");
+        break;
+    case option_tile_base_past_mode:
+        error_line("tilvex-view: --tile-base %s is past the %d tiles of --mode ws", fault->value,
+                   static_cast<int>(CONSOLE_TILES_MONO));
         break;
     case option_bad_number:
         error_line("tilvex-view: %s takes a whole number from 1 to %d, not '%s'", fault->argument,
@@ -102,11 +144,29 @@ void report_input_fault(const input_check* fault, const view_options* options)
         report_cant_open(fault->path);
         break;
     case input_partial_tile:
-        error_line("tilvex-view: '%s' is %lld bytes, not a whole number of %d-byte %s tiles", fault->path, size,
-                   options->mono ? MONO_TILE_BYTES : COLOR_TILE_BYTES, options->mono ? "mono" : "colour");
+        if (options->native) {
+            error_line("tilvex-view: '%s' is %lld bytes, not a whole number of %d-byte %s tiles", fault->path, size,
+                       static_cast<int>(native_tile_bytes(options->mode)), native_tile_kind(options->mode));
+        } else {
+            error_line("tilvex-view: '%s' is %lld bytes, not a whole number of %d-byte %s tiles", fault->path, size,
+                       options->mono ? MONO_TILE_BYTES : COLOR_TILE_BYTES, options->mono ? "mono" : "colour");
+        }
         break;
     case input_bad_palette_size:
-        error_line("tilvex-view: '%s' is %lld bytes, but a palette file is 32", fault->path, size);
+        if (!options->native) {
+            error_line("tilvex-view: '%s' is %lld bytes, but a palette file is 32", fault->path, size);
+        } else if (options->mode == tile_mode_ws) {
+            error_line("tilvex-view: '%s' is %lld bytes, but a ws palette file is %d", fault->path, size,
+                       static_cast<int>(WS_PALETTE_FILE_BYTES));
+        } else {
+            error_line("tilvex-view: '%s' is %lld bytes, but a palette file is 1 to 16 palettes of 32 bytes",
+                       fault->path, size);
+        }
+        break;
+    case input_palettes_past_base:
+        error_line("tilvex-view: '%s' holds %lld palettes, but from --palette-base %d the console has %d", fault->path,
+                   static_cast<long long>(fault->count), static_cast<int>(options->palette_base),
+                   static_cast<int>(CONSOLE_PALETTES - options->palette_base));
         break;
     case input_partial_entry:
         error_line("tilvex-view: '%s' is %lld bytes, not a whole number of 2-byte map entries", fault->path, size);
@@ -116,9 +176,45 @@ void report_input_fault(const input_check* fault, const view_options* options)
                    static_cast<long long>(fault->count), static_cast<int>(options->tiles_per_row));
         break;
     case input_tile_beyond:
-        error_line("tilvex-view: entry %lld of '%s' names tile %lld, but '%s' holds %lld %s",
+        if (options->tile_base == 0) {
+            error_line("tilvex-view: entry %lld of '%s' names tile %lld, but '%s' holds %lld %s",
+                       static_cast<long long>(fault->count), fault->path, static_cast<long long>(fault->tile),
+                       options->graphics_path, size, size == 1 ? "tile" : "tiles");
+        } else {
+            error_line("tilvex-view: entry %lld of '%s' names tile %lld, but '%s' holds %lld %s from tile %d "
+                       "(--tile-base)",
+                       static_cast<long long>(fault->count), fault->path, static_cast<long long>(fault->tile),
+                       options->graphics_path, size, size == 1 ? "tile" : "tiles",
+                       static_cast<int>(options->tile_base));
+        }
+        break;
+    case input_tile_past_mode:
+        error_line("tilvex-view: entry %lld of '%s' names tile %lld, past the %d tiles of --mode ws",
                    static_cast<long long>(fault->count), fault->path, static_cast<long long>(fault->tile),
-                   options->graphics_path, size, size == 1 ? "tile" : "tiles");
+                   static_cast<int>(CONSOLE_TILES_MONO));
+        break;
+    case input_tile_below_base:
+        error_line("tilvex-view: entry %lld of '%s' names tile %lld, below --tile-base %d",
+                   static_cast<long long>(fault->count), fault->path, static_cast<long long>(fault->tile),
+                   static_cast<int>(options->tile_base));
+        break;
+    case input_palette_below_base:
+        error_line("tilvex-view: entry %lld of '%s' names palette %lld, below --palette-base %d",
+                   static_cast<long long>(fault->count), fault->path, static_cast<long long>(fault->tile),
+                   static_cast<int>(options->palette_base));
+        break;
+    case input_palette_beyond:
+        if (options->palette_base == 0) {
+            error_line("tilvex-view: entry %lld of '%s' names palette %lld, but '%s' holds %lld %s",
+                       static_cast<long long>(fault->count), fault->path, static_cast<long long>(fault->tile),
+                       options->palette_path, size, size == 1 ? "palette" : "palettes");
+        } else {
+            error_line("tilvex-view: entry %lld of '%s' names palette %lld, but '%s' holds %lld %s from palette %d "
+                       "(--palette-base)",
+                       static_cast<long long>(fault->count), fault->path, static_cast<long long>(fault->tile),
+                       options->palette_path, size, size == 1 ? "palette" : "palettes",
+                       static_cast<int>(options->palette_base));
+        }
         break;
     case input_cant_read:
         report_cant_read(fault->path);
@@ -129,6 +225,13 @@ void report_input_fault(const input_check* fault, const view_options* options)
 void report_too_large(int64_t width, int64_t height)
 {
     error_line("tilvex-view: the picture would be %lld x %lld pixels; a bitmap side is 65535 at most",
+               static_cast<long long>(width), static_cast<long long>(height));
+}
+
+void report_bitmap_too_large(int64_t width, int64_t height)
+{
+    error_line("tilvex-view: the picture would be %lld x %lld pixels: as an 8-bit bitmap more than 2 GiB; "
+               "write a PNG",
                static_cast<long long>(width), static_cast<long long>(height));
 }
 

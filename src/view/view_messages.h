@@ -16,6 +16,7 @@ void print_version();
 void report_option_fault(const option_result* fault);
 void report_input_fault(const input_check* fault, const view_options* options);
 void report_too_large(int64_t width, int64_t height);
+void report_bitmap_too_large(int64_t width, int64_t height);
 void report_png_without_rows(int64_t width);
 void report_output_is_input(const char* output_path, const char* input_role);
 void report_cant_create(const char* output_path);

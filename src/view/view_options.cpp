@@ -31,13 +31,99 @@ bool read_number(const char* text, int32_t* number)
     return value >= 1;
 }
 
-option_result fault(option_fault kind, const char* argument = nullptr, const char* value = nullptr)
+// A decimal number from 0 to `most`, digits only.
+bool read_base(const char* text, int32_t most, int32_t* number)
+{
+    if (*text == '\0') {
+        return false;
+    }
+    int32_t value = 0;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9') {
+            return false;
+        }
+        value = value * 10 + (*c - '0');
+        if (value > most) {
+            return false;
+        }
+    }
+    *number = value;
+    return true;
+}
+
+option_result fault(option_fault kind, const char* argument = nullptr, const char* value = nullptr,
+                    const char* range = nullptr)
 {
     option_result result;
     result.fault = kind;
     result.argument = argument;
     result.value = value;
+    result.range = range;
     return result;
+}
+
+// The options of the console's formats, which take a word from a short list
+// or a base, and where each one's value goes.
+struct native_values {
+    const char* mode = nullptr; // as typed
+    const char* bpp = nullptr;
+    const char* tile_base = nullptr;
+    const char* palette_base = nullptr;
+    const char* first = nullptr; // the first native option given, for the --mono line
+};
+
+bool is_native_option(const char* argument)
+{
+    return same(argument, "--mode") || same(argument, "--bpp") || same(argument, "--tile-base") ||
+           same(argument, "--palette-base");
+}
+
+const char*& native_value_of(native_values* values, const char* argument)
+{
+    if (same(argument, "--mode")) {
+        return values->mode;
+    }
+    if (same(argument, "--bpp")) {
+        return values->bpp;
+    }
+    if (same(argument, "--tile-base")) {
+        return values->tile_base;
+    }
+    return values->palette_base;
+}
+
+// The native options' values checked and stored; the first fault.
+option_result apply_native_values(const native_values& values, view_options* options)
+{
+    if (values.mode != nullptr && !same(values.mode, "wsc_packed") && !same(values.mode, "wsc") &&
+        !same(values.mode, "ws")) {
+        return fault(option_bad_choice, "--mode", values.mode, "wsc_packed, wsc or ws");
+    }
+    if (values.bpp != nullptr && !same(values.bpp, "2") && !same(values.bpp, "4")) {
+        return fault(option_bad_choice, "--bpp", values.bpp, "2 or 4");
+    }
+    if (values.tile_base != nullptr &&
+        !read_base(values.tile_base, CONSOLE_TILES_COLOUR - 1, &options->tile_base)) {
+        return fault(option_bad_choice, "--tile-base", values.tile_base, "a whole number from 0 to 1023");
+    }
+    if (values.palette_base != nullptr &&
+        !read_base(values.palette_base, CONSOLE_PALETTES - 1, &options->palette_base)) {
+        return fault(option_bad_choice, "--palette-base", values.palette_base, "a whole number from 0 to 15");
+    }
+    const bool wsc = values.mode != nullptr && same(values.mode, "wsc");
+    if (values.bpp != nullptr && !wsc) {
+        return fault(option_bpp_needs_wsc);
+    }
+    options->mode = tile_mode_wsc_packed;
+    if (wsc) {
+        options->mode = values.bpp != nullptr && same(values.bpp, "2") ? tile_mode_wsc_2bpp : tile_mode_wsc;
+    } else if (values.mode != nullptr && same(values.mode, "ws")) {
+        options->mode = tile_mode_ws;
+    }
+    if (options->tile_base >= console_tiles(options->mode)) {
+        return fault(option_tile_base_past_mode, nullptr, values.tile_base);
+    }
+    return fault(option_ok);
 }
 
 // The options that take a value, and where each one's value goes.
@@ -48,6 +134,11 @@ struct value_option {
 };
 
 } // namespace
+
+int32_t console_tiles(tile_mode mode)
+{
+    return mode == tile_mode_ws ? CONSOLE_TILES_MONO : CONSOLE_TILES_COLOUR;
+}
 
 option_result read_view_options(int argc, char** argv, view_options* options)
 {
@@ -64,6 +155,7 @@ option_result read_view_options(int argc, char** argv, view_options* options)
         {"--pal", &options->palette_path, nullptr},    {"--map", &options->map_path, nullptr},
         {"-o", &options->output_path, nullptr},
     };
+    native_values natives;
     bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
@@ -77,6 +169,26 @@ option_result read_view_options(int argc, char** argv, view_options* options)
                     return fault(option_repeated, argument);
                 }
                 options->mono = true;
+                continue;
+            }
+            if (same(argument, "--native")) {
+                if (options->native) {
+                    return fault(option_repeated, argument);
+                }
+                options->native = true;
+                natives.first = natives.first == nullptr ? argument : natives.first;
+                continue;
+            }
+            if (is_native_option(argument)) {
+                if (i + 1 >= argc) {
+                    return fault(option_missing_value, argument);
+                }
+                const char*& slot = native_value_of(&natives, argument);
+                if (slot != nullptr) {
+                    return fault(option_repeated, argument);
+                }
+                slot = argv[++i];
+                natives.first = natives.first == nullptr ? argument : natives.first;
                 continue;
             }
             const value_option* match = nullptr;
@@ -124,6 +236,14 @@ option_result read_view_options(int argc, char** argv, view_options* options)
     if (options->mono && options->palette_path != nullptr) {
         return fault(option_palette_with_mono);
     }
+    if (options->mono && natives.first != nullptr) {
+        return fault(option_mono_with_native, natives.first);
+    }
+    option_result native = apply_native_values(natives, options);
+    if (native.fault != option_ok) {
+        return native;
+    }
+    options->native = natives.first != nullptr;
     if (options->scale == 0) {
         options->scale = 1;
     }

@@ -2,18 +2,26 @@
 // order; "--" ends the options.
 #pragma once
 
+#include "encode/native_tiles.h"
+
 #include <cstdint>
 
 struct view_options {
     const char* graphics_path;
-    const char* palette_path; // nullptr: the grey ramp
+    const char* palette_path; // nullptr: the grey ramp (mono: four fixed shades)
     const char* map_path;     // nullptr: the tiles in file order
     const char* output_path;
     int32_t tiles_per_row;
     int32_t scale;
     bool mono;
-    bool help;    // --help anywhere: the usage text, nothing else
-    bool version; // --version anywhere (without --help): the version line
+    // The console's own formats, as tilvex-pack writes them: --native, or any
+    // of --mode, --bpp, --tile-base and --palette-base.
+    bool native;
+    tile_mode mode;       // the tile format (native only; wsc_packed by default)
+    int32_t tile_base;    // console tile of the graphics file's tile 0
+    int32_t palette_base; // console palette of the palette file's palette 0
+    bool help;            // --help anywhere: the usage text, nothing else
+    bool version;         // --version anywhere (without --help): the version line
 };
 
 enum option_fault {
@@ -22,22 +30,36 @@ enum option_fault {
     option_missing_value, // argument: the option
     option_repeated,      // argument: the option
     option_bad_number,    // argument: the option, value: what followed it
+    option_bad_choice,    // argument: the option, value: what followed it, range: what it takes
     option_second_file,   // argument: the first file, value: the second
     option_no_graphics_file,
     option_no_width,
     option_no_output,
     option_palette_with_mono,
+    option_mono_with_native,   // argument: the native option given with --mono
+    option_bpp_needs_wsc,      // --bpp without --mode wsc
+    option_tile_base_past_mode, // value: the base as typed
 };
 
 struct option_result {
     option_fault fault;
     const char* argument;
     const char* value;
+    const char* range;
 };
 
 // The largest --width or --scale read; what the bitmap can hold is checked
 // once the picture's size is known.
 constexpr int32_t OPTION_NUMBER_MAX = 65535;
+
+// Console tiles in each mode: 1,024 on the Color (two banks), 512 on the mono
+// console; and the console's 16 palettes.
+constexpr int32_t CONSOLE_TILES_COLOUR = 1024;
+constexpr int32_t CONSOLE_TILES_MONO = 512;
+constexpr int32_t CONSOLE_PALETTES = 16;
+
+// The tiles the console addresses in `mode`.
+int32_t console_tiles(tile_mode mode);
 
 // Reads argv[1] to argv[argc - 1] into `options`; the first fault found.
 option_result read_view_options(int argc, char** argv, view_options* options);

@@ -1,10 +1,13 @@
-// Rendering. A band's tiles are copied row by row into the band buffer, whose
-// rows are then picture rows as they stand: a colour tile row is 4 bytes of
-// pixels, left pixel in the high nibble, as both BMP and PNG pack them.
+// Rendering. A band's tiles are copied into the band, one byte a pixel: its
+// colour index, and in the console's formats 16 times the palette slot above
+// it. Each row then leaves in the output's packing: two pixels a byte, the
+// left one in the high nibble, as both BMP and PNG pack 4-bit rows, or one a
+// byte; repeated --scale times across.
 #include "view/view_render.h"
 
 #include "bmp/pixel_rows.h"
 #include "encode/color_tiles.h"
+#include "tilemap/screen_entry.h"
 #include "view/tile_fetch.h"
 #include "view/view_layout.h"
 
@@ -12,60 +15,89 @@
 
 namespace {
 
-alignas(64) unsigned char band[TILE_SIDE][MOST_ROW_BYTES];
-alignas(64) unsigned char enlarged_row[MOST_ROW_BYTES];
-unsigned char band_entries[MAP_ENTRY_BYTES * MOST_TILES_PER_ROW];
-
-// The tile shown at `position` (column `column` of the band), mirrored as its map
-// entry says. Without a map, positions past the last tile stay blank.
-bool place_tile(view_inputs* inputs, bool has_map, int64_t position, int32_t column)
+// Index of pixel `x` (0 = left) of a colour tile's row.
+inline unsigned char tile_pixel(const unsigned char* row, int x)
 {
-    unsigned char tile[COLOR_TILE_BYTES] = {};
-    if (has_map) {
-        uint16_t entry = map_entry_at(band_entries, column);
-        if (!fetch_tile(&inputs->graphics, inputs->tile_bytes, map_entry_tile(entry), tile)) {
-            return false;
-        }
-        apply_map_flips(entry, tile);
-    } else if (position < inputs->tile_count) {
-        if (!fetch_tile(&inputs->graphics, inputs->tile_bytes, position, tile)) {
-            return false;
-        }
-    }
-    for (int r = 0; r < TILE_SIDE; ++r) {
-        std::memcpy(&band[r][column * TILE_ROW_BYTES], tile + r * TILE_ROW_BYTES, TILE_ROW_BYTES);
-    }
-    return true;
+    unsigned char pair = row[x / 2];
+    return static_cast<unsigned char>(x % 2 == 0 ? pair >> 4 : pair & 0x0F);
 }
 
-// Each pixel repeated `scale` times across; `row_bytes` is the source's.
-void enlarge_row(const unsigned char* row, int32_t row_bytes, int32_t scale)
+void copy_tile_into_band(view_memory* memory, const unsigned char* tile, int32_t column, unsigned char color_offset)
 {
-    int32_t out = 0;
-    for (int32_t pixel = 0; pixel < row_bytes * 2; ++pixel) {
-        unsigned char value = static_cast<unsigned char>(pixel % 2 == 0 ? row[pixel / 2] >> 4 : row[pixel / 2] & 0xF);
-        for (int32_t k = 0; k < scale; ++k, ++out) {
-            if (out % 2 == 0) {
-                enlarged_row[out / 2] = static_cast<unsigned char>(value << 4);
+    for (int r = 0; r < TILE_SIDE; ++r) {
+        unsigned char* pixels = &memory->band[r][column * TILE_SIDE];
+        const unsigned char* row = tile + r * TILE_ROW_BYTES;
+        for (int x = 0; x < TILE_SIDE; ++x) {
+            pixels[x] = static_cast<unsigned char>(color_offset + tile_pixel(row, x));
+        }
+    }
+}
+
+// The tile shown at `position` (column `column` of the band), mirrored as its
+// map entry says. Without a map, positions past the last tile stay blank.
+// The input that could not be read, or null.
+const char* place_tile(view_inputs* inputs, view_memory* memory, const view_options* options, int64_t position,
+                int32_t column)
+{
+    unsigned char tile[COLOR_TILE_BYTES] = {};
+    unsigned char color_offset = 0;
+    if (inputs->map_open) {
+        uint16_t entry = map_entry_at(memory->band_entries, column);
+        int64_t file_tile = map_entry_tile(entry);
+        if (options->native) {
+            file_tile = screen_entry_tile(entry) - options->tile_base;
+            color_offset =
+                static_cast<unsigned char>(PALETTE_ENTRIES * (screen_entry_palette(entry) - options->palette_base));
+        }
+        // The map was checked entry by entry; one that reads otherwise now
+        // has changed since, and is read no further.
+        const bool still_checked = file_tile >= 0 && file_tile < inputs->tiles_addressed &&
+                                   (!options->native || screen_entry_palette(entry) >= options->palette_base);
+        if (!still_checked) {
+            return options->map_path;
+        }
+        std::memcpy(tile, memory->tiles[file_tile], COLOR_TILE_BYTES);
+        apply_map_flips(entry, tile);
+    } else if (position < inputs->tile_count) {
+        if (!fetch_tile(&inputs->graphics, options, position, tile)) {
+            return options->graphics_path;
+        }
+    }
+    copy_tile_into_band(memory, tile, column, color_offset);
+    return nullptr;
+}
+
+// One band row in the output's packing, each pixel `scale` times; its bytes.
+int32_t pack_row(const unsigned char* pixels, int32_t width, int32_t scale, int32_t bits, unsigned char* out)
+{
+    int32_t written = 0;
+    if (bits == 8) {
+        for (int32_t x = 0; x < width; ++x) {
+            std::memset(out + written, pixels[x], static_cast<size_t>(scale));
+            written += scale;
+        }
+        return written;
+    }
+    int32_t pixel = 0;
+    for (int32_t x = 0; x < width; ++x) {
+        for (int32_t k = 0; k < scale; ++k, ++pixel) {
+            if (pixel % 2 == 0) {
+                out[pixel / 2] = static_cast<unsigned char>(pixels[x] << 4);
             } else {
-                enlarged_row[out / 2] = static_cast<unsigned char>(enlarged_row[out / 2] | value);
+                out[pixel / 2] = static_cast<unsigned char>(out[pixel / 2] | pixels[x]);
             }
         }
     }
+    return pixel / 2;
 }
 
-bool put_band(const row_sink* sink, row_order order, int32_t row_bytes, int32_t scale)
+bool put_band(view_memory* memory, const row_sink* sink, row_order order, int32_t width, int32_t scale, int32_t bits)
 {
     for (int k = 0; k < TILE_SIDE; ++k) {
-        const unsigned char* row = band[order == rows_bottom_up ? TILE_SIDE - 1 - k : k];
-        int32_t bytes = row_bytes;
-        if (scale > 1) {
-            enlarge_row(row, row_bytes, scale);
-            row = enlarged_row;
-            bytes = row_bytes * scale;
-        }
+        const unsigned char* pixels = memory->band[order == rows_bottom_up ? TILE_SIDE - 1 - k : k];
+        int32_t bytes = pack_row(pixels, width, scale, bits, memory->output_row);
         for (int32_t copy = 0; copy < scale; ++copy) {
-            if (!sink->put_row(sink->target, row, bytes)) {
+            if (!sink->put_row(sink->target, memory->output_row, bytes)) {
                 return false;
             }
         }
@@ -75,27 +107,32 @@ bool put_band(const row_sink* sink, row_order order, int32_t row_bytes, int32_t 
 
 } // namespace
 
-render_outcome render_rows(view_inputs* inputs, const view_options* options, row_order order, const row_sink* sink,
-                           const char** unreadable)
+int32_t picture_bits(const view_options* options)
+{
+    return options->native ? 8 : 4;
+}
+
+render_outcome render_rows(view_inputs* inputs, view_memory* memory, const view_options* options, row_order order,
+                           const row_sink* sink, const char** unreadable)
 {
     const int32_t columns = options->tiles_per_row;
-    const int32_t row_bytes = columns * TILE_ROW_BYTES;
-    const bool has_map = inputs->map_open;
+    const int32_t width = columns * TILE_SIDE;
     const int64_t bands = inputs->positions / columns;
     for (int64_t k = 0; k < bands; ++k) {
         int64_t first = (order == rows_bottom_up ? bands - 1 - k : k) * columns;
-        if (has_map &&
-            !window_read_at(&inputs->map, first * MAP_ENTRY_BYTES, band_entries, columns * MAP_ENTRY_BYTES)) {
+        if (inputs->map_open && !window_read_at(&inputs->map, first * MAP_ENTRY_BYTES, memory->band_entries,
+                                                columns * MAP_ENTRY_BYTES)) {
             *unreadable = options->map_path;
             return render_input_unreadable;
         }
         for (int32_t column = 0; column < columns; ++column) {
-            if (!place_tile(inputs, has_map, first + column, column)) {
-                *unreadable = options->graphics_path;
+            const char* failed = place_tile(inputs, memory, options, first + column, column);
+            if (failed != nullptr) {
+                *unreadable = failed;
                 return render_input_unreadable;
             }
         }
-        if (!put_band(sink, order, row_bytes, options->scale)) {
+        if (!put_band(memory, sink, order, width, options->scale, picture_bits(options))) {
             return render_output_failed;
         }
     }

@@ -68,9 +68,13 @@ offers 'tilvex title.bmp -map '
 
 # tilvex-view: the graphics file, the options, and each option's files.
 offers 'tilvex-view ' title.gfx other.gfx "$art" "$work"
-offers 'tilvex-view --' --width --scale --pal --map --mono --help --version --
-offers 'tilvex-view -' --width --scale --pal --map --mono -o --help --version --
-offers 'tilvex-view title.gfx --p' --pal
+offers 'tilvex-view --' --width --scale --pal --map --mono --native --mode --bpp --tile-base --palette-base --help --version --
+offers 'tilvex-view -' --width --scale --pal --map --mono --native --mode --bpp --tile-base --palette-base -o --help --version --
+offers 'tilvex-view title.gfx --mode ' wsc_packed wsc ws
+offers 'tilvex-view title.gfx --mode wsc --bpp ' 2 4
+offers 'tilvex-view title.gfx --tile-base '
+offers 'tilvex-view title.gfx --pa' --pal --palette-base
+offers 'tilvex-view title.gfx --p' --pal --palette-base
 offers 'tilvex-view title.gfx --pal ' title.pal "$art" "$work"
 offers 'tilvex-view title.gfx --map ' title.map "$art" "$work"
 offers 'tilvex-view title.gfx -o ' title.bmp logo.BMP shot.png "$art" "$work"

@@ -99,29 +99,29 @@ TEST(pack_build_files, the_header_says_what_the_arrays_hold)
     const int stored = result.output.find("\n1 tiles stored") != std::string::npos ? 1 : 2;
     EXPECT_EQ(std::string(header.begin(), header.end()),
               "/* Made by tilvex-pack " TILVEX_VERSION ": what 1st title.c holds. */\n"
-              "#ifndef _1ST_TITLE_H\n#define _1ST_TITLE_H\n\n#include <stdint.h>\n\n"
-              "#define _1ST_TITLE_MODE \"wsc_2bpp\"\n"
-              "#define _1ST_TITLE_BITS_PER_PIXEL 2\n"
-              "#define _1ST_TITLE_TILE_BYTES 16\n"
-              "#define _1ST_TITLE_TILE_BASE 7\n"
-              "#define _1ST_TITLE_TILE_COUNT " +
+              "#ifndef PACK_1ST_TITLE_H\n#define PACK_1ST_TITLE_H\n\n#include <stdint.h>\n\n"
+              "#define PACK_1ST_TITLE_MODE \"wsc_2bpp\"\n"
+              "#define PACK_1ST_TITLE_BITS_PER_PIXEL 2\n"
+              "#define PACK_1ST_TITLE_TILE_BYTES 16\n"
+              "#define PACK_1ST_TITLE_TILE_BASE 7\n"
+              "#define PACK_1ST_TITLE_TILE_COUNT " +
                   std::to_string(stored) +
                   "\n"
-                  "#define _1ST_TITLE_TILES_SIZE " +
+                  "#define PACK_1ST_TITLE_TILES_SIZE " +
                   std::to_string(stored * 16) +
                   "\n"
-                  "#define _1ST_TITLE_PALETTE_BASE 0\n"
-                  "#define _1ST_TITLE_PALETTE_COUNT 1\n"
-                  "#define _1ST_TITLE_PALETTES_SIZE 32\n"
-                  "#define _1ST_TITLE_MAP_WIDTH 2\n"
-                  "#define _1ST_TITLE_MAP_HEIGHT 1\n"
-                  "#define _1ST_TITLE_MAP_PIECE_WIDTH 1\n"
-                  "#define _1ST_TITLE_MAP_PIECE_HEIGHT 1\n"
-                  "#define _1ST_TITLE_MAP_SIZE 4\n"
+                  "#define PACK_1ST_TITLE_PALETTE_BASE 0\n"
+                  "#define PACK_1ST_TITLE_PALETTE_COUNT 1\n"
+                  "#define PACK_1ST_TITLE_PALETTES_SIZE 32\n"
+                  "#define PACK_1ST_TITLE_MAP_WIDTH 2\n"
+                  "#define PACK_1ST_TITLE_MAP_HEIGHT 1\n"
+                  "#define PACK_1ST_TITLE_MAP_PIECE_WIDTH 1\n"
+                  "#define PACK_1ST_TITLE_MAP_PIECE_HEIGHT 1\n"
+                  "#define PACK_1ST_TITLE_MAP_SIZE 4\n"
                   "\n#ifdef __cplusplus\nextern \"C\" {\n#endif\n\n"
-                  "extern const uint8_t _1st_title_tiles[_1ST_TITLE_TILES_SIZE];\n"
-                  "extern const uint8_t _1st_title_palettes[_1ST_TITLE_PALETTES_SIZE];\n"
-                  "extern const uint8_t _1st_title_map[_1ST_TITLE_MAP_SIZE];\n"
+                  "extern const uint8_t pack_1st_title_tiles[PACK_1ST_TITLE_TILES_SIZE];\n"
+                  "extern const uint8_t pack_1st_title_palettes[PACK_1ST_TITLE_PALETTES_SIZE];\n"
+                  "extern const uint8_t pack_1st_title_map[PACK_1ST_TITLE_MAP_SIZE];\n"
                   "\n#ifdef __cplusplus\n}\n#endif\n\n#endif\n");
 }
 
@@ -148,6 +148,37 @@ TEST(pack_build_files, the_depfile_lists_every_input_for_every_output)
     EXPECT_EQ(std::string(c_rule.begin(), c_rule.end()), "level.c level.h: hall.png\n\nhall.png:\n");
 }
 
+const std::string USAGE =
+    "Usage: tilvex-pack [options] PICTURE...\n"
+    "Packs pictures into WonderSwan tiles, palettes and maps of screen entries,\n"
+    "their tiles stored once across all the pictures.\n"
+    "\n"
+    "  -o PREFIX            output names: PREFIX.gfx, PREFIX.pal and PREFIX.map, or\n"
+    "                       PREFIX.NAME.map for several pictures (default: the first\n"
+    "                       picture's path without its extension)\n"
+    "  --mode MODE          wsc_packed (default), wsc (4bpp planar), ws (mono 2bpp)\n"
+    "  --bpp 2              with --mode wsc: colour 2bpp planar tiles, 4 colours\n"
+    "  --tile-base T        tile i of PREFIX.gfx is tile T + i on the console\n"
+    "  --palette-base P     the first palette written is palette P\n"
+    "  --palettes N         use at most N palettes (default: 16 - P)\n"
+    "  --effort E           1 to 10: the palette search's thoroughness (default 3)\n"
+    "  --in-palette FILE    fixed palettes: a .pal file or an indexed PNG\n"
+    "  --tiles FILE         start from these tiles (the mode's format): they keep\n"
+    "                       their numbers from T on, new tiles follow them\n"
+    "  --color-zero RRGGBB  the colour shown as colour 0 (transparent)\n"
+    "  --opaque, --transparent\n"
+    "                       ws: the opaque palettes (0-3, 8-11) or the transparent\n"
+    "                       ones (4-7, 12-15)\n"
+    "  --split N | WxH      cut each map into screens of N x N or W x H tiles\n"
+    "  --no-flip            store mirror images as tiles of their own\n"
+    "  --no-dedup           store every tile position's tile\n"
+    "  --format F           binary (default), c (PREFIX.c, .h) or asm (PREFIX.s, .h)\n"
+    "  --depfile FILE       write a make rule listing every input\n"
+    "  --help               show this text\n"
+    "  --version            show the version\n"
+    "\n"
+    "Exit status: 0 when every output is written, 1 on any error (nothing written).\n";
+
 TEST(pack_build_files, help_and_version)
 {
     scratch_dir dir;
@@ -156,9 +187,7 @@ TEST(pack_build_files, help_and_version)
     EXPECT_EQ(version.output, "tilvex-pack " TILVEX_VERSION "\n");
     const tool_result help = run_pack(dir, {"a.png", "--bogus", "--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.output.rfind("Usage: tilvex-pack [options] PICTURE...\n", 0), 0u);
-    EXPECT_NE(help.output.find("\nExit status: 0 when every output is written, 1 on any error (nothing written).\n"),
-              std::string::npos);
+    EXPECT_EQ(help.output, USAGE);
     EXPECT_EQ(help.errors, "");
     EXPECT_EQ(dir.listing(), std::vector<std::string>{});
 }

@@ -74,7 +74,7 @@ std::vector<uint32_t> colours_for(model_mode mode, bool transparent)
 
 class pack_model : public ::testing::TestWithParam<model_case> {};
 
-TEST_P(pack_model, writes_the_bytes_of_the_model)
+TEST_P(pack_model, bytes_of_the_model)
 {
     const model_case& c = GetParam();
     const bool transparent = c.input == input_kind::transparent_png;
@@ -110,7 +110,7 @@ TEST_P(pack_model, writes_the_bytes_of_the_model)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    modes_offsets_inputs, pack_model,
+    modes, pack_model,
     ::testing::Values(model_case{"packed_at_0", model_mode::wsc_packed, 0, 0, input_kind::rgba_png},
                       model_case{"packed_across_the_bank", model_mode::wsc_packed, 500, 7, input_kind::rgb_bmp},
                       model_case{"packed_at_the_top", model_mode::wsc_packed, 1000, 15, input_kind::rgba_png},
@@ -149,9 +149,9 @@ std::ostream& operator<<(std::ostream& out, const compat_case& c)
     return out << c.name;
 }
 
-class pack_compatibility : public ::testing::TestWithParam<compat_case> {};
+class pack_compat : public ::testing::TestWithParam<compat_case> {};
 
-TEST_P(pack_compatibility, a_single_indexed_picture_gives_tilvex_tiles_and_its_map_in_native_entries)
+TEST_P(pack_compat, tilvex_tiles_and_native_entries)
 {
     const compat_case& c = GetParam();
     for (uint32_t seed : {1u, 2u, 3u}) {
@@ -180,7 +180,7 @@ TEST_P(pack_compatibility, a_single_indexed_picture_gives_tilvex_tiles_and_its_m
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(seeded, pack_compatibility,
+INSTANTIATE_TEST_SUITE_P(seeded, pack_compat,
                          ::testing::Values(compat_case{"bmp", false, 0, 40}, compat_case{"png_palette_5", true, 5, 90},
                                            compat_case{"bmp_past_tile_512", false, 0, 600},
                                            compat_case{"png_past_tile_512", true, 12, 600}),
@@ -233,7 +233,7 @@ TEST(pack_sharing, three_pictures_share_their_tiles_and_each_gets_its_map)
                                           colour_text(expected.colour_zero)));
 }
 
-TEST(pack_sharing, tiles_given_keep_their_numbers_and_a_second_run_renumbers_nothing)
+TEST(pack_sharing, given_tiles_keep_numbers_and_a_second_run_renumbers_none)
 {
     const std::vector<colour_picture> screens = three_screens();
     // A font of 3 tiles in the pack's own indices: one of them is a tile the
@@ -316,7 +316,7 @@ std::vector<uint16_t> draw_back(const bytes& graphics, const bytes& palettes, co
     return pixels;
 }
 
-TEST(pack_palettes, tiles_of_many_colours_take_several_palettes_and_draw_back_exactly)
+TEST(pack_palettes, many_colours_take_several_palettes_drawn_back_exactly)
 {
     // Two families of 12 colours, each tile from one family: 24 colours, 2 palettes.
     std::vector<uint32_t> first = {DOMINANT}, second = {DOMINANT};
@@ -452,6 +452,111 @@ TEST(pack_palettes, pictures_in_another_order_need_the_same_palettes)
             }
         }
     }
+}
+
+// The LCD level at every pixel, drawn from ws outputs as the mono console
+// draws them: entry -> 2bpp tile -> index -> palette port word -> shade
+// table entry -> level.
+std::vector<int> draw_back_mono(const bytes& graphics, const bytes& palettes, const bytes& map, int tiles_wide)
+{
+    const std::vector<uint16_t> entries = bytes_words(map);
+    const std::vector<uint16_t> ports = bytes_words(bytes(palettes.begin(), palettes.begin() + 32));
+    std::vector<int> levels;
+    for (int n = 0; n < 8; ++n) {
+        levels.push_back(palettes.at(static_cast<size_t>(32 + n / 2)) >> (n % 2 * 4) & 15);
+    }
+    const int width = tiles_wide * 8;
+    std::vector<int> pixels(entries.size() * 64);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const uint16_t entry = entries[i];
+        EXPECT_EQ(entry & 0x2000, 0) << "no bank bit on the mono console";
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                const int sx = (entry & 0x4000) ? 7 - x : x;
+                const int sy = (entry & 0x8000) ? 7 - y : y;
+                const size_t row = static_cast<size_t>((entry & 511) * 16 + sy * 2);
+                const int index = (graphics.at(row) >> (7 - sx) & 1) | (graphics.at(row + 1) >> (7 - sx) & 1) << 1;
+                const int shade = ports[static_cast<size_t>(entry >> 9 & 15)] >> (4 * index) & 7;
+                const int px = static_cast<int>(i) % tiles_wide * 8 + x, py = static_cast<int>(i) / tiles_wide * 8 + y;
+                pixels[static_cast<size_t>(py) * width + px] = levels[static_cast<size_t>(shade)];
+            }
+        }
+    }
+    return pixels;
+}
+
+int lcd_level_of(uint32_t argb)
+{
+    const uint16_t c = colour12(argb);
+    return 15 - ((c >> 8 & 15) * 299 + (c >> 4 & 15) * 587 + (c & 15) * 114 + 500) / 1000;
+}
+
+TEST(pack_mono, grey_levels_take_several_opaque_palettes_over_one_shade_table)
+{
+    const std::vector<uint32_t> dark = {0xFF000000, 0xFF333333, 0xFF666666, 0xFF999999};
+    const std::vector<uint32_t> light = {0xFF666666, 0xFF999999, 0xFFCCCCCC, 0xFFFFFFFF};
+    colour_picture image;
+    image.width = 32;
+    image.height = 8;
+    image.argb.assign(32 * 8, 0);
+    for (int t = 0; t < 4; ++t) {
+        const colour_picture tile = random_colour_picture(1, 1, t % 2 ? light : dark, static_cast<uint32_t>(70 + t));
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                image.set(t * 8 + x, y, tile.at(x, y));
+            }
+        }
+    }
+    scratch_dir dir;
+    dir.write("grey.png", make_rgba_png(image));
+    const tool_result result = run_pack(dir, {"--mode", "ws", "--palette-base", "2", "grey.png"});
+    ASSERT_EQ(result.status, 0) << result.errors;
+    // Opaque palettes from 2: 2 and 3. The shade table: the 6 levels, the darkest repeated.
+    EXPECT_NE(result.output.find("\n2 palettes (best possible: at least 2): 2 3\ncolour zero none (opaque palettes)\n"),
+              std::string::npos)
+        << result.output;
+    EXPECT_EQ(result.errors,
+              "tilvex-pack: no colour zero: the tiles use the opaque palettes (0-3, 8-11); --transparent makes one\n");
+    const bytes palettes = dir.read("grey.pal");
+    ASSERT_EQ(palettes.size(), 36u);
+    EXPECT_EQ(hex(bytes(palettes.begin() + 32, palettes.end())), hex({0x30, 0x96, 0xFC, 0xFF}));
+    const std::vector<uint16_t> ports = bytes_words(bytes(palettes.begin(), palettes.begin() + 32));
+    for (int p = 0; p < 16; ++p) {
+        EXPECT_EQ(ports[static_cast<size_t>(p)] != 0, p == 2 || p == 3) << "palette " << p;
+    }
+    const std::vector<int> drawn = draw_back_mono(dir.read("grey.gfx"), palettes, dir.read("grey.map"), 4);
+    for (int i = 0; i < 32 * 8; ++i) {
+        ASSERT_EQ(drawn[static_cast<size_t>(i)], lcd_level_of(image.argb[static_cast<size_t>(i)])) << "pixel " << i;
+    }
+}
+
+TEST(pack_mono, transparent_pixels_take_the_transparent_palettes_and_say_so)
+{
+    const colour_picture image = random_colour_picture(2, 1, {0x00000000, 0xFF000000, 0xFF777777}, 81);
+    scratch_dir dir;
+    dir.write("grey.png", make_rgba_png(image));
+    const tool_result result = run_pack(dir, {"--mode", "ws", "--palette-base", "5", "grey.png"});
+    ASSERT_EQ(result.status, 0) << result.errors;
+    EXPECT_NE(result.output.find("\n1 palette (best possible: at least 1): 5\ncolour zero 0x000\n"), std::string::npos)
+        << result.output;
+    EXPECT_EQ(result.errors,
+              "tilvex-pack: colour zero is 0x000 (the transparent pixels; its word is 0x000): set the backdrop to it\n"
+              "tilvex-pack: the tiles use the transparent palettes (4-7, 12-15): entry 0 of each shows the backdrop, "
+              "3 shades a palette\n");
+}
+
+TEST(pack_mono, transparent_asks_for_the_transparent_palettes_and_a_colour_zero)
+{
+    const colour_picture image = random_colour_picture(2, 1, {0xFFFFFFFF, 0xFF000000, 0xFF777777}, 80);
+    scratch_dir dir;
+    dir.write("grey.png", make_rgba_png(image));
+    const tool_result result = run_pack(dir, {"--mode", "ws", "--transparent", "grey.png"});
+    ASSERT_EQ(result.status, 0) << result.errors;
+    EXPECT_NE(result.output.find("\n1 palette (best possible: at least 1): 4\ncolour zero 0xFFF\n"), std::string::npos)
+        << result.output;
+    const bytes palettes = dir.read("grey.pal");
+    const std::vector<uint16_t> ports = bytes_words(bytes(palettes.begin(), palettes.begin() + 32));
+    EXPECT_EQ(ports[4] & 0xF, 0) << "entry 0 of a transparent palette is colour zero";
 }
 
 TEST(pack_split, pieces_follow_one_another_in_raster_order_and_edge_pieces_are_smaller)

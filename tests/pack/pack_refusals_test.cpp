@@ -91,6 +91,21 @@ const refusal_case CASES[] = {
     {"bad_split", four_tiles, {"--split", "32x", "a.bmp"},
      "tilvex-pack: --split takes N or WxH, tiles from 1 to 8191, not '32x'\n"},
     {"no_picture", four_tiles, {"-o", "x"}, "tilvex-pack: no picture given (see --help)\n"},
+    {"effort_out_of_range", four_tiles, {"--effort", "11", "a.bmp"},
+     "tilvex-pack: --effort takes a whole number from 1 to 10, not '11'\n"},
+    {"no_palettes", four_tiles, {"--palettes", "0", "a.bmp"},
+     "tilvex-pack: --palettes takes a count from 1 to 16, not '0'\n"},
+    {"bad_format", four_tiles, {"--format", "elf", "a.bmp"},
+     "tilvex-pack: --format takes binary, c or asm, not 'elf'\n"},
+    {"bad_bpp", four_tiles, {"--mode", "wsc", "--bpp", "8", "a.bmp"}, "tilvex-pack: --bpp takes 2 or 4, not '8'\n"},
+    {"opaque_and_transparent", four_tiles, {"--mode", "ws", "--opaque", "--transparent", "a.bmp"},
+     "tilvex-pack: --opaque and --transparent do not go together\n"},
+    {"in_palette_with_palettes", four_tiles, {"--in-palette", "a.pal", "--palettes", "2", "a.bmp"},
+     "tilvex-pack: --palettes does not go with --in-palette: the file gives the palettes\n"},
+    {"in_palette_in_mono", four_tiles, {"--mode", "ws", "--in-palette", "a.pal", "a.bmp"},
+     "tilvex-pack: --in-palette goes with the colour modes: ws palettes are chosen over the shade table\n"},
+    {"empty_prefix", four_tiles, {"-o", "", "a.bmp"}, "tilvex-pack: -o takes a file name, not ''\n"},
+    {"switch_twice", four_tiles, {"--no-flip", "a.bmp", "--no-flip"}, "tilvex-pack: --no-flip is given twice\n"},
     {"missing_picture", four_tiles, {"a.bmp", "gone.png"},
      "tilvex-pack: can't open 'gone.png': No such file or directory\n"},
     {"tiles_past_the_limit", four_tiles, {"--tile-base", "1022", "a.bmp"},
@@ -132,6 +147,25 @@ const refusal_case CASES[] = {
          dir.write("a.png", file);
      },
      {"a.png"}, ""},
+    {"size_not_a_multiple_of_8",
+     [](const scratch_dir& dir) {
+         colour_picture image;
+         image.width = 12;
+         image.height = 8;
+         image.argb.assign(12 * 8, 0xFFFF0000);
+         dir.write("a.png", make_rgba_png(image));
+     },
+     {"a.png"},
+     "tilvex-pack: 'a.png' has a size tilvex-pack cannot take: 12 x 8 pixels, not multiples of 8: crop to 8 x 8 or "
+     "pad to 16 x 8\n"},
+    {"not_a_picture",
+     [](const scratch_dir& dir) {
+         const std::string text = "just some text, not a picture at all\n";
+         dir.write("a.png", bytes(text.begin(), text.end()));
+     },
+     {"a.png"},
+     "tilvex-pack: 'a.png' is neither a BMP nor a PNG: the file starts with 6a 75 73 74 20 73 6f 6d, not with \"BM\" "
+     "(BMP) nor the PNG signature\n"},
     {"shade_table_overflow", [](const scratch_dir& dir) { greys(dir, 9); }, {"--mode", "ws", "a.png"},
      "tilvex-pack: the pictures use 10 grey levels (LCD levels 0 7 8 9 10 11 12 13 14 15), but the shade table holds 8: "
      "merge 2 of them\n"},
@@ -151,7 +185,13 @@ const refusal_case CASES[] = {
      {"--in-palette", "fixed.pal", "a.png"},
      "tilvex-pack: 'a.png': the tile at x 0, y 0 fits no palette of 'fixed.pal': the nearest lacks 2 colours (0x00F "
      "0xFFF)\n"},
-    {"given_palette_file_of_part_palettes",
+    {"depfile_over_an_output", four_tiles, {"--depfile", "a.map", "a.bmp"},
+     "tilvex-pack: --depfile 'a.map' is one of the pack's outputs: name another file\n"},
+    {"no_opaque_palette_from_the_base", four_mono_tiles, {"--mode", "ws", "--palette-base", "12", "a.bmp"},
+     "tilvex-pack: the pictures need 1 opaque palette (best possible: at least 1), but 0 are allowed from "
+     "--palette-base 12\ntilvex-pack: the opaque palettes are 0-3 and 8-11; raise --palettes or lower --palette-base, "
+     "or use fewer grey levels in the tiles named\n"},
+    {"given_palettes_of_part_palettes",
      [](const scratch_dir& dir) { four_tiles(dir); dir.write("fixed.pal", bytes(48, 0)); },
      {"--in-palette", "fixed.pal", "a.bmp"},
      "tilvex-pack: 'fixed.pal' is 48 bytes: a palette file holds 1 to 16 palettes of 32 bytes\n"},
@@ -159,7 +199,7 @@ const refusal_case CASES[] = {
 
 class pack_refusal : public ::testing::TestWithParam<refusal_case> {};
 
-TEST_P(pack_refusal, says_why_and_leaves_every_file_as_it_was)
+TEST_P(pack_refusal, lines_and_no_file_changed)
 {
     const refusal_case& c = GetParam();
     scratch_dir dir;
@@ -192,7 +232,7 @@ TEST_P(pack_refusal, says_why_and_leaves_every_file_as_it_was)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(every_refusal, pack_refusal, ::testing::ValuesIn(CASES),
+INSTANTIATE_TEST_SUITE_P(refusals, pack_refusal, ::testing::ValuesIn(CASES),
                          [](const ::testing::TestParamInfo<refusal_case>& param) { return std::string(param.param.name); });
 
 TEST(pack_refusal_lines, too_many_palettes_names_the_count_the_bound_and_the_tiles)
@@ -213,6 +253,33 @@ TEST(pack_refusal_lines, too_many_palettes_names_the_count_the_bound_and_the_til
               std::string::npos)
         << result.errors;
     EXPECT_EQ(dir.listing(), (std::vector<std::string>{"a.png"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(pack_many_pictures, sixty_pictures_make_one_pack_and_a_sixty_first_is_refused)
+{
+    scratch_dir dir;
+    std::vector<std::string> args = {"-o", "all", "--depfile", "all.d"};
+    for (int n = 0; n < 61; ++n) {
+        const std::string name = "p" + std::to_string(n) + ".bmp";
+        dir.write(name, make_bmp(unique_tiles(1, 1, 1, static_cast<uint32_t>(n + 1))));
+        args.push_back(name);
+    }
+    tool_result result = run_pack(dir, args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.errors, "tilvex-pack: at most 60 pictures a pack: 'p60.bmp' is one more\n");
+    EXPECT_FALSE(dir.exists("all.gfx"));
+    args.pop_back();
+    result = run_pack(dir, args);
+    ASSERT_EQ(result.status, 0) << result.errors;
+    // 63 outputs committed together: the tiles, the palettes, 60 maps and the depfile.
+    EXPECT_EQ(dir.listing().size(), 61u + 63u);
+    for (int n = 0; n < 60; ++n) {
+        EXPECT_EQ(dir.read("all.p" + std::to_string(n) + ".map").size(), 2u);
+    }
 }
 
 } // namespace
