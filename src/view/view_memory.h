@@ -22,6 +22,8 @@ constexpr int32_t MAP_WINDOW_BYTES = 64 * 1024;
 // megabyte.
 constexpr int32_t OUTPUT_BUFFER_BYTES = 256 * 1024;
 
+static_assert(MAP_ENTRY_BYTES * MOST_TILES_PER_ROW <= MAP_WINDOW_BYTES, "a band's entries fit the map window");
+
 struct view_memory {
     alignas(64) unsigned char graphics_window[GRAPHICS_WINDOW_BYTES];
     alignas(64) unsigned char map_window[MAP_WINDOW_BYTES];

@@ -120,10 +120,17 @@ render_outcome render_rows(view_inputs* inputs, view_memory* memory, const view_
     const int64_t bands = inputs->positions / columns;
     for (int64_t k = 0; k < bands; ++k) {
         int64_t first = (order == rows_bottom_up ? bands - 1 - k : k) * columns;
-        if (inputs->map_open && !window_read_at(&inputs->map, first * MAP_ENTRY_BYTES, memory->band_entries,
-                                                columns * MAP_ENTRY_BYTES)) {
-            *unreadable = options->map_path;
-            return render_input_unreadable;
+        if (inputs->map_open) {
+            // The window reaches the way the bands go, so that it reloads
+            // once a window of entries, not once a band.
+            const window_reach reach = order == rows_bottom_up ? reach_backward : reach_forward;
+            const unsigned char* entries =
+                window_view(&inputs->map, first * MAP_ENTRY_BYTES, columns * MAP_ENTRY_BYTES, reach);
+            if (entries == nullptr) {
+                *unreadable = options->map_path;
+                return render_input_unreadable;
+            }
+            std::memcpy(memory->band_entries, entries, static_cast<size_t>(columns) * MAP_ENTRY_BYTES);
         }
         for (int32_t column = 0; column < columns; ++column) {
             const char* failed = place_tile(inputs, memory, options, first + column, column);
