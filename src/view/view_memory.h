@@ -23,6 +23,7 @@ constexpr int32_t MAP_WINDOW_BYTES = 64 * 1024;
 constexpr int32_t OUTPUT_BUFFER_BYTES = 256 * 1024;
 
 static_assert(MAP_ENTRY_BYTES * MOST_TILES_PER_ROW <= MAP_WINDOW_BYTES, "a band's entries fit the map window");
+static_assert(COLOR_TILE_BYTES * MOST_TILES_PER_ROW <= GRAPHICS_WINDOW_BYTES, "a band's tiles fit the graphics window");
 
 struct view_memory {
     alignas(64) unsigned char graphics_window[GRAPHICS_WINDOW_BYTES];

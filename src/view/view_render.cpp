@@ -33,11 +33,12 @@ void copy_tile_into_band(view_memory* memory, const unsigned char* tile, int32_t
     }
 }
 
-// The tile shown at `position` (column `column` of the band), mirrored as its
-// map entry says. Without a map, positions past the last tile stay blank.
-// The input that could not be read, or null.
-const char* place_tile(view_inputs* inputs, view_memory* memory, const view_options* options, int64_t position,
-                int32_t column)
+// The tile shown in column `column` of the band: with a map, the tile its
+// entry names, mirrored as it says; without, tile `column` of the band's
+// stored tiles (`stored_tiles` of them at `stored`), blank past them. The
+// input that could not be read, or null.
+const char* place_tile(view_inputs* inputs, view_memory* memory, const view_options* options, int32_t column,
+                       const unsigned char* stored, int64_t stored_tiles)
 {
     unsigned char tile[COLOR_TILE_BYTES] = {};
     unsigned char color_offset = 0;
@@ -58,10 +59,8 @@ const char* place_tile(view_inputs* inputs, view_memory* memory, const view_opti
         }
         std::memcpy(tile, memory->tiles[file_tile], COLOR_TILE_BYTES);
         apply_map_flips(entry, tile);
-    } else if (position < inputs->tile_count) {
-        if (!fetch_tile(&inputs->graphics, options, position, tile)) {
-            return options->graphics_path;
-        }
+    } else if (column < stored_tiles) {
+        decode_view_tile(options, stored + static_cast<int64_t>(column) * inputs->tile_bytes, tile);
     }
     copy_tile_into_band(memory, tile, column, color_offset);
     return nullptr;
@@ -120,10 +119,10 @@ render_outcome render_rows(view_inputs* inputs, view_memory* memory, const view_
     const int64_t bands = inputs->positions / columns;
     for (int64_t k = 0; k < bands; ++k) {
         int64_t first = (order == rows_bottom_up ? bands - 1 - k : k) * columns;
+        // The windows reach the way the bands go, so that they reload once
+        // a window's worth, not once a band.
+        const window_reach reach = order == rows_bottom_up ? reach_backward : reach_forward;
         if (inputs->map_open) {
-            // The window reaches the way the bands go, so that it reloads
-            // once a window of entries, not once a band.
-            const window_reach reach = order == rows_bottom_up ? reach_backward : reach_forward;
             const unsigned char* entries =
                 window_view(&inputs->map, first * MAP_ENTRY_BYTES, columns * MAP_ENTRY_BYTES, reach);
             if (entries == nullptr) {
@@ -132,8 +131,21 @@ render_outcome render_rows(view_inputs* inputs, view_memory* memory, const view_
             }
             std::memcpy(memory->band_entries, entries, static_cast<size_t>(columns) * MAP_ENTRY_BYTES);
         }
+        // Without a map, the band's tiles are viewed in the graphics window
+        // at once; it too reaches the way the bands go.
+        const unsigned char* stored = nullptr;
+        int64_t stored_tiles = 0;
+        if (!inputs->map_open && first < inputs->tile_count) {
+            stored_tiles = inputs->tile_count - first < columns ? inputs->tile_count - first : columns;
+            stored = window_view(&inputs->graphics, first * inputs->tile_bytes,
+                                 static_cast<int32_t>(stored_tiles * inputs->tile_bytes), reach);
+            if (stored == nullptr) {
+                *unreadable = options->graphics_path;
+                return render_input_unreadable;
+            }
+        }
         for (int32_t column = 0; column < columns; ++column) {
-            const char* failed = place_tile(inputs, memory, options, first + column, column);
+            const char* failed = place_tile(inputs, memory, options, column, stored, stored_tiles);
             if (failed != nullptr) {
                 *unreadable = failed;
                 return render_input_unreadable;

@@ -133,6 +133,26 @@ TEST(map_reads, a_window_at_a_time_in_either_order)
     }
 }
 
+// Without a map the tiles are read a 256 KiB window at a time too, not once a
+// band, in either order: 16,384 tiles (512 KiB) in bands of 64.
+TEST(sheet_reads, a_window_at_a_time_in_either_order)
+{
+    for (const std::string output : {"out.bmp", "out.png"}) {
+        SCOPED_TRACE(output);
+        scratch_dir dir;
+        scratch_dir logs;
+        dir.write("t.gfx", bytes(32 * 16384, 0x12));
+        started_tool tool = start_tool(dir.path(), {"t.gfx", "--width", "64", "-o", output},
+                                       read_faults(dir.file("t.gfx"), {{"TILVEX_FAULT_LOG", logs.file("reads")}}),
+                                       logs.path(), "view", VIEW);
+        ended_tool run = wait_for_tool(tool, 60);
+        ASSERT_EQ(0, run.status) << run.errors;
+        const long long reads = logged_reads(logs.file("reads"));
+        EXPECT_GE(reads, 2) << "the tiles were not read through";
+        EXPECT_LE(reads, 3) << "the graphics window reloads for single bands";
+    }
+}
+
 // A read of the graphics file that fails while the map's tiles are read in:
 // "can't read", status 1, before the picture exists, and the earlier picture
 // left as it was.
