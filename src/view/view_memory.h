@@ -32,8 +32,8 @@ struct view_memory {
     // With a map, the tiles it addresses, read once and decoded into colour
     // tiles (indices, two a byte), tile n of the graphics file at tiles[n].
     alignas(64) unsigned char tiles[MOST_ADDRESSED_TILES][COLOR_TILE_BYTES];
-    // One band: 8 pixel rows, one byte a pixel (the colour index), and a
-    // row enlarged by --scale, in the output's own packing.
+    // One band: 8 pixel rows in the output's packing (two pixels a byte at 4
+    // bits, one at 8), and a row enlarged by --scale.
     alignas(64) unsigned char band[TILE_SIDE][MOST_PIXELS_PER_ROW];
     alignas(64) unsigned char output_row[MOST_PIXELS_PER_ROW];
     unsigned char band_entries[MAP_ENTRY_BYTES * MOST_TILES_PER_ROW];
