@@ -2,16 +2,22 @@
 // construction: k hidden disjoint palettes of 15 colours, every tile's
 // colours drawn from one of them, every colour used, so k palettes suffice
 // and the colours alone need k. Families vary the tiles' colour counts, and
-// one is built to lure first fit into mixing hidden palettes.
+// one is built to lure first fit into mixing hidden palettes. Two more share
+// 3 colours among all hidden palettes (outlines, say), each palette's 12 own
+// colours in one tile, so that sets that pairwise overflow prove k.
 //
 //   palette_bench [EFFORT [SEEDS]]   effort 1-10 (default 3), seeds per k (default 3)
 //
 // Prints one row per family: instances, how many got k palettes, the mean
-// palettes over k, the share proven best, distinct sets, and times.
+// palettes over k, the share proven best, distinct sets, times, and first
+// fit decreasing alone for comparison; then the time as the distinct sets
+// grow, and the tiles stored on packs with palette swaps before and after
+// order_palette_colours.
 #include "palettes/colour_sets.h"
 #include "palettes/first_fit.h"
 #include "palettes/palette_plan.h"
 #include "palettes/plan_workspace.h"
+#include "palettes/swap_order.h"
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +25,7 @@
 #include <cstdlib>
 #include <memory>
 #include <random>
+#include <set>
 #include <vector>
 
 namespace {
@@ -31,6 +38,7 @@ struct family {
     int32_t smallest; // colours a tile has, at least
     int32_t largest;  // and at most
     bool lure;        // add the sets that lure first fit
+    int32_t shared = 0; // colours every hidden palette shares (outlines); the others' 12 own colours are one tile
 };
 
 colour_set make_set(std::vector<uint16_t> colours)
@@ -42,14 +50,17 @@ colour_set make_set(std::vector<uint16_t> colours)
     return set;
 }
 
-uint16_t hidden_colour(int32_t palette, int32_t entry)
+uint16_t hidden_colour(int32_t palette, int32_t entry, int32_t shared = 0)
 {
+    if (entry < shared) {
+        return static_cast<uint16_t>(4094 - entry);
+    }
     // Spread over the 12-bit colours so that values are no hint of the palettes.
     return static_cast<uint16_t>((palette * HIDDEN_COLOURS + entry) * 2654435761u % 4093u + 1u);
 }
 
 // A screen of tiles from k hidden palettes.
-std::vector<colour_set> make_pack(const family& kind, int32_t k, uint32_t seed)
+std::vector<colour_set> make_pack(const family& kind, int32_t k, uint32_t seed, int32_t tile_count = SCREEN_TILES)
 {
     std::mt19937 random(seed * 7919u + static_cast<uint32_t>(k));
     std::vector<colour_set> sets;
@@ -58,9 +69,18 @@ std::vector<colour_set> make_pack(const family& kind, int32_t k, uint32_t seed)
         for (int32_t c = 0; c < HIDDEN_COLOURS; c += kind.smallest) {
             std::vector<uint16_t> colours;
             for (int32_t e = c; e < std::min(HIDDEN_COLOURS, c + kind.smallest); ++e) {
-                colours.push_back(hidden_colour(h, e));
+                colours.push_back(hidden_colour(h, e, kind.shared));
             }
             sets.push_back(make_set(colours));
+        }
+        if (kind.shared > 0) {
+            // A tile of the palette's own colours: any two of them overflow a
+            // palette together, so k palettes are needed.
+            std::vector<uint16_t> own;
+            for (int32_t e = kind.shared; e < HIDDEN_COLOURS; ++e) {
+                own.push_back(hidden_colour(h, e, kind.shared));
+            }
+            sets.push_back(make_set(own));
         }
     }
     if (kind.lure) {
@@ -85,7 +105,7 @@ std::vector<colour_set> make_pack(const family& kind, int32_t k, uint32_t seed)
             }
         }
     }
-    while (static_cast<int32_t>(sets.size()) < SCREEN_TILES) {
+    while (static_cast<int32_t>(sets.size()) < tile_count) {
         const int32_t h = static_cast<int32_t>(random() % static_cast<uint32_t>(k));
         const int32_t size =
             kind.smallest + static_cast<int32_t>(random() % static_cast<uint32_t>(kind.largest - kind.smallest + 1));
@@ -96,7 +116,7 @@ std::vector<colour_set> make_pack(const family& kind, int32_t k, uint32_t seed)
         std::shuffle(entries.begin(), entries.end(), random);
         std::vector<uint16_t> colours;
         for (int32_t e = 0; e < size; ++e) {
-            colours.push_back(hidden_colour(h, entries[static_cast<size_t>(e)]));
+            colours.push_back(hidden_colour(h, entries[static_cast<size_t>(e)], kind.shared));
         }
         sets.push_back(make_set(colours));
     }
@@ -118,6 +138,102 @@ int32_t first_fit_alone(const std::vector<colour_set>& sets, plan_workspace* wor
     return fit_in_order(&workspace->sets, order, false, &workspace->first_fit, &workspace->trial, &budget);
 }
 
+// Tiles stored once their colours are entries: distinct index patterns,
+// a pattern and its mirror images counted once (as the tile store matches).
+size_t stored_tiles(const std::vector<swap_tile>& tiles, const std::vector<std::vector<uint16_t>>& pixels,
+                    const palette_plan& plan)
+{
+    std::set<std::vector<uint8_t>> stored;
+    for (size_t t = 0; t < tiles.size(); ++t) {
+        const int32_t p = tiles[t].palette;
+        std::vector<uint8_t> best;
+        for (int32_t image = 0; image < 4; ++image) {
+            std::vector<uint8_t> indices(SHAPE_PIXELS);
+            for (int32_t i = 0; i < SHAPE_PIXELS; ++i) {
+                const int32_t row = (image & 2) ? 7 - i / 8 : i / 8;
+                const int32_t column = (image & 1) ? 7 - i % 8 : i % 8;
+                const uint16_t colour = pixels[t][static_cast<size_t>(row * 8 + column)];
+                const uint16_t* entries = plan.colours[p];
+                indices[static_cast<size_t>(i)] =
+                    static_cast<uint8_t>(1 + (std::find(entries, entries + plan.colour_count[p], colour) - entries));
+            }
+            if (best.empty() || indices < best) {
+                best = indices;
+            }
+        }
+        stored.insert(best);
+    }
+    return stored.size();
+}
+
+// Palette swaps: `shapes` random shapes of 2-6 of the 15 entries of a
+// hidden palette, each drawn in `swaps` of the k hidden palettes with the
+// same entries (a palette swap), mirrored at random. Prints the tiles
+// stored with the palettes' colours ascending and after order_palette_colours.
+void palette_swap_row(int32_t k, int32_t shapes, int32_t swaps, int32_t effort, plan_workspace* workspace,
+                      palette_plan* plan)
+{
+    std::mt19937 random(static_cast<uint32_t>(k * 131 + shapes));
+    std::vector<std::vector<uint16_t>> pixels;
+    std::vector<colour_set> sets;
+    // Every colour used, in plain tiles.
+    for (int32_t h = 0; h < k; ++h) {
+        for (int32_t e = 0; e < HIDDEN_COLOURS; ++e) {
+            pixels.push_back(std::vector<uint16_t>(SHAPE_PIXELS, hidden_colour(h, e)));
+        }
+    }
+    for (int32_t s = 0; s < shapes; ++s) {
+        const int32_t count = 2 + static_cast<int32_t>(random() % 5);
+        std::vector<int32_t> entries(HIDDEN_COLOURS);
+        for (int32_t e = 0; e < HIDDEN_COLOURS; ++e) {
+            entries[static_cast<size_t>(e)] = e;
+        }
+        std::shuffle(entries.begin(), entries.end(), random);
+        std::vector<int32_t> shape(SHAPE_PIXELS);
+        for (int32_t i = 0; i < SHAPE_PIXELS; ++i) {
+            shape[static_cast<size_t>(i)] = entries[static_cast<size_t>(i < count ? i : random() % count)];
+        }
+        std::vector<int32_t> palettes(static_cast<size_t>(k));
+        for (int32_t h = 0; h < k; ++h) {
+            palettes[static_cast<size_t>(h)] = h;
+        }
+        std::shuffle(palettes.begin(), palettes.end(), random);
+        for (int32_t w = 0; w < std::min(swaps, k); ++w) {
+            std::vector<uint16_t> tile(SHAPE_PIXELS);
+            const bool left_right = random() & 1;
+            const bool top_bottom = random() & 1;
+            for (int32_t i = 0; i < SHAPE_PIXELS; ++i) {
+                const int32_t row = top_bottom ? 7 - i / 8 : i / 8;
+                const int32_t column = left_right ? 7 - i % 8 : i % 8;
+                tile[static_cast<size_t>(i)] =
+                    hidden_colour(palettes[static_cast<size_t>(w)], shape[static_cast<size_t>(row * 8 + column)]);
+            }
+            pixels.push_back(tile);
+        }
+    }
+    std::vector<swap_tile> tiles(pixels.size());
+    for (size_t t = 0; t < pixels.size(); ++t) {
+        shape_of_tile(pixels[t].data(), 0, &tiles[t].shape);
+        std::vector<uint16_t> colours(tiles[t].shape.colours, tiles[t].shape.colours + tiles[t].shape.colour_count);
+        sets.push_back(make_set(colours));
+        tiles[t].weight = 1;
+    }
+    plan_request request{sets.data(), static_cast<int32_t>(sets.size()), HIDDEN_COLOURS, 16, effort};
+    plan_palettes(&request, plan, workspace);
+    for (size_t t = 0; t < tiles.size(); ++t) {
+        tiles[t].palette = plan->set_palette[t];
+    }
+    const size_t before = stored_tiles(tiles, pixels, *plan);
+    auto swap_work = std::make_unique<swap_workspace>();
+    const auto start = std::chrono::steady_clock::now();
+    order_palette_colours(tiles.data(), static_cast<int32_t>(tiles.size()), plan, swap_work.get());
+    const auto end = std::chrono::steady_clock::now();
+    const size_t after = stored_tiles(tiles, pixels, *plan);
+    std::printf("| %2d | %6d | %5d | %5zu | %13zu | %12zu | %10zu | %8.2f |\n", k, shapes, std::min(swaps, k),
+                tiles.size(), before, after, static_cast<size_t>(shapes + HIDDEN_COLOURS),
+                std::chrono::duration<double, std::milli>(end - start).count());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -131,6 +247,8 @@ int main(int argc, char** argv)
         {"tiles of 8-15 colours", 8, 15, false},
         {"tiles of 1-15 colours", 1, 15, false},
         {"first-fit lures, 2-5", 2, 5, true},
+        {"3 shared colours, 2-6", 2, 6, false, 3},
+        {"3 shared colours, 1-3", 1, 3, false, 3},
     };
     auto workspace = std::make_unique<plan_workspace>();
     auto plan = std::make_unique<palette_plan>();
@@ -183,5 +301,69 @@ int main(int argc, char** argv)
     }
     std::printf("\ndistinct sets: after dropping repeats and sets inside others (mean per pack).\n");
     std::printf("first fit over k: first fit decreasing alone, largest sets first (mean palettes over k).\n");
+
+    std::printf("\ngrowth: tiles of 2-6 colours, k = 16, more tiles (so more distinct sets)\n\n");
+    std::printf("| tiles | distinct sets | palettes | proven | ms |\n");
+    std::printf("|------:|--------------:|---------:|-------:|---:|\n");
+    for (int32_t tile_count : {126, 252, 504, 1008, 2016, 4032}) {
+        std::vector<colour_set> sets = make_pack(families[1], 16, 1, tile_count);
+        plan_request request{sets.data(), static_cast<int32_t>(sets.size()), HIDDEN_COLOURS, 16, effort};
+        const auto start = std::chrono::steady_clock::now();
+        plan_palettes(&request, plan.get(), workspace.get());
+        const auto end = std::chrono::steady_clock::now();
+        std::printf("| %5zu | %13d | %8d | %6s | %6.1f |\n", sets.size(), plan->reduced_sets, plan->palette_count,
+                    plan->proven_best ? "yes" : "no", std::chrono::duration<double, std::milli>(end - start).count());
+    }
+
+    // Tiles that cross hidden palettes: no best known by construction.
+    std::printf("\nno best known: k hidden palettes, 1 tile in 10 with a colour of another one\n");
+    std::printf("(palettes found / lower bound, summed over 3 packs each of k = 4, 8, 12)\n\n");
+    std::printf("| effort | found | lower bound | first fit | median ms |\n");
+    std::printf("|-------:|------:|------------:|----------:|----------:|\n");
+    for (int32_t level : {1, 3, 6}) {
+        int32_t found = 0;
+        int32_t bound = 0;
+        int32_t greedy = 0;
+        std::vector<double> times;
+        for (int32_t k : {4, 8, 12}) {
+            for (uint32_t seed = 1; seed <= 3; ++seed) {
+                std::vector<colour_set> sets = make_pack(families[1], k, seed);
+                std::mt19937 random(seed * 31u + static_cast<uint32_t>(k));
+                for (size_t t = 0; t < sets.size(); t += 10) {
+                    colour_set& set = sets[(t + random() % 10) % sets.size()];
+                    if (set.count < HIDDEN_COLOURS) {
+                        std::vector<uint16_t> colours(set.colours, set.colours + set.count);
+                        const uint16_t extra = hidden_colour(static_cast<int32_t>(random() % static_cast<uint32_t>(k)),
+                                                             static_cast<int32_t>(random() % HIDDEN_COLOURS));
+                        if (std::find(colours.begin(), colours.end(), extra) == colours.end()) {
+                            colours.push_back(extra);
+                            set = make_set(colours);
+                        }
+                    }
+                }
+                plan_request request{sets.data(), static_cast<int32_t>(sets.size()), HIDDEN_COLOURS, 16, level};
+                const auto start = std::chrono::steady_clock::now();
+                plan_palettes(&request, plan.get(), workspace.get());
+                const auto end = std::chrono::steady_clock::now();
+                times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+                found += plan->palette_count;
+                bound += plan->lower_bound;
+                greedy += first_fit_alone(sets, workspace.get());
+            }
+        }
+        std::sort(times.begin(), times.end());
+        std::printf("| %6d | %5d | %11d | %9d | %9.1f |\n", level, found, bound, greedy, times[times.size() / 2]);
+    }
+
+    std::printf("\npalette swaps: the same shapes in other palettes, tiles stored before and after ordering the colours\n\n");
+    std::printf("|  k | shapes | swaps | tiles | stored before | stored after | fewest (*) | order ms |\n");
+    std::printf("|---:|-------:|------:|------:|--------------:|-------------:|-----------:|---------:|\n");
+    palette_swap_row(2, 100, 2, effort, workspace.get(), plan.get());
+    palette_swap_row(4, 100, 4, effort, workspace.get(), plan.get());
+    palette_swap_row(8, 60, 8, effort, workspace.get(), plan.get());
+    palette_swap_row(16, 30, 16, effort, workspace.get(), plan.get());
+    palette_swap_row(16, 200, 4, effort, workspace.get(), plan.get());
+    std::printf("\n(*) one stored tile per shape and one plain tile per entry: the fewest possible\n");
+    std::printf("when no two shapes are alike.\n");
     return 0;
 }

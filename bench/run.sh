@@ -39,9 +39,10 @@ startup_runs=${STARTUP_RUNS:-500}
 seed=${SEED:-1}
 
 cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DTILVEX_BUILD_BENCH=ON -DTILVEX_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build_dir" -j"$(nproc)" --target tilvex tilvex-view make_bench_bmp copy_floor png_decode_floor palette_bench >/dev/null
+cmake --build "$build_dir" -j"$(nproc)" --target tilvex tilvex-view tilvex-pack make_bench_bmp copy_floor png_decode_floor palette_bench >/dev/null
 tilvex=$(cd "$build_dir" && pwd)/tilvex
 tilvex_view=$(cd "$build_dir" && pwd)/tilvex-view
+tilvex_pack=$(cd "$build_dir" && pwd)/tilvex-pack
 png_floor=$(cd "$build_dir" && pwd)/bench/png_decode_floor
 generator=$(cd "$build_dir" && pwd)/bench/make_bench_bmp
 copy_floor=$(cd "$build_dir" && pwd)/bench/copy_floor
@@ -56,7 +57,7 @@ fi
 mkdir -p "$work_dir"
 cd "$work_dir"
 if [ -z "${KEEP:-}" ]; then
-  trap 'rm -f "$work_dir"/*.bmp "$work_dir"/*.png "$work_dir"/*.gfx "$work_dir"/*.pal "$work_dir"/*.map "$work_dir"/floor.bmp "$work_dir"/copy.bmp "$work_dir"/timing.json "$work_dir"/samples.txt' EXIT
+  trap 'rm -f "$work_dir"/*.bmp "$work_dir"/*.png "$work_dir"/*.gfx "$work_dir"/*.pal "$work_dir"/*.map "$work_dir"/floor.bmp "$work_dir"/copy.bmp "$work_dir"/timing.json "$work_dir"/samples.txt; rm -rf "$work_dir"/pack' EXIT
 fi
 
 have_hyperfine=0
@@ -299,6 +300,35 @@ printf '| %-47s | %s |\n' "png_decode_floor png8k.png" "$(peak_kib "$png_floor" 
 echo "(target for tilvex: at most 8192 KiB for png8k.png, 8192 x 8192; tilvex-view renders the"
 echo "conversion of big8k.bmp, 8192 x 8192, as a PNG)"
 
+echo
+# tilvex-pack: one indexed picture packed (its tiles and map, tilvex's own
+# bytes) against tilvex -map of the same file, and the peak memory of
+# 8192 x 8192 of few tiles. Each runs in a folder of its own, so that the
+# outputs of the two never meet.
+mkdir -p pack
+pack_rows=()
+add_pack_row() { pack_rows+=("$(printf '| %-40s | %10s | %10s | %6s | %-22s |' "$@")"); }
+for picture in pool64.bmp pool1000.bmp art8k.png; do
+  mapfile -t medians < <(medians_ms "$rounds" "$runs" "$(quoted "$tilvex" "$picture" -map)" \
+    "$(quoted "$tilvex_pack" -o pack/packed "$picture")")
+  add_pack_row "tilvex-pack $picture" "${medians[1]}" "${medians[0]}" "$(ratio "${medians[1]}" "${medians[0]}")" \
+    "at most 1.5 x tilvex"
+done
+same_gfx=no
+"$tilvex" pool1000.bmp -map >/dev/null && "$tilvex_pack" -o pack/same pool1000.bmp >/dev/null 2>&1 \
+  && cmp -s pool1000.gfx pack/same.gfx && same_gfx=yes
+"$generator" tile-art 8192 "$seed" pack/few8k.bmp 16
+echo "| one indexed picture: tilvex-pack vs tilvex -map |  median ms | tilvex ms |  ratio | target                 |"
+echo "|------------------------------------------|-----------:|-----------:|-------:|------------------------|"
+printf '%s\n' "${pack_rows[@]}"
+echo "pool64/pool1000.bmp: 4096 x 4096 4-bit bitmaps of 64 or 1000 tiles, mirrored at random; art8k.png:"
+echo "8192 x 8192 of 256 tiles as an indexed PNG. tilvex-pack writes the same .gfx as tilvex -map: $same_gfx"
+echo
+echo "| peak resident memory, tilvex-pack               | KiB |"
+echo "|-------------------------------------------------|----:|"
+printf '| %-47s | %s |\n' "tilvex-pack few8k.bmp (8192 x 8192, 16 tiles)" "$(peak_kib "$tilvex_pack" -o pack/few pack/few8k.bmp)"
+printf '| %-47s | %s |\n' "tilvex-pack art8k.png (8192 x 8192, 256 tiles)" "$(peak_kib "$tilvex_pack" -o pack/art art8k.png)"
+echo "(target: at most 16384 KiB for 8192 x 8192 of few tiles)"
 echo
 if [ "$have_matcher_bench" = 1 ]; then
   echo "matcher, 1024 unique tiles stored: time per candidate (4,096 comparisons) and per comparison;"

@@ -3,10 +3,12 @@
 # of BMP and PNG inputs (fuzz/convert_fuzzer.cpp), first every stored regression input and the
 # generated seeds once, then about half a minute of fuzzing; and as long of
 # whole tilvex-view runs over random graphics, palette and map files
-# (fuzz/view_fuzzer.cpp). Any crash, sanitizer report, broken invariant or
+# (fuzz/view_fuzzer.cpp); then about 15 seconds of tilvex-pack's picture
+# readers over every BMP and PNG kind (fuzz/picture_fuzzer.cpp). Any crash, sanitizer report, broken invariant or
 # run over the time limit fails the stage and prints the input that caused it.
 set -euo pipefail
 FUZZ_SECONDS="${TILVEX_FUZZ_SECONDS:-30}"
+PICTURE_FUZZ_SECONDS="${TILVEX_PICTURE_FUZZ_SECONDS:-15}"
 
 # Each output is forced to the disk before it replaces an earlier file: a few
 # milliseconds a file on a disk, a tenth of the fuzzing speed. A tmpfs has no
@@ -17,10 +19,13 @@ fi
 
 rm -rf build-fuzz
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DTILVEX_BUILD_FUZZ=ON -DTILVEX_BUILD_TESTS=OFF
-cmake --build build-fuzz -j"$(nproc)" --target tilvex_fuzz_convert tilvex_fuzz_view tilvex_fuzz_seeds
+cmake --build build-fuzz -j"$(nproc)" --target tilvex_fuzz_convert tilvex_fuzz_view tilvex_fuzz_seeds \
+  tilvex_fuzz_picture tilvex_fuzz_picture_seeds
 
-mkdir -p build-fuzz/seeds build-fuzz/corpus build-fuzz/view-corpus build-fuzz/findings
+mkdir -p build-fuzz/seeds build-fuzz/corpus build-fuzz/view-corpus build-fuzz/findings \
+  build-fuzz/picture-seeds build-fuzz/picture-corpus
 build-fuzz/fuzz/tilvex_fuzz_seeds build-fuzz/seeds
+build-fuzz/fuzz/tilvex_fuzz_picture_seeds build-fuzz/picture-seeds
 
 inputs=(build-fuzz/seeds)
 if compgen -G "fuzz/regressions/*" > /dev/null; then
@@ -52,3 +57,14 @@ if compgen -G "fuzz/view-regressions/*" > /dev/null; then
 fi
 build-fuzz/fuzz/tilvex_fuzz_view "${view_flags[@]}" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 \
   "${view_inputs[@]}" 2> >(grep -v '^tilvex-view: ' >&2)
+
+# The picture readers: every stored regression input and the seeds once,
+# then fuzzing. -max_len as for the conversions; the seeds of tilvex's own
+# readers start it too (4-bit bitmaps and indexed PNGs are pictures as well).
+picture_inputs=(build-fuzz/picture-corpus build-fuzz/picture-seeds build-fuzz/seeds)
+if compgen -G "fuzz/picture-regressions/*" > /dev/null; then
+  picture_inputs+=(fuzz/picture-regressions)
+fi
+picture_flags=(-timeout=3 -max_len=40000 -rss_limit_mb=2048 -artifact_prefix=build-fuzz/findings/)
+build-fuzz/fuzz/tilvex_fuzz_picture "${picture_flags[@]}" -max_total_time="$PICTURE_FUZZ_SECONDS" -print_final_stats=1 \
+  "${picture_inputs[@]}"

@@ -29,12 +29,19 @@ bool open_image(image_input* image, const char* path)
         return false;
     }
     image->open = true;
-    image->format = has_png_signature(&image->file) ? image_png : image_bmp;
+    const png_signature_check signature = check_png_signature(&image->file);
+    image->format = signature == signature_png ? image_png : image_bmp;
+    image->start_unreadable = signature == signature_unreadable;
     return true;
 }
 
 image_check read_image_header(image_input* image)
 {
+    // Which reader's file it is cannot be told: "can't read", as for a bitmap
+    // whose header read fails.
+    if (image->start_unreadable) {
+        return image_unreadable;
+    }
     if (image->format == image_bmp) {
         image->bmp_result = read_bmp_info(&image->file, &image->bmp_header);
         if (image->bmp_result == bmp_unreadable) {

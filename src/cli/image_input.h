@@ -22,6 +22,7 @@ struct image_input {
     bool open;
     const char* path;
     image_format format;
+    bool start_unreadable; // the first bytes, which tell the format, could not be read
     bmp_info bmp_header;
     bmp_status bmp_result;
     bmp_reader bmp;

@@ -105,6 +105,9 @@ void png_refusal_line(const png_reader* reader, char* line, size_t size)
     case png_no_palette:
         std::snprintf(line, size, "PNG has no palette (PLTE chunk) !");
         return;
+    case png_no_memory:
+        std::snprintf(line, size, "Interlaced PNG needs more memory than the system gives !");
+        return;
     case png_index_too_high:
         std::snprintf(line, size, "PNG pixel at x %u, y %u has colour index %u: 16 colours at most !", reader->fault_x,
                       reader->fault_y, reader->fault_index);
@@ -161,6 +164,12 @@ void png_refusal_detail(const png_reader* reader, const char* path)
         detail_line("'%s': an interlaced %u x %u PNG is held whole to be converted; save it without "
                     "interlacing (%s)",
                     path, reader->width, reader->height, SEE_PREPARING);
+        return;
+    case png_no_memory:
+        detail_line("'%s': an interlaced %u x %u PNG is held whole to be converted (%lld bytes); save it without "
+                    "interlacing (%s)",
+                    path, reader->width, reader->height,
+                    static_cast<long long>(reader->width) * reader->height * reader->bit_depth / 8, SEE_PREPARING);
         return;
     case png_no_palette:
         detail_line("'%s': an indexed PNG without its palette; save it again as indexed colour (%s)", path,

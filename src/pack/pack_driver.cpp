@@ -4,12 +4,15 @@
 // with nothing written.
 #include "pack/pack_driver.h"
 
-#include "pack/pack_colours.h"
+#include "pack/pack_colour_sets.h"
+#include "pack/pack_colour_zero.h"
 #include "pack/pack_memory.h"
 #include "pack/pack_messages.h"
 #include "pack/pack_names.h"
 #include "pack/pack_options.h"
 #include "pack/pack_outputs.h"
+#include "pack/pack_given.h"
+#include "pack/pack_index_tiles.h"
 #include "pack/pack_palettes.h"
 #include "pack/pack_read.h"
 #include "pack/pack_tiles.h"

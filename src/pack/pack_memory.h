@@ -7,6 +7,7 @@
 #include "pack/pack_limits.h"
 #include "palettes/palette_plan.h"
 #include "palettes/plan_workspace.h"
+#include "palettes/swap_order.h"
 #include "picture/picture.h"
 #include "picture/picture_reader.h"
 #include "platform/output_file.h"
@@ -46,15 +47,21 @@ struct tile_place {
     int32_t y;
 };
 
-constexpr int32_t COLOUR_HASH_SLOTS = 2 * PACK_MOST_COLOUR_TILES; // a power of two
+// A power of two; chains of 2 images on average at the most: a table small
+// enough to stay in the processor's cache, as a lookup a tile position asks.
+constexpr int32_t COLOUR_HASH_SLOTS = 2 * PACK_MOST_COLOUR_TILES;
 
+// The distinct colour tiles, each with its three mirror images (left-right,
+// top-bottom, both), all hashed: image 4 n + way of tile n, way 0 the tile
+// itself. Only the pages of tiles that exist are ever touched.
 struct colour_tiles {
     colour_tile tiles[PACK_MOST_COLOUR_TILES];
+    colour_tile mirrored[PACK_MOST_COLOUR_TILES][3];
     int32_t count;
     int64_t uses[PACK_MOST_COLOUR_TILES];   // positions that show it
     tile_place first[PACK_MOST_COLOUR_TILES];
-    int32_t hash_head[COLOUR_HASH_SLOTS];   // first tile of each hash chain, -1 for none
-    int32_t hash_next[PACK_MOST_COLOUR_TILES];
+    int32_t hash_head[COLOUR_HASH_SLOTS];   // first image of each hash chain, -1 for none
+    int32_t hash_next[4 * PACK_MOST_COLOUR_TILES];
 };
 
 // Index values a palette step gives each colour tile: its palette (counted
@@ -112,6 +119,8 @@ struct pack_memory {
     plan_request request;
     palette_plan plan;
     plan_workspace workspace;
+    swap_tile swap_tiles[SWAP_MOST_TILES]; // the colour tiles as shapes, for the colours' order
+    swap_workspace swap_work;
     pack_palettes palettes;
     index_tiles indexed;
     tile_store store;

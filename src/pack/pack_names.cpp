@@ -154,8 +154,27 @@ bool build_pack_names(const pack_options* options, const pack_memory* memory, pa
             }
         }
     }
-    if (options->depfile_path != nullptr && !check_output(options, options->depfile_path)) {
-        return false;
+    if (options->depfile_path != nullptr) {
+        if (!check_output(options, options->depfile_path)) {
+            return false;
+        }
+        const char* outputs[PACK_MOST_PICTURES + 2];
+        int32_t count = 0;
+        if (source) {
+            outputs[count++] = names->source;
+            outputs[count++] = names->header;
+        } else {
+            outputs[count++] = names->graphics;
+            outputs[count++] = names->palettes;
+            for (int32_t n = 0; n < memory->picture_count; ++n) {
+                outputs[count++] = names->maps[n];
+            }
+        }
+        for (int32_t n = 0; n < count; ++n) {
+            if (std::strcmp(outputs[n], options->depfile_path) == 0 || same_existing_file(outputs[n], options->depfile_path)) {
+                return refused("--depfile '%s' is one of the pack's outputs: name another file", options->depfile_path);
+            }
+        }
     }
     return true;
 }

@@ -4,11 +4,11 @@
 // transparent 4-7 and 12-15 (entry 0 transparent, 3 shades).
 #include "pack/pack_palettes.h"
 
-#include "pack/pack_colours.h"
+#include "pack/pack_colour_sets.h"
 #include "pack/pack_messages.h"
 #include "palettes/palette_plan.h"
-#include "platform/read_window.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -140,6 +140,31 @@ void name_left_out_sets(const pack_memory* memory)
     }
 }
 
+// The colours within each palette put in the order that lets tiles of one
+// shape in different palettes share a stored tile (palettes/swap_order.h).
+// Colour modes only, and only within the planner's bound on tiles.
+void order_for_swaps(const pack_options* options, pack_memory* memory)
+{
+    const colour_tiles* store = &memory->colours;
+    if (options->mode == tile_mode_ws || store->count > SWAP_MOST_TILES || memory->plan.palette_count < 2) {
+        return;
+    }
+    for (int32_t n = 0; n < store->count; ++n) {
+        uint16_t pixels[TILE_PIXELS];
+        for (int32_t i = 0; i < TILE_PIXELS; ++i) {
+            const uint16_t value = store->tiles[n].pixels[i];
+            pixels[i] = (value & PICTURE_TRANSPARENT) ? memory->colour_zero : value;
+        }
+        swap_tile* tile = &memory->swap_tiles[n];
+        if (!shape_of_tile(pixels, memory->colour_zero, &tile->shape)) {
+            return;
+        }
+        tile->palette = memory->plan.set_palette[memory->indexed.set[n]];
+        tile->weight = store->uses[n] > INT32_MAX ? INT32_MAX : static_cast<int32_t>(store->uses[n]);
+    }
+    order_palette_colours(memory->swap_tiles, store->count, &memory->plan, &memory->swap_work);
+}
+
 bool plan_with_search(const pack_options* options, pack_memory* memory)
 {
     int32_t numbers[PACK_PALETTES];
@@ -153,9 +178,10 @@ bool plan_with_search(const pack_options* options, pack_memory* memory)
     plan_palettes(request, &memory->plan, &memory->workspace);
     const palette_plan* plan = &memory->plan;
     if (available == 0 || !plan->fits) {
-        refused("the pictures need %d%s palettes (best possible: at least %d), but %d %s allowed from "
+        refused("the pictures need %d%s %s (best possible: at least %d), but %d %s allowed from "
                 "--palette-base %d",
-                static_cast<int>(plan->palette_count), group_text(options, memory), static_cast<int>(plan->lower_bound),
+                static_cast<int>(plan->palette_count), group_text(options, memory),
+                plan->palette_count == 1 ? "palette" : "palettes", static_cast<int>(plan->lower_bound),
                 static_cast<int>(available), available == 1 ? "is" : "are", static_cast<int>(options->palette_base));
         if (available > 0) {
             name_left_out_sets(memory);
@@ -164,9 +190,16 @@ bool plan_with_search(const pack_options* options, pack_memory* memory)
                           static_cast<int>(plan->colours_over));
             }
         }
-        pack_note("raise --palettes or lower --palette-base, or use fewer colours in the tiles named");
+        if (options->mode == tile_mode_ws) {
+            pack_note("the %s palettes are %s; raise --palettes or lower --palette-base, or use fewer grey levels in "
+                      "the tiles named",
+                      memory->mono_transparent ? "transparent" : "opaque", memory->mono_transparent ? "4-7 and 12-15" : "0-3 and 8-11");
+        } else {
+            pack_note("raise --palettes or lower --palette-base, or use fewer colours in the tiles named");
+        }
         return false;
     }
+    order_for_swaps(options, memory);
     pack_palettes* palettes = &memory->palettes;
     palettes->count = plan->palette_count;
     palettes->lower_bound = plan->lower_bound;
@@ -191,64 +224,6 @@ bool plan_with_search(const pack_options* options, pack_memory* memory)
 
 } // namespace
 
-bool load_given_palettes(const pack_options* options, pack_memory* memory)
-{
-    given_palettes* given = &memory->given;
-    given->count = 0;
-    if (options->palette_path == nullptr) {
-        return true;
-    }
-    const char* path = options->palette_path;
-    if (options->mode == tile_mode_ws) {
-        return refused("--in-palette goes with the colour modes: ws palettes are chosen over the shade table");
-    }
-    picture_facts facts;
-    picture_status status = open_picture(&memory->reader, path, &facts);
-    close_picture(&memory->reader);
-    if (status == picture_ok) {
-        if (!facts.indexed) {
-            return refused("'%s' is a %s without a palette: --in-palette takes a .pal file or an indexed picture",
-                           path, facts.kind);
-        }
-        given->count = (facts.palette_size + 15) / 16;
-        if (given->count > PACK_PALETTES) {
-            given->count = PACK_PALETTES;
-        }
-        for (int32_t entry = 0; entry < given->count * 16; ++entry) {
-            const uint16_t value = entry < facts.palette_size ? facts.palette[entry] : 0;
-            given->words[entry / 16][entry % 16] = value & PICTURE_TRANSPARENT ? 0 : value;
-        }
-        return true;
-    }
-    unsigned char bytes[PACK_PALETTES * 32];
-    read_window file;
-    if (!window_open(&file, path, bytes, static_cast<int32_t>(sizeof bytes))) {
-        return refused("can't open '%s'", path);
-    }
-    const int64_t length = window_length(&file);
-    if (length == 0 || length % 32 != 0 || length > static_cast<int64_t>(sizeof bytes)) {
-        window_close(&file);
-        return refused("'%s' is %lld bytes: a palette file holds 1 to %d palettes of 32 bytes", path,
-                       static_cast<long long>(length), static_cast<int>(PACK_PALETTES));
-    }
-    unsigned char words[PACK_PALETTES * 32];
-    const bool read = window_read_at(&file, 0, words, static_cast<int32_t>(length));
-    window_close(&file);
-    if (!read) {
-        return refused("can't read '%s'", path);
-    }
-    given->count = static_cast<int32_t>(length / 32);
-    for (int32_t entry = 0; entry < given->count * 16; ++entry) {
-        const uint16_t word = static_cast<uint16_t>(words[2 * entry] | words[2 * entry + 1] << 8);
-        if (word > PICTURE_COLOR_MASK) {
-            return refused("'%s': word %d is 0x%04X: a palette word has 12 bits", path, static_cast<int>(entry),
-                           static_cast<unsigned>(word));
-        }
-        given->words[entry / 16][entry % 16] = word;
-    }
-    return true;
-}
-
 bool choose_palettes(const pack_options* options, pack_memory* memory)
 {
     pack_palettes* palettes = &memory->palettes;
@@ -270,42 +245,4 @@ bool choose_palettes(const pack_options* options, pack_memory* memory)
         return assign_to_given(options, memory);
     }
     return plan_with_search(options, memory);
-}
-
-void make_index_tiles(const pack_options* options, pack_memory* memory)
-{
-    const bool mono = options->mode == tile_mode_ws;
-    const int32_t capacity = palette_capacity(options, memory);
-    const colour_tiles* store = &memory->colours;
-    for (int32_t n = 0; n < store->count; ++n) {
-        const int32_t p = memory->indexed.palette[n];
-        const uint16_t* entries = memory->palettes.entries[p];
-        unsigned char* packed = memory->indexed.packed[n];
-        std::memset(packed, 0, COLOR_TILE_BYTES);
-        for (int32_t i = 0; i < TILE_PIXELS; ++i) {
-            const uint16_t value = store->tiles[n].pixels[i];
-            int32_t index = 0;
-            if (memory->compatible) {
-                index = value;
-            } else if (mono) {
-                if (!memory->mono_transparent || !((value & PICTURE_TRANSPARENT) || value == memory->colour_zero)) {
-                    const int32_t shade = memory->shade_of[lcd_level(value & PICTURE_COLOR_MASK)];
-                    for (int32_t e = memory->mono_transparent ? 1 : 0; e < 4; ++e) {
-                        if (entries[e] == shade) {
-                            index = e;
-                            break;
-                        }
-                    }
-                }
-            } else if (!((value & PICTURE_TRANSPARENT) || value == memory->colour_zero)) {
-                for (int32_t e = 1; e <= capacity; ++e) {
-                    if (entries[e] == value) {
-                        index = e;
-                        break;
-                    }
-                }
-            }
-            packed[i / 2] = static_cast<unsigned char>(packed[i / 2] | (i % 2 == 0 ? index << 4 : index));
-        }
-    }
 }

@@ -11,49 +11,76 @@
 
 namespace {
 
+// Sixteen independent multiplications (not a chain), so that a tile's hash
+// costs little more than loading it.
 uint32_t hash_tile(const colour_tile* tile)
 {
-    uint64_t hash = 0x9E3779B97F4A7C15ull;
+    static const uint64_t keys[TILE_PIXELS / 4] = {
+        0x9E3779B97F4A7C15ull, 0xBF58476D1CE4E5B9ull, 0x94D049BB133111EBull, 0xD6E8FEB86659FD93ull,
+        0xA0761D6478BD642Full, 0xE7037ED1A0B428DBull, 0x8EBC6AF09C88C6E3ull, 0x589965CC75374CC3ull,
+        0x1D8E4E27C47D124Full, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull, 0x27D4EB2F165667C5ull,
+        0xFF51AFD7ED558CCDull, 0xC4CEB9FE1A85EC53ull, 0x87C37B91114253D5ull, 0x4CF5AD432745937Full};
     uint64_t words[TILE_PIXELS / 4];
     std::memcpy(words, tile->pixels, sizeof words);
-    for (uint64_t word : words) {
-        hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
-        hash ^= hash >> 29;
+    uint64_t sum = 0;
+    for (int32_t i = 0; i < TILE_PIXELS / 4; ++i) {
+        const uint64_t mixed = (words[i] ^ keys[i]) * 0x9FB21C651E98DF25ull;
+        sum += mixed ^ (mixed >> 31);
     }
-    return static_cast<uint32_t>(hash >> 32) & (COLOUR_HASH_SLOTS - 1);
+    sum = (sum ^ (sum >> 29)) * 0xBF58476D1CE4E5B9ull;
+    return static_cast<uint32_t>(sum >> 40) & (COLOUR_HASH_SLOTS - 1);
 }
 
-int32_t find_colour_tile(const colour_tiles* store, const colour_tile* tile, uint32_t hash)
+// The image `image` (4 n + way: 0 unchanged, 1 left-right, 2 top-bottom, 3
+// both) of colour tile n.
+const colour_tile* image_of(const colour_tiles* store, int32_t image)
 {
-    for (int32_t n = store->hash_head[hash]; n >= 0; n = store->hash_next[n]) {
-        if (std::memcmp(store->tiles[n].pixels, tile->pixels, sizeof tile->pixels) == 0) {
-            return n;
+    return image % 4 == 0 ? &store->tiles[image / 4] : &store->mirrored[image / 4][image % 4 - 1];
+}
+
+// Two tiles compared as 64-bit words, inline: a lookup most often ends in
+// one comparison that succeeds.
+bool same_tile(const colour_tile* first, const colour_tile* second)
+{
+    uint64_t a[TILE_PIXELS / 4];
+    uint64_t b[TILE_PIXELS / 4];
+    std::memcpy(a, first->pixels, sizeof a);
+    std::memcpy(b, second->pixels, sizeof b);
+    uint64_t difference = 0;
+    for (int32_t i = 0; i < TILE_PIXELS / 4; ++i) {
+        difference |= a[i] ^ b[i];
+    }
+    return difference == 0;
+}
+
+int32_t find_image(const colour_tiles* store, const colour_tile* tile, uint32_t hash)
+{
+    for (int32_t image = store->hash_head[hash]; image >= 0; image = store->hash_next[image]) {
+        if (same_tile(image_of(store, image), tile)) {
+            return image;
         }
     }
     return -1;
 }
 
+void add_image(colour_tiles* store, int32_t image, uint32_t hash)
+{
+    store->hash_next[image] = store->hash_head[hash];
+    store->hash_head[hash] = image;
+}
+
 // The position value of `tile`: an earlier colour tile and the flips that
-// show it so, or a new colour tile; -1 when the store is full.
+// show it so, or a new colour tile; -1 when the store is full. Each new
+// colour tile's mirror images are kept and hashed beside it (those that
+// differ from it), so that a tile shown any way is found by one lookup.
 int32_t place_tile(colour_tiles* store, const colour_tile* tile, bool flips_allowed, const tile_place* where)
 {
     const uint32_t hash = hash_tile(tile);
-    int32_t found = find_colour_tile(store, tile, hash);
+    const int32_t found = find_image(store, tile, hash);
     if (found >= 0) {
-        store->uses[found] += 1;
-        return found;
-    }
-    if (flips_allowed) {
-        const uint16_t flip_order[3] = {POSITION_HFLIP, POSITION_VFLIP, POSITION_HFLIP | POSITION_VFLIP};
-        for (uint16_t flips : flip_order) {
-            colour_tile image;
-            flip_colour_tile(tile, flips, &image);
-            found = find_colour_tile(store, &image, hash_tile(&image));
-            if (found >= 0) {
-                store->uses[found] += 1;
-                return found | flips;
-            }
-        }
+        store->uses[found / 4] += 1;
+        const int32_t way = found % 4;
+        return found / 4 | ((way & 1) ? POSITION_HFLIP : 0) | ((way & 2) ? POSITION_VFLIP : 0);
     }
     if (store->count >= PACK_MOST_COLOUR_TILES) {
         return -1;
@@ -62,9 +89,40 @@ int32_t place_tile(colour_tiles* store, const colour_tile* tile, bool flips_allo
     store->tiles[added] = *tile;
     store->uses[added] = 1;
     store->first[added] = *where;
-    store->hash_next[added] = store->hash_head[hash];
-    store->hash_head[hash] = added;
+    add_image(store, 4 * added, hash);
+    if (flips_allowed) {
+        const uint16_t flip_order[3] = {POSITION_HFLIP, POSITION_VFLIP, POSITION_HFLIP | POSITION_VFLIP};
+        for (int32_t way = 1; way <= 3; ++way) {
+            colour_tile* image = &store->mirrored[added][way - 1];
+            flip_colour_tile(tile, flip_order[way - 1], image);
+            const uint32_t image_hash = hash_tile(image);
+            if (find_image(store, image, image_hash) < 0) {
+                add_image(store, 4 * added + way, image_hash);
+            }
+        }
+    }
     return added;
+}
+
+// Eight 8-bit indices as eight 16-bit values: on a little-endian processor
+// (every target) two words of spread bytes, else one at a time.
+void widen_row(const uint8_t* indices, uint16_t* values)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ || defined(_WIN32)
+    uint64_t eight;
+    std::memcpy(&eight, indices, sizeof eight);
+    uint64_t halves[2];
+    for (int32_t h = 0; h < 2; ++h) {
+        uint64_t four = h == 0 ? eight & 0xFFFFFFFFu : eight >> 32;
+        four = (four | four << 16) & 0x0000FFFF0000FFFFull;
+        halves[h] = (four | four << 8) & 0x00FF00FF00FF00FFull;
+    }
+    std::memcpy(values, halves, sizeof halves);
+#else
+    for (int32_t i = 0; i < 8; ++i) {
+        values[i] = indices[i];
+    }
+#endif
 }
 
 // The file name without its directory and its extension.
@@ -166,10 +224,8 @@ bool read_one_picture(const pack_options* options, pack_memory* memory, int32_t 
             colour_tile tile;
             if (memory->values_are_indices) {
                 for (int32_t r = 0; r < 8; ++r) {
-                    const uint8_t* source = band.indices + static_cast<size_t>(r) * static_cast<size_t>(width) + column * 8;
-                    for (int32_t i = 0; i < 8; ++i) {
-                        tile.pixels[r * 8 + i] = source[i];
-                    }
+                    widen_row(band.indices + static_cast<size_t>(r) * static_cast<size_t>(width) + column * 8,
+                              tile.pixels + r * 8);
                 }
             } else {
                 for (int32_t r = 0; r < 8; ++r) {

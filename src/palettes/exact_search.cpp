@@ -90,6 +90,8 @@ void reopen_covered(search* run, int32_t depth)
     }
 }
 
+// Each level places a set that adds a colour, so the depth stays within
+// k x capacity (256).
 bool descend(search* run, int32_t depth)
 {
     const reduced_sets* sets = run->sets;

@@ -98,16 +98,23 @@ int32_t total_over(const overload_state* state, int32_t k, int32_t capacity)
 }
 
 // A fresh start: the sets by size with shuffled ties, each where it adds
-// the least overload; or the start packing, its palettes from k on
-// dissolved the same way.
-void build_start(const reduced_sets* sets, int32_t k, const set_packing* start, plan_random* random,
+// the least overload; or the start packing with its palette `victim`
+// dissolved (the palettes above it move down one), and those from k on,
+// their sets placed the same way.
+void build_start(const reduced_sets* sets, int32_t k, const set_packing* start, int32_t victim, plan_random* random,
                  step_budget* budget, overload_state* state)
 {
     clear_state(state, k, sets->value_count);
     int32_t pending = 0;
     for (int32_t s = 0; s < sets->count; ++s) {
-        if (start != nullptr && start->set_palette[s] < k) {
-            put_set(sets, state, s, start->set_palette[s]);
+        int32_t palette = start != nullptr ? start->set_palette[s] : k;
+        if (palette == victim) {
+            palette = k;
+        } else if (victim >= 0 && palette > victim) {
+            --palette;
+        }
+        if (palette < k) {
+            put_set(sets, state, s, palette);
         } else {
             state->order[pending++] = static_cast<int16_t>(s);
         }
@@ -148,10 +155,35 @@ overload_result overload_search(const reduced_sets* sets, int32_t k, const set_p
     const int32_t capacity = sets->capacity;
     const int32_t set_count = sets->count;
     int64_t iteration = 0;
-    bool first_start = true;
-    while (steps_left(budget)) {
-        build_start(sets, k, first_start ? start : nullptr, random, budget, state);
-        first_start = false;
+    // Restarts dissolve each palette of the start in turn, those with the
+    // fewest sets first, then every other restart a random one; the others
+    // build afresh.
+    int32_t victims[PLAN_SEARCH_PALETTES + 1];
+    const int32_t start_palettes = start != nullptr ? std::min(start->palette_count, PLAN_SEARCH_PALETTES + 1) : 0;
+    if (start != nullptr) {
+        int32_t members[PLAN_SEARCH_PALETTES + 1] = {};
+        for (int32_t s = 0; s < set_count; ++s) {
+            if (start->set_palette[s] >= 0 && start->set_palette[s] < start_palettes) {
+                ++members[start->set_palette[s]];
+            }
+        }
+        for (int32_t p = 0; p < start_palettes; ++p) {
+            victims[p] = p;
+        }
+        std::stable_sort(victims, victims + start_palettes,
+                         [&members](int32_t a, int32_t b) { return members[a] < members[b]; });
+    }
+    for (int32_t restart = 0; steps_left(budget); ++restart) {
+        if (start == nullptr) {
+            build_start(sets, k, nullptr, -1, random, budget, state);
+        } else if (restart < start_palettes) {
+            build_start(sets, k, start, start_palettes > k ? victims[restart] : -1, random, budget, state);
+        } else if (restart % 2 == 0) {
+            const int32_t victim = static_cast<int32_t>(random_below(random, static_cast<uint32_t>(start_palettes)));
+            build_start(sets, k, start, start_palettes > k ? victim : -1, random, budget, state);
+        } else {
+            build_start(sets, k, nullptr, -1, random, budget, state);
+        }
         std::fill(state->tabu_until, state->tabu_until + set_count, 0);
         int32_t current = total_over(state, k, capacity);
         if (k == 1) {
@@ -166,7 +198,7 @@ overload_result overload_search(const reduced_sets* sets, int32_t k, const set_p
         }
         int32_t best_this_start = current;
         int64_t since_better = 0;
-        const int64_t patience = 200 + 20 * static_cast<int64_t>(set_count);
+        const int64_t patience = 300;
         while (steps_left(budget)) {
             if (current < result.least_over) {
                 result.least_over = current;

@@ -56,7 +56,7 @@ struct palette_plan {
     int32_t lower_bound;      // no plan has fewer palettes (sound, never above palette_count)
     uint16_t colours[PLAN_MOST_PALETTES][PLAN_MOST_COLOURS]; // palette p's colours, entry 1 upward
     int32_t colour_count[PLAN_MOST_PALETTES];
-    int16_t set_palette[PLAN_MOST_SETS]; // the palette of each set (fits only)
+    int16_t set_palette[PLAN_MOST_SETS]; // the palette of each set (when refused: see below)
 
     // Added with the planner.
     plan_status status;
@@ -70,7 +70,11 @@ struct palette_plan {
     // sets larger than capacity are at -1 in every plan.
     int32_t too_large_count; // sets with more colours than capacity
     int32_t outside_count;   // sets left out of the best packing into most_palettes found
-    int32_t colours_over;    // colours to drop so that the sets left out fit too (the fewest found)
+    // The colours over capacity, summed over the palettes, of the best
+    // packing into most_palettes found with every set placed: recolouring
+    // that many colours of the tiles of the palettes concerned makes the
+    // pack fit (the fewest found, not proven fewest).
+    int32_t colours_over;
     plan_set_fate set_fate[PLAN_MOST_SETS];
     int64_t steps_used;      // counted work, for benchmarks
 };
@@ -80,5 +84,8 @@ struct plan_workspace;
 // The best plan found for the request within the effort's step budget.
 void plan_palettes(const plan_request* request, palette_plan* plan, plan_workspace* workspace);
 
-// The step budget of an effort (1-10; others are taken as the nearest).
+// The step budget of an effort (1-10; others are taken as the nearest):
+// 500,000 steps at effort 1, doubling with each level (2,000,000 at 3). A
+// step is one set compared with one palette. Merging palettes, polynomial
+// in the sets, runs whole beside it.
 int64_t plan_step_budget(int32_t effort);

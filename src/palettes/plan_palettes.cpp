@@ -5,6 +5,7 @@
 #include "palettes/colour_sets.h"
 #include "palettes/exact_search.h"
 #include "palettes/first_fit.h"
+#include "palettes/merge_packing.h"
 #include "palettes/overload_search.h"
 #include "palettes/plan_bounds.h"
 #include "palettes/plan_order.h"
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr uint64_t PLAN_SEED = 0x74696C7665783230ull;
+constexpr int64_t MERGE_STEP_LIMIT = 4000000;
 
 void clear_plan(palette_plan* plan)
 {
@@ -178,14 +180,23 @@ void plan_palettes(const plan_request* request, palette_plan* plan, plan_workspa
 
     step_budget budget{0, plan_step_budget(request->effort)};
     plan_random random{PLAN_SEED};
-    step_budget bound_budget{0, budget.limit / 10};
+    step_budget bound_budget{0, budget.limit / 20};
     int32_t lower = std::max(colour_bound(sets), conflict_bound(sets, &random, &bound_budget));
     budget.used += bound_budget.used;
 
     set_packing* best = &workspace->best;
-    step_budget fit_budget{0, budget.limit / 10};
+    step_budget fit_budget{0, budget.limit / 20};
     fit_in_several_orders(sets, 16, &random, &workspace->first_fit, &workspace->trial, best, &fit_budget);
     budget.used += fit_budget.used;
+    // Merging is polynomial in the sets it takes (MERGE_MOST_SETS at most), so
+    // it runs whole at every effort.
+    step_budget merge_budget{0, MERGE_STEP_LIMIT};
+    const int32_t merged = merge_palettes(sets, &workspace->merge, &workspace->trial, &merge_budget);
+    budget.used += merge_budget.used;
+    if (merged > 0 && merged < best->palette_count) {
+        best->palette_count = merged;
+        std::copy(workspace->trial.set_palette, workspace->trial.set_palette + sets->count, best->set_palette);
+    }
     if (sets->count == 0) {
         best->palette_count = 0;
     }

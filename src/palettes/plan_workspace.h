@@ -78,6 +78,17 @@ struct first_fit_state {
     uint32_t key[PLAN_MOST_SETS];
 };
 
+// The merging of palettes: palettes as dense colour lists, and for each
+// pair the colours they share, or -1 where together they overflow.
+constexpr int32_t MERGE_STATE_SETS = 640;
+struct merge_state {
+    uint16_t colours[MERGE_STATE_SETS][PLAN_MOST_COLOURS];
+    int32_t size[MERGE_STATE_SETS];
+    int16_t palette_of[MERGE_STATE_SETS]; // a merged palette points to the one it joined
+    int8_t shared[MERGE_STATE_SETS][MERGE_STATE_SETS]; // [a][b] for a < b
+    int16_t partner[MERGE_STATE_SETS]; // each palette's best later partner, -1 if none fits
+};
+
 // The final palettes as value lists, before they are put in order.
 struct final_palettes {
     int32_t count;
@@ -93,6 +104,7 @@ struct plan_workspace {
     overload_state overload;
     exact_state exact;
     first_fit_state first_fit;
+    merge_state merge;
     final_palettes palettes;
     final_palettes sorted;
     int16_t request_palette[PLAN_MOST_SETS];

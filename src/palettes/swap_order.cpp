@@ -136,7 +136,9 @@ int32_t order_palette_colours(const swap_tile* tiles, int32_t tile_count, palett
         int32_t candidate_count = 0;
         for (int32_t i = 0; i < tile_count; ++i) {
             const swap_tile& t = tiles[order[i]];
-            if (t.palette != q) {
+            // A tile of one colour steers nothing: it matches a plain tile of
+            // the other palette at whatever entry its colour takes.
+            if (t.palette != q || t.shape.colour_count < 2) {
                 continue;
             }
             // Tiles of the same shape are neighbours in order; earlier palettes come first.
@@ -147,8 +149,15 @@ int32_t order_palette_colours(const swap_tile* tiles, int32_t tile_count, palett
                 workspace->candidates[candidate_count++] = swap_candidate{t.weight, order[i], order[j]};
             }
         }
+        // Heaviest first; of equal weight, the tiles of fewer colours, which
+        // leave more room to the others.
         std::stable_sort(workspace->candidates, workspace->candidates + candidate_count,
-                         [](const swap_candidate& a, const swap_candidate& b) { return a.weight > b.weight; });
+                         [tiles](const swap_candidate& a, const swap_candidate& b) {
+                             if (a.weight != b.weight) {
+                                 return a.weight > b.weight;
+                             }
+                             return tiles[a.tile].shape.colour_count < tiles[b.tile].shape.colour_count;
+                         });
         const int32_t size = plan->colour_count[q];
         int32_t entry_of[PLAN_MOST_COLOURS];  // by the palette's ascending colour position
         int32_t colour_at[PLAN_MOST_COLOURS]; // entry -> ascending position

@@ -6,11 +6,13 @@
 // stay as they are.
 //
 // Order after it: palette 0 keeps ascending colours. Each later palette
-// takes, heaviest first (then in the order of the tiles sorted by shape,
-// palette and colours), the whole colour-to-entry mappings that would make
-// one of its tiles match a tile of the same shape in an earlier palette,
-// where they agree with those taken already; its other colours fill the
-// entries left, ascending.
+// takes, heaviest first (then the tiles of fewer colours, then in the order
+// of the tiles sorted by shape, palette and colours), the whole
+// colour-to-entry mappings that would make one of its tiles of two colours
+// or more match a tile of the same shape in an earlier palette, where they
+// agree with those taken already; its other colours fill the entries left,
+// ascending. (A tile of one colour matches a plain tile of another palette
+// at whatever entry its colour takes.)
 #pragma once
 
 #include "palettes/palette_plan.h"
@@ -40,7 +42,7 @@ bool shape_of_tile(const uint16_t* pixels, uint16_t colour_zero, tile_shape* sha
 struct swap_tile {
     tile_shape shape;
     int16_t palette; // its palette in the plan
-    int32_t weight;  // tile positions it stands for
+    int32_t weight;  // its priority: 1, or the tile positions it stands for
 };
 
 struct swap_candidate {

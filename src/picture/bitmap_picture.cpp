@@ -53,6 +53,9 @@ picture_status settle_alpha(picture_reader* reader)
 picture_status open_bitmap(picture_reader* reader)
 {
     picture_status status = read_bitmap_header(reader);
+    if (status == picture_ok && reader->facts.indexed) {
+        build_index_table(&reader->indexed, reader->bitmap.bits, reader->facts.palette, reader->facts.palette_size);
+    }
     if (status == picture_ok && reader->bitmap.alpha) {
         status = settle_alpha(reader);
     }

@@ -22,33 +22,6 @@ uint32_t channel_of(uint32_t pixel, const bitmap_channel& channel)
     return channel_nibble((pixel & channel.mask) >> channel.shift, channel.bits);
 }
 
-void unpack_indices(const unsigned char* row, uint32_t width, int32_t bits, uint8_t* indices)
-{
-    switch (bits) {
-    case 8:
-        for (uint32_t x = 0; x < width; ++x) {
-            indices[x] = row[x];
-        }
-        break;
-    case 4:
-        for (uint32_t x = 0; x < width; x += 2) {
-            indices[x] = static_cast<uint8_t>(row[x / 2] >> 4);
-            indices[x + 1] = static_cast<uint8_t>(row[x / 2] & 0x0F);
-        }
-        break;
-    case 2:
-        for (uint32_t x = 0; x < width; ++x) {
-            indices[x] = static_cast<uint8_t>((row[x / 4] >> (6 - 2 * (x % 4))) & 3);
-        }
-        break;
-    default:
-        for (uint32_t x = 0; x < width; ++x) {
-            indices[x] = static_cast<uint8_t>((row[x / 8] >> (7 - x % 8)) & 1);
-        }
-        break;
-    }
-}
-
 } // namespace
 
 picture_status color_indexed_row(picture_reader* reader, const uint8_t* indices, uint32_t y, uint16_t* colors)
@@ -68,9 +41,14 @@ picture_status color_indexed_row(picture_reader* reader, const uint8_t* indices,
     while (indices[x] < entries) {
         ++x;
     }
+    return refuse_index(reader, x, y, indices[x]);
+}
+
+picture_status refuse_index(picture_reader* reader, uint32_t x, uint32_t y, unsigned index)
+{
     return refuse_picture(reader, picture_damaged, "the pixel at x %u, y %u has index %u; the palette has %d entries",
-                          static_cast<unsigned>(x), static_cast<unsigned>(y), static_cast<unsigned>(indices[x]),
-                          static_cast<int>(entries));
+                          static_cast<unsigned>(x), static_cast<unsigned>(y), index,
+                          static_cast<int>(reader->facts.palette_size));
 }
 
 picture_status decode_bitmap_row(picture_reader* reader, const unsigned char* row, uint32_t y, uint16_t* colors,
@@ -79,8 +57,8 @@ picture_status decode_bitmap_row(picture_reader* reader, const unsigned char* ro
     const bitmap_state& bitmap = reader->bitmap;
     const uint32_t width = reader->facts.width;
     if (bitmap.bits <= 8) {
-        unpack_indices(row, width, bitmap.bits, indices);
-        return color_indexed_row(reader, indices, y, colors);
+        const int64_t beyond = decode_index_row(reader->indexed, row, width, colors, indices);
+        return beyond < 0 ? picture_ok : refuse_index(reader, static_cast<uint32_t>(beyond), y, indices[beyond]);
     }
     if (bitmap.bits == 24) {
         for (uint32_t x = 0; x < width; ++x) {

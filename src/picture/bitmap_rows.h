@@ -1,5 +1,6 @@
 // Plain (uncompressed) BMP rows turned into pixels: palette indices of 1, 2,
-// 4 or 8 bits (the leftmost pixel in the highest bits of its byte), and
+// 4 or 8 bits (the leftmost pixel in the highest bits of its byte, through
+// the reader's index_table), and
 // 16-, 24- and 32-bit pixels (little-endian; 24-bit as blue, green, red).
 //
 // A 16- or 32-bit pixel's channels are cut out by their masks. Each is
@@ -25,6 +26,9 @@ picture_status decode_bitmap_row(picture_reader* reader, const unsigned char* ro
 // Gives the palette colour of each index of picture row `y`, or
 // picture_damaged with the first index that has no palette entry.
 picture_status color_indexed_row(picture_reader* reader, const uint8_t* indices, uint32_t y, uint16_t* colors);
+
+// picture_damaged: the pixel at (x, y) has an index with no palette entry.
+picture_status refuse_index(picture_reader* reader, uint32_t x, uint32_t y, unsigned index);
 
 // True when some pixel of a stored 16- or 32-bit row has alpha bits that are
 // not all 0.

@@ -38,7 +38,8 @@ struct picture_facts {
     char kind[PICTURE_KIND_BYTES]; // e.g. "8-bit BMP", "RGBA PNG", "indexed PNG (4-bit)"
     bool indexed;                  // the pixels are palette indices (BMP of 1-8 bits, PNG colour type 3)
     int32_t palette_size;          // entries in the file's palette (indexed only)
-    uint16_t palette[PICTURE_MOST_PALETTE]; // each entry as a pixel value (transparent where its alpha is 0)
+    uint16_t palette[PICTURE_MOST_PALETTE]; // each entry as a pixel value (transparent where its alpha is 0);
+                                            // 0 past palette_size
 };
 
 struct picture_band {

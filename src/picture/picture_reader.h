@@ -8,9 +8,10 @@
 // an RLE bitmap keeps where each row starts (12 bytes a row), and an
 // interlaced PNG is held whole in its decoded form, at most
 // PICTURE_INTERLACED_MOST_BYTES (refused beyond it). The record is plain
-// data of about 6.5 MiB: allocate it once (calloc, or static storage) and
-// open picture after picture with it; pages a picture does not need are
-// never touched. libspng allocates its own small state per PNG.
+// data of about 6.5 MiB that needs no more than malloc's alignment:
+// allocate it once (calloc, or static storage) and open picture after
+// picture with it; pages a picture does not need are never touched.
+// libspng allocates its own small state per PNG.
 //
 // Use: open_picture, then read_picture_band height / 8 times, then
 // close_picture (also after a refusal; closing twice is harmless). Every
@@ -22,6 +23,7 @@
 // no further band.
 #pragma once
 
+#include "picture/index_table.h"
 #include "picture/picture.h"
 #include "platform/read_window.h"
 
@@ -78,6 +80,7 @@ struct png_state {
     bool has_key;         // tRNS names a transparent grey or RGB sample
     uint16_t key_grey, key_red, key_green, key_blue;
     int32_t sample_row_bytes; // one decoded row in the file's own sample format
+    bool decoding;        // the header, palette and tRNS are read: the rows come next
     uint32_t rows_done;
 };
 
@@ -90,14 +93,15 @@ struct picture_reader {
     uint32_t next_row;          // top row of the next band
     bitmap_state bitmap;
     png_state png;
-    alignas(64) uint16_t band_colors[PICTURE_BAND_PIXELS];
-    alignas(64) uint8_t band_indices[PICTURE_BAND_PIXELS];
-    alignas(64) uint8_t sample_row[PICTURE_WIDEST_SAMPLE_ROW];
+    index_table indexed;        // indexed pictures (and greyscale PNG below 8 bits): a byte's pixels
+    uint16_t band_colors[PICTURE_BAND_PIXELS];
+    uint8_t band_indices[PICTURE_BAND_PIXELS];
+    uint8_t sample_row[PICTURE_WIDEST_SAMPLE_ROW];
     union {
         rle_row_start rle_rows[PICTURE_LARGEST_SIDE];
         uint8_t interlaced_rows[PICTURE_INTERLACED_MOST_BYTES];
     } held;
-    alignas(64) unsigned char window_buffer[PICTURE_WINDOW_BYTES];
+    unsigned char window_buffer[PICTURE_WINDOW_BYTES];
 };
 
 // Opens the picture at `path`, checks its header (and for an RLE bitmap its

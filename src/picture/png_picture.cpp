@@ -1,7 +1,8 @@
 // libspng reads the file through a callback over the reader's window and
 // decodes rows as stored (SPNG_FMT_RAW); png_samples makes pixels of them.
 // An interlaced picture comes out in its final row order only after its last
-// pass, so it is decoded whole into reader->held at open.
+// pass, so it is decoded whole into reader->held at open, and the rest of
+// its file read then too.
 #include "picture/png_picture.h"
 
 #include "picture/picture_detail.h"
@@ -75,6 +76,14 @@ picture_status refuse_error(picture_reader* reader, int error)
     switch (error) {
     case SPNG_IO_EOF:
     case SPNG_EOF:
+        if (!png.decoding) {
+            return refuse_picture(reader, picture_truncated, "the file ends at byte %lld, before the picture's first row",
+                                  length);
+        }
+        if (png.interlaced && png.rows_done == 0) {
+            return refuse_picture(reader, picture_truncated, "the file ends at byte %lld, inside its interlaced image data",
+                                  length);
+        }
         if (png.rows_done < reader->facts.height) {
             return refuse_picture(reader, picture_truncated,
                                   "the file ends at byte %lld, with %u of the picture's %u rows decoded", length,
@@ -82,7 +91,7 @@ picture_status refuse_error(picture_reader* reader, int error)
         }
         return refuse_picture(reader, picture_truncated, "the file ends at byte %lld, before its IEND chunk", length);
     case SPNG_ECHUNK_CRC:
-        return refuse_picture(reader, picture_damaged, "a chunk's CRC does not match its bytes (before byte %lld)",
+        return refuse_picture(reader, picture_damaged, "a chunk's CRC does not match its bytes (found by byte %lld)",
                               static_cast<long long>(png.position));
     case SPNG_EZLIB:
     case SPNG_EZLIB_INIT:
@@ -91,7 +100,7 @@ picture_status refuse_error(picture_reader* reader, int error)
     case SPNG_ENOPLTE:
         return refuse_picture(reader, picture_damaged, "an indexed PNG without a palette (PLTE chunk)");
     case SPNG_EIDAT_TOO_SHORT:
-        return refuse_picture(reader, picture_damaged, "the image data ends after %u of the picture's %u rows",
+        return refuse_picture(reader, picture_damaged, "the image data ends early: decoding stopped at row %u of %u",
                               static_cast<unsigned>(png.rows_done), static_cast<unsigned>(reader->facts.height));
     default:
         return refuse_picture(reader, picture_damaged, "libspng finds it damaged: %s", spng_strerror(error));
@@ -245,12 +254,15 @@ picture_status open_png_picture(picture_reader* reader)
     if (status != picture_ok) {
         return status;
     }
+    prepare_png_samples(reader);
+    png->decoding = true;
     error = spng_decode_image(png->context, nullptr, 0, SPNG_FMT_RAW, SPNG_DECODE_PROGRESSIVE);
     if (error != 0) {
         return refuse_error(reader, error);
     }
     if (png->interlaced) {
-        return decode_interlaced(reader);
+        status = decode_interlaced(reader);
+        return status == picture_ok ? read_to_end(reader) : status;
     }
     return picture_ok;
 }
@@ -281,7 +293,7 @@ picture_status read_png_picture_band(picture_reader* reader)
             return status;
         }
     }
-    if (top + PICTURE_BAND_ROWS >= reader->facts.height) {
+    if (!png->interlaced && top + PICTURE_BAND_ROWS >= reader->facts.height) {
         return read_to_end(reader);
     }
     return picture_ok;

@@ -21,23 +21,6 @@ uint32_t sample_at(const unsigned char* samples, size_t index, int32_t depth)
     return samples[index];
 }
 
-// Unpacks 1-, 2-, 4- or 8-bit samples, the leftmost in the high bits.
-void unpack_samples(const unsigned char* samples, uint32_t count, int32_t depth, uint8_t* out)
-{
-    if (depth == 8) {
-        for (uint32_t i = 0; i < count; ++i) {
-            out[i] = samples[i];
-        }
-        return;
-    }
-    const uint32_t per_byte = 8 / static_cast<uint32_t>(depth);
-    const uint32_t mask = (1u << depth) - 1;
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t shift = 8 - static_cast<uint32_t>(depth) * (i % per_byte + 1);
-        out[i] = static_cast<uint8_t>((samples[i / per_byte] >> shift) & mask);
-    }
-}
-
 uint16_t grey_color(uint32_t grey, int32_t depth)
 {
     const uint32_t n = channel_nibble(grey, depth);
@@ -45,6 +28,22 @@ uint16_t grey_color(uint32_t grey, int32_t depth)
 }
 
 } // namespace
+
+void prepare_png_samples(picture_reader* reader)
+{
+    const png_state& png = reader->png;
+    if (png.color_type == INDEXED) {
+        build_index_table(&reader->indexed, png.bit_depth, reader->facts.palette, reader->facts.palette_size);
+    } else if (png.color_type == GREY && png.bit_depth < 8) {
+        uint16_t levels[INDEX_TABLE_BYTE_VALUES];
+        const int32_t count = 1 << png.bit_depth;
+        for (int32_t level = 0; level < count; ++level) {
+            const bool keyed = png.has_key && level == png.key_grey;
+            levels[level] = keyed ? PICTURE_TRANSPARENT : grey_color(static_cast<uint32_t>(level), png.bit_depth);
+        }
+        build_index_table(&reader->indexed, png.bit_depth, levels, count);
+    }
+}
 
 int32_t png_channels(uint8_t color_type)
 {
@@ -67,17 +66,15 @@ picture_status convert_png_row(picture_reader* reader, const unsigned char* samp
     const uint32_t width = reader->facts.width;
     const int32_t depth = png.bit_depth;
     switch (png.color_type) {
-    case INDEXED:
-        unpack_samples(samples, width, depth, indices);
-        return color_indexed_row(reader, indices, y, colors);
+    case INDEXED: {
+        const int64_t beyond = decode_index_row(reader->indexed, samples, width, colors, indices);
+        return beyond < 0 ? picture_ok : refuse_index(reader, static_cast<uint32_t>(beyond), y, indices[beyond]);
+    }
     case GREY:
         if (depth < 8) {
-            // The band's index buffer is free for a greyscale picture.
-            unpack_samples(samples, width, depth, indices);
-            for (uint32_t x = 0; x < width; ++x) {
-                const bool keyed = png.has_key && indices[x] == png.key_grey;
-                colors[x] = keyed ? PICTURE_TRANSPARENT : grey_color(indices[x], depth);
-            }
+            // Through a table of the grey levels (see prepare_png_samples);
+            // the band's index buffer is free for a greyscale picture.
+            decode_index_row(reader->indexed, samples, width, colors, indices);
             return picture_ok;
         }
         for (uint32_t x = 0; x < width; ++x) {

@@ -22,6 +22,10 @@
 // Samples a pixel has in a colour type (1 to 4).
 int32_t png_channels(uint8_t color_type);
 
+// Once the palette or the tRNS key is read: the byte tables of an indexed
+// picture and of greyscale below 8 bits.
+void prepare_png_samples(picture_reader* reader);
+
 // Converts decoded row `y` into `colors` and, for an indexed picture,
 // `indices`; picture_damaged when an index has no palette entry.
 picture_status convert_png_row(picture_reader* reader, const unsigned char* samples, uint32_t y, uint16_t* colors,

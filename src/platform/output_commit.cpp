@@ -161,6 +161,15 @@ void roll_back(write_stream* const* streams, int count, int renamed)
 
 int output_commit(write_stream* const* streams, int count, held_signals* held)
 {
+    for (int i = 0; i < count; ++i) {
+        if (!output_close(streams[i])) {
+            for (int k = 0; k < count; ++k) {
+                output_discard(streams[k]);
+            }
+            hold_cleanup_signals(held);
+            return i;
+        }
+    }
     commit_locks locks;
     take_locks(streams, count, &locks);
     hold_cleanup_signals(held);

@@ -307,7 +307,7 @@ int prepare_open_file(write_stream* stream, const char* path)
     struct stat opened;
     if (fstat(descriptor, &opened) != 0 || S_ISREG(opened.st_mode) || S_ISDIR(opened.st_mode)) {
         close_file(descriptor);
-        return OUTPUT_IS_STANDARD_STREAM;
+        return is_standard_stream_file(opened) ? OUTPUT_IS_STANDARD_STREAM : OUTPUT_NAMES_DESCRIPTOR;
     }
     fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     stream->descriptor = descriptor;
@@ -456,11 +456,18 @@ bool output_finish(write_stream* stream)
         return stream->error == 0;
     }
     stream_flush(stream);
-    // A file system that writes late (NFS) reports a lost write at the close.
-    if (close_file(stream->descriptor) != 0) {
-        note_failure(stream, errno);
+    return stream->error == 0;
+}
+
+bool output_close(write_stream* stream)
+{
+    if (stream->descriptor >= 0) {
+        // A file system that writes late (NFS) reports a lost write here.
+        if (close_file(stream->descriptor) != 0) {
+            note_failure(stream, errno);
+        }
+        stream->descriptor = -1;
     }
-    stream->descriptor = -1;
     return stream->error == 0;
 }
 
@@ -495,7 +502,9 @@ const char* output_error_text(int error)
     case OUTPUT_PATH_TOO_LONG:
         return "the path is too long once its links are followed";
     case OUTPUT_IS_STANDARD_STREAM:
-        return "is this run's own standard input, output or error, which the console text goes to; name another file";
+        return "is this run's own standard output or error, which the console text goes to; name another file";
+    case OUTPUT_NAMES_DESCRIPTOR:
+        return "names an open file by its descriptor, which cannot be replaced; name the file itself";
     case OUTPUT_OWNED_BY_OTHER:
         return "belongs to another user, in a directory where only a file's owner may replace it";
     default:

@@ -41,7 +41,7 @@ enum earlier_file_kept {
 };
 
 struct write_stream {
-    int descriptor; // the file being written; -1 once finished or closed
+    int descriptor; // the file being written; -1 once closed
     unsigned char* buffer;
     int32_t capacity;
     int32_t pending; // bytes in the buffer not yet written
@@ -62,7 +62,8 @@ struct write_stream {
 constexpr int OUTPUT_IS_FIFO = -1;
 constexpr int OUTPUT_IS_SOCKET = -2;
 constexpr int OUTPUT_PATH_TOO_LONG = -3;
-constexpr int OUTPUT_IS_STANDARD_STREAM = -4; // the run's own standard input, output or error
+constexpr int OUTPUT_IS_STANDARD_STREAM = -4; // the run's own standard output or error
+constexpr int OUTPUT_NAMES_DESCRIPTOR = -6;   // a regular file by descriptor (/dev/fd/N): no name to replace
 constexpr int OUTPUT_OWNED_BY_OTHER = -5;     // another user's file in a sticky directory: cannot be replaced
 
 // Prepares the output `path`, writing through `buffer` (`capacity` bytes,
@@ -105,11 +106,17 @@ inline unsigned char* stream_append_space(write_stream* stream, int32_t count)
     return space;
 }
 
-// Writes what is buffered and closes the file; false when any byte could not
-// be written (the close's report included). The final name is not touched.
+// Writes what is buffered; false when any byte could not be written. The
+// file stays open (output_commit closes it) and the final name is not touched.
 bool output_finish(write_stream* stream);
 
-// Puts every finished output of a run in place, or none. Takes the lock of
+// Closes a finished output's file; false when the close reports a lost write
+// (or an earlier failure). output_commit calls it for every output first.
+bool output_close(write_stream* stream);
+
+// Puts every finished output of a run in place, or none. Closes each first:
+// when one reports a failure, every output is given up and no earlier file
+// is touched (nothing is locked or held then). Then takes the lock of
 // every directory involved (waiting for other runs' commits), then holds the
 // clean-up signals off in `held` and leaves them held: the caller releases
 // them (release_cleanup_signals) once it has said how the run ended, so that

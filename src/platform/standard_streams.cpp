@@ -43,7 +43,7 @@ bool is_standard_stream_file(const struct stat& file)
     if (!S_ISREG(file.st_mode)) {
         return false;
     }
-    for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+    for (int descriptor = 1; descriptor <= 2; ++descriptor) {
         struct stat stream;
         if (fstat(descriptor, &stream) == 0 && stream.st_dev == file.st_dev && stream.st_ino == file.st_ino) {
             return true;

@@ -10,7 +10,7 @@ void guard_standard_streams();
 #if !defined(_WIN32)
 #include <sys/stat.h>
 
-// True when `file` (from fstat or stat) is the regular file open as
-// standard input, output or error.
+// True when `file` (from fstat or stat) is the regular file open as standard
+// output or error: the console text goes there.
 bool is_standard_stream_file(const struct stat& file);
 #endif

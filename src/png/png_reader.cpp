@@ -7,6 +7,7 @@
 
 #include <spng.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -26,36 +27,127 @@ constexpr int64_t IHDR_DEPTH_OFFSET = 24;
 
 alignas(64) unsigned char band_buffer[TILE_SIDE * WIDEST_ROW_BYTES];
 alignas(64) unsigned char decoded_row[WIDEST_DECODED_ROW];
-// An interlaced image, whole, in libspng's decoded form (at most one byte a
-// pixel). Untouched pages of static storage take no memory: a smaller image
-// costs only what it fills.
-alignas(64) unsigned char interlaced_image[PNG_INTERLACED_MOST_PIXELS];
+constexpr int64_t CHUNK_FRAME_BYTES = 12; // length, type and CRC
+constexpr uint32_t LONGEST_CHUNK = 0x7FFFFFFF;
+
+struct chunk_header {
+    uint32_t length;
+    char type[4];
+};
+
+// The header of the chunk at `at`; false when the file has no whole header
+// there (or it could not be read: then reader->read_failed).
+bool read_chunk_header(png_reader* reader, int64_t at, chunk_header* header)
+{
+    unsigned char bytes[8];
+    if (window_length(reader->file) - at < 8) {
+        return false;
+    }
+    if (!window_read_at(reader->file, at, bytes, 8)) {
+        reader->read_failed = true;
+        return false;
+    }
+    header->length = static_cast<uint32_t>(bytes[0]) << 24 | static_cast<uint32_t>(bytes[1]) << 16 |
+                     static_cast<uint32_t>(bytes[2]) << 8 | bytes[3];
+    std::memcpy(header->type, bytes + 4, 4);
+    return true;
+}
+
+bool is_ancillary(const chunk_header& header)
+{
+    return (header.type[0] & 0x20) != 0;
+}
+
+bool is_type(const chunk_header& header, const char* type)
+{
+    return std::memcmp(header.type, type, 4) == 0;
+}
+
+// Whether the run of ancillary chunks starting at `at` goes to libspng: only
+// when it lies between two IDATs, which libspng refuses ("ends early").
+void decide_ancillary_run(png_reader* reader, int64_t at)
+{
+    const int64_t file_length = window_length(reader->file);
+    chunk_header header{};
+    while (read_chunk_header(reader, at, &header) && is_ancillary(header) && header.length <= LONGEST_CHUNK &&
+           at + CHUNK_FRAME_BYTES + header.length <= file_length) {
+        at += CHUNK_FRAME_BYTES + header.length;
+    }
+    reader->ancillary_decided_until = at;
+    reader->keep_ancillary = reader->after_idat && read_chunk_header(reader, at, &header) && is_type(header, "IDAT");
+}
+
+// At the chunk boundary libspng has reached: leaves out the ancillary chunks
+// it needs not see and notes the next boundary. False when the stream must
+// stop here: a second PLTE, or a read that failed.
+bool enter_chunk(png_reader* reader)
+{
+    const int64_t file_length = window_length(reader->file);
+    for (;;) {
+        chunk_header header{};
+        if (!read_chunk_header(reader, reader->position, &header)) {
+            reader->next_chunk = -1; // libspng finds the file cut short
+            return !reader->read_failed;
+        }
+        const bool whole = header.length <= LONGEST_CHUNK &&
+                           reader->position + CHUNK_FRAME_BYTES + header.length <= file_length;
+        const int64_t end = reader->position + CHUNK_FRAME_BYTES + header.length;
+        // The first chunk is IHDR, or libspng refuses it; never left out.
+        if (reader->position > PNG_SIGNATURE_BYTES && is_ancillary(header) && whole) {
+            if (reader->position >= reader->ancillary_decided_until) {
+                decide_ancillary_run(reader, reader->position);
+                if (reader->read_failed) {
+                    return false;
+                }
+            }
+            if (!reader->keep_ancillary) {
+                reader->position = end;
+                continue;
+            }
+        } else if (!is_ancillary(header)) {
+            if (is_type(header, "PLTE") && ++reader->palettes > 1) {
+                reader->duplicate_palette = true;
+                return false;
+            }
+            reader->after_idat = is_type(header, "IDAT");
+        }
+        reader->next_chunk = header.length <= LONGEST_CHUNK ? end : -1;
+        return true;
+    }
+}
 
 int read_png_bytes(spng_ctx*, void* user, void* destination, size_t length)
 {
     png_reader* reader = static_cast<png_reader*>(user);
     unsigned char* out = static_cast<unsigned char*>(destination);
     const int64_t file_length = window_length(reader->file);
-    if (reader->position >= file_length) {
-        reader->ended_at_eof = true;
-        reader->short_of_bytes = true;
-        return SPNG_IO_EOF;
-    }
-    if (static_cast<int64_t>(length) > file_length - reader->position) {
-        reader->short_of_bytes = true;
-        return SPNG_IO_EOF;
-    }
+    bool served = false;
     while (length > 0) {
-        int32_t piece = static_cast<int32_t>(length < static_cast<size_t>(reader->file->capacity)
-                                                 ? length
-                                                 : static_cast<size_t>(reader->file->capacity));
-        if (!window_read_at(reader->file, reader->position, out, piece)) {
+        if (reader->position == reader->next_chunk && !enter_chunk(reader)) {
+            return SPNG_IO_ERROR;
+        }
+        if (reader->position >= file_length) {
+            reader->ended_at_eof = !served;
+            reader->short_of_bytes = true;
+            return SPNG_IO_EOF;
+        }
+        size_t piece = length < static_cast<size_t>(reader->file->capacity) ? length
+                                                                            : static_cast<size_t>(reader->file->capacity);
+        if (reader->next_chunk > reader->position && static_cast<int64_t>(piece) > reader->next_chunk - reader->position) {
+            piece = static_cast<size_t>(reader->next_chunk - reader->position);
+        }
+        if (static_cast<int64_t>(piece) > file_length - reader->position) {
+            reader->short_of_bytes = true;
+            return SPNG_IO_EOF;
+        }
+        if (!window_read_at(reader->file, reader->position, out, static_cast<int32_t>(piece))) {
             reader->read_failed = true;
             return SPNG_IO_ERROR;
         }
-        reader->position += piece;
+        reader->position += static_cast<int64_t>(piece);
         out += piece;
-        length -= static_cast<size_t>(piece);
+        length -= piece;
+        served = true;
     }
     return 0;
 }
@@ -70,6 +162,9 @@ png_status status_of_error(const png_reader* reader, int error)
 {
     if (reader->read_failed) {
         return png_unreadable;
+    }
+    if (reader->duplicate_palette) {
+        return png_chunk_order;
     }
     switch (error) {
     case SPNG_IO_EOF:
@@ -220,6 +315,7 @@ bool take_row(png_reader* reader, const unsigned char* decoded, uint32_t y, unsi
 bool decode_interlaced(png_reader* reader)
 {
     const int32_t row_bytes = decoded_row_bytes(reader);
+    unsigned char* interlaced_image = reader->interlaced_image;
     std::memset(interlaced_image, 0, static_cast<size_t>(row_bytes) * reader->height);
     for (;;) {
         spng_row_info info{};
@@ -287,11 +383,16 @@ bool header_is_of_other_kind(png_reader* reader)
 
 } // namespace
 
-bool has_png_signature(read_window* input)
+png_signature_check check_png_signature(read_window* input)
 {
     unsigned char start[PNG_SIGNATURE_BYTES];
-    return window_length(input) >= PNG_SIGNATURE_BYTES && window_read_at(input, 0, start, PNG_SIGNATURE_BYTES) &&
-           std::memcmp(start, PNG_SIGNATURE, PNG_SIGNATURE_BYTES) == 0;
+    if (window_length(input) < PNG_SIGNATURE_BYTES) {
+        return signature_other;
+    }
+    if (!window_read_at(input, 0, start, PNG_SIGNATURE_BYTES)) {
+        return signature_unreadable;
+    }
+    return std::memcmp(start, PNG_SIGNATURE, PNG_SIGNATURE_BYTES) == 0 ? signature_png : signature_other;
 }
 
 png_status open_png(png_reader* reader, read_window* input, image_palette* colors)
@@ -299,6 +400,7 @@ png_status open_png(png_reader* reader, read_window* input, image_palette* color
     std::memset(reader, 0, sizeof *reader);
     reader->file = input;
     reader->status = png_ok;
+    reader->next_chunk = PNG_SIGNATURE_BYTES;
     reader->context = spng_ctx_new(0);
     if (reader->context == nullptr) {
         return refuse(reader, png_damaged, SPNG_EMEM);
@@ -357,6 +459,13 @@ png_status open_png(png_reader* reader, read_window* input, image_palette* color
     if (error != 0) {
         return refuse(reader, status_of_error(reader, error), error);
     }
+    if (reader->interlaced) {
+        reader->interlaced_image =
+            static_cast<unsigned char*>(std::malloc(static_cast<size_t>(decoded_row_bytes(reader)) * reader->height));
+        if (reader->interlaced_image == nullptr) {
+            return refuse(reader, png_no_memory);
+        }
+    }
     return png_ok;
 }
 
@@ -373,6 +482,7 @@ bool next_png_band(void* opaque, pixel_band* band)
     const int32_t decoded_bytes = decoded_row_bytes(reader);
     const uint32_t top = reader->next_top_row;
     // An interlaced 4-bit image is already in the band's form where it lies.
+    unsigned char* interlaced_image = reader->interlaced_image;
     unsigned char* rows = reader->interlaced && reader->bit_depth == 4
                               ? interlaced_image + static_cast<size_t>(row_bytes) * top
                               : band_buffer;
@@ -407,6 +517,8 @@ bool next_png_band(void* opaque, pixel_band* band)
 
 void close_png(png_reader* reader)
 {
+    std::free(reader->interlaced_image);
+    reader->interlaced_image = nullptr;
     if (reader->context != nullptr) {
         spng_ctx_free(reader->context);
         reader->context = nullptr;

@@ -38,6 +38,7 @@ enum png_status {
     png_zlib_error,          // the compressed image data is not a valid zlib stream
     png_data_ends_early,     // the image data (its IDAT run) ends before the image does
     png_chunk_order,         // IHDR not first, or a critical chunk after the image data
+    png_no_memory,           // no memory for an interlaced image held whole
     png_damaged,             // any other fault libspng finds
 };
 
@@ -45,6 +46,13 @@ struct png_reader {
     read_window* file;
     spng_ctx* context;
     int64_t position;   // the next file byte libspng reads
+    int64_t next_chunk; // the file offset of the next chunk's header, or -1 past the last
+    int64_t ancillary_decided_until; // the run of ancillary chunks before it is decided:
+    bool keep_ancillary;             //   passed to libspng (between two IDATs) or left out
+    bool after_idat;    // the last critical chunk passed was an IDAT
+    int32_t palettes;   // PLTE chunks passed
+    bool duplicate_palette; // a second PLTE was found
+    unsigned char* interlaced_image; // an interlaced image whole, while it is being converted
     bool read_failed;   // a read inside the file came up short
     bool ended_at_eof;  // libspng asked for bytes at the very end of the file
     bool short_of_bytes; // libspng asked for bytes the file does not have
@@ -64,8 +72,10 @@ struct png_reader {
     uint32_t fault_index;
 };
 
-// True when the file starts with the 8-byte PNG signature.
-bool has_png_signature(read_window* input);
+// Whether the file starts with the 8-byte PNG signature; signature_unreadable
+// when its first bytes could not be read.
+enum png_signature_check { signature_png, signature_other, signature_unreadable };
+png_signature_check check_png_signature(read_window* input);
 
 // Reads the header and the palette (its first 16 entries into `colors`, the
 // rest black) and makes the reader ready to hand out bands from the top.

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -211,5 +214,107 @@ TEST(png_input, an_interlaced_picture_at_the_bound_is_converted)
     EXPECT_TRUE(expected_color_tiles(image) == from_png.outputs[0]);
     EXPECT_EQ(32u, from_png.outputs[1].size());
 }
+
+// ---- ancillary chunks of any number and size
+
+// A zlib stream of 64 MiB of zero bytes: 64 KiB that inflate 1,000-fold.
+const bytes& deflated_zeros()
+{
+    static const bytes packed = [] {
+        const size_t length = size_t{64} << 20;
+        bytes zeros(length, 0);
+        uLongf room = compressBound(static_cast<uLong>(length));
+        bytes stream(room);
+        EXPECT_EQ(Z_OK, compress2(stream.data(), &room, zeros.data(), static_cast<uLong>(length), 9));
+        stream.resize(room);
+        return stream;
+    }();
+    return packed;
+}
+
+bytes with_chunks_before_image(const picture& image, const palette& colors,
+                               const std::function<void(std::vector<png_chunk>*, size_t at)>& add)
+{
+    std::vector<png_chunk> chunks = png_chunks(image, colors, with(4, 16));
+    size_t at = 0;
+    while (chunks[at].type != "IDAT") {
+        ++at;
+    }
+    add(&chunks, at);
+    return assemble_png(chunks);
+}
+
+struct ancillary_case {
+    const char* name;
+    std::function<void(std::vector<png_chunk>*, size_t at)> add;
+};
+
+class ancillary_chunks : public testing::TestWithParam<ancillary_case> {};
+
+// Ancillary chunks are left unread, however many and however large (they were
+// refused past libspng's limits of 1,000 chunks and 4 MiB a chunk), and a
+// compressed one that inflates to 64 MiB costs nothing: the PNG converts
+// exactly as the BMP of its picture.
+TEST_P(ancillary_chunks, are_ignored_whatever_their_number_and_size)
+{
+    picture image = picture_below(64, 32, 16, 5);
+    palette colors = random_colors(6);
+    bytes png = with_chunks_before_image(image, colors, GetParam().add);
+    expect_same_as_bmp(png, image, png_palette_as_bmp(colors, 16), GetParam().name);
+}
+
+png_chunk text_chunk(const std::string& type, size_t length, uint8_t fill)
+{
+    png_chunk chunk{type, bytes(length, fill)};
+    chunk.data[0] = 'k';
+    chunk.data[1] = 0;
+    return chunk;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    kinds, ancillary_chunks,
+    testing::Values(
+        ancillary_case{"texts_1001",
+                       [](std::vector<png_chunk>* chunks, size_t at) {
+                           chunks->insert(chunks->begin() + static_cast<long>(at), 1001, text_chunk("tEXt", 12, 'v'));
+                       }},
+        ancillary_case{"text_of_4_mib",
+                       [](std::vector<png_chunk>* chunks, size_t at) {
+                           chunks->insert(chunks->begin() + static_cast<long>(at), text_chunk("tEXt", 4u << 20, 'v'));
+                       }},
+        ancillary_case{"exif_of_4_mib",
+                       [](std::vector<png_chunk>* chunks, size_t at) {
+                           png_chunk exif{"eXIf", bytes(4u << 20, 0)};
+                           exif.data[0] = 'M';
+                           exif.data[1] = 'M';
+                           exif.data[3] = 42;
+                           chunks->insert(chunks->begin() + static_cast<long>(at), exif);
+                       }},
+        ancillary_case{"texts_after_the_image_1001",
+                       [](std::vector<png_chunk>* chunks, size_t) {
+                           chunks->insert(chunks->end() - 1, 1001, text_chunk("tEXt", 12, 'w'));
+                       }},
+        ancillary_case{"compressed_text_bomb",
+                       [](std::vector<png_chunk>* chunks, size_t at) {
+                           png_chunk ztxt{"zTXt", {'k', 0, 0}};
+                           const bytes& packed = deflated_zeros();
+                           ztxt.data.insert(ztxt.data.end(), packed.begin(), packed.end());
+                           chunks->insert(chunks->begin() + static_cast<long>(at), ztxt);
+                       }},
+        ancillary_case{"profile_bomb_before_the_palette",
+                       [](std::vector<png_chunk>* chunks, size_t) {
+                           png_chunk iccp{"iCCP", {'p', 0, 0}};
+                           const bytes& packed = deflated_zeros();
+                           iccp.data.insert(iccp.data.end(), packed.begin(), packed.end());
+                           chunks->insert(chunks->begin() + 1, iccp);
+                       }},
+        ancillary_case{"international_text_bomb",
+                       [](std::vector<png_chunk>* chunks, size_t at) {
+                           png_chunk itxt{"iTXt", {'k', 0, 1, 0, 0, 0}};
+                           const bytes& packed = deflated_zeros();
+                           itxt.data.insert(itxt.data.end(), packed.begin(), packed.end());
+                           chunks->insert(chunks->begin() + static_cast<long>(at), itxt);
+                       }}),
+    [](const testing::TestParamInfo<ancillary_case>& param) { return std::string(param.param.name); });
 
 } // namespace

@@ -341,6 +341,25 @@ INSTANTIATE_TEST_SUITE_P(
                          });
                      },
                      PNG_OUT_OF_ORDER, true},
+        // libspng takes the second palette; a PNG has one.
+        refusal_case{"duplicate_plte",
+                     [] {
+                         return edited(SMALL, indexed(), [](std::vector<png_chunk>* chunks) {
+                             png_chunk plte = *find_chunk(chunks, "PLTE");
+                             plte.data[0] ^= 0xFF;
+                             chunks->insert(find_chunk(chunks, "PLTE") + 1, plte);
+                         });
+                     },
+                     PNG_OUT_OF_ORDER},
+        refusal_case{"duplicate_plte_with_a_text_between",
+                     [] {
+                         return edited(SMALL, indexed(), [](std::vector<png_chunk>* chunks) {
+                             png_chunk plte = *find_chunk(chunks, "PLTE");
+                             auto after = chunks->insert(find_chunk(chunks, "PLTE") + 1, png_chunk{"tEXt", {'a', 0, 'b'}});
+                             chunks->insert(after + 1, plte);
+                         });
+                     },
+                     PNG_OUT_OF_ORDER},
         refusal_case{"ihdr_not_first",
                      [] {
                          return edited(SMALL, indexed(), [](std::vector<png_chunk>* chunks) {

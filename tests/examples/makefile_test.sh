@@ -3,11 +3,14 @@
 # pictures in art/, built in parallel, built again (nothing to do), one
 # picture touched (only its files remade), a mode changed, a refused picture,
 # and clean. Outputs are compared with tilvex's own on dot-free copies.
-# Usage: makefile_test.sh TILVEX TILVEX_VIEW EXAMPLES_DIR
+# Then the tilvex-pack rule: art/pack/ packed into build/pack.c and .h, the
+# depfile's inputs (a --tiles file too) making it pack again, a refusal.
+# Usage: makefile_test.sh TILVEX TILVEX_VIEW EXAMPLES_DIR TILVEX_PACK
 set -euo pipefail
 tilvex=$1
 tilvex_view=$2
 examples=$3
+tilvex_pack=$4
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -89,6 +92,44 @@ grep -q "BMP must be in 16 colors !" <<< "$output" || fail "tilvex's refusal not
 grep -q "tilvex refused art/broken.bmp" <<< "$output" || fail "the refused picture is not named: $output"
 if compgen -G "$project/build/broken*" > /dev/null; then fail "a refused picture left $(ls "$project/build")"; fi
 rm "$project/art/broken.bmp"
+
+# tilvex-pack: two screens of art/pack/ and a --tiles file, the rest up to date.
+run_make > /dev/null 2>&1
+mkdir "$project/art/pack"
+cp "$examples/sample.bmp" "$project/art/pack/hall.bmp"
+cp "$project/art/hero.v2.bmp" "$project/art/pack/cave.bmp"
+head -c 64 "$reference/sample/picture.gfx" > "$project/font.gfx"
+pack_make() { run_make TILVEX_PACK="$tilvex_pack" PACK_OPTIONS="--tiles font.gfx --tile-base 16" "$@"; }
+output=$(pack_make) || fail "make with art/pack/ failed: $output"
+[ "$output" = "tilvex-pack art/pack/cave.bmp art/pack/hall.bmp" ] || fail "the pack rule did: $output"
+(cd "$project" && "$tilvex_pack" -o "$scratch/direct" --format c --tiles font.gfx --tile-base 16 \
+  art/pack/cave.bmp art/pack/hall.bmp > /dev/null) || fail "tilvex-pack refused the pack by hand"
+cmp <(sed 1d "$scratch/direct.h" | sed 's/DIRECT/PACK/g; s/direct/pack/g') <(sed 1d "$project/build/pack.h") \
+  || fail "build/pack.h differs from a run by hand"
+cmp <(sed 1,2d "$scratch/direct.c" | sed 's/DIRECT/PACK/g; s/direct/pack/g') <(sed 1,2d "$project/build/pack.c") \
+  || fail "build/pack.c differs from a run by hand"
+[ "$(cat "$project/build/pack.d")" = "$(printf '%s\n' \
+  'build/pack.c build/pack.h: art/pack/cave.bmp art/pack/hall.bmp font.gfx' '' 'art/pack/cave.bmp:' '' \
+  'art/pack/hall.bmp:' '' 'font.gfx:')" ] || fail "build/pack.d is: $(cat "$project/build/pack.d")"
+output=$(pack_make)
+[ "$output" = "make: Nothing to be done for 'all'." ] || fail "a second make packed again: $output"
+# The --tiles file is no prerequisite of the rule itself: the depfile makes it one.
+sleep 1
+touch "$project/font.gfx"
+output=$(pack_make)
+[ "$output" = "tilvex-pack art/pack/cave.bmp art/pack/hall.bmp" ] || fail "after touching font.gfx, make did: $output"
+# A picture removed: the depfile's empty rule keeps make going, and the pack is made again without it.
+rm "$project/art/pack/cave.bmp"
+output=$(pack_make) || fail "make after removing a picture failed: $output"
+[ "$output" = "tilvex-pack art/pack/hall.bmp" ] || fail "after removing cave.bmp, make did: $output"
+# A refused pack: make fails with tilvex-pack's line and the earlier files stay.
+before=$(cat "$project/build/pack.c")
+sleep 1
+touch "$project/art/pack/hall.bmp"
+if output=$(pack_make PACK_OPTIONS="--tile-base 1020" 2>&1); then fail "make succeeded on a refused pack: $output"; fi
+grep -q "^tilvex-pack: 'art/pack/hall.bmp': the tile at x .* would be tile 1024" <<< "$output" \
+  || fail "tilvex-pack's refusal not shown: $output"
+[ "$(cat "$project/build/pack.c")" = "$before" ] || fail "a refused pack changed build/pack.c"
 
 run_make clean > /dev/null
 [ ! -e "$project/build" ] || fail "make clean left build/"

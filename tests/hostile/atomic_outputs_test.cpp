@@ -249,6 +249,72 @@ TEST(png_read_faults, fail_the_run_with_cant_read_and_no_output)
     }
 }
 
+// The very first read fails (EIO, or the file gives nothing): the format
+// cannot be told, and a PNG gets "can't read" as a bitmap does (it was read
+// as a bitmap, and refused as one not in 16 colours).
+TEST(first_read_faults, give_cant_read_whatever_the_format)
+{
+    const struct {
+        const char* fault;
+        const char* limit;
+        const char* value;
+        const char* reason;
+    } faults[] = {{"eio", "TILVEX_FAULT_AFTER_READS", "0", IO_ERROR}, {"short", "TILVEX_FAULT_FROM", "0", SHORTER}};
+    for (const char* input : {"in.png", "in.bmp"}) {
+        for (const auto& fault : faults) {
+            SCOPED_TRACE(std::string(input) + ", " + fault.fault);
+            scratch_dir dir;
+            scratch_dir logs;
+            picture image = random_picture(64, 64, 22);
+            dir.write(input, std::string(input) == "in.png" ? make_png(image) : make_bmp(image));
+            auto earlier = lay_earlier_outputs(dir, "in.");
+            std::vector<std::string> before = dir.listing();
+            started_tool tool = start_tool(dir.path(), {input, "-map"},
+                                           read_faults(dir.file(input), {{"TILVEX_FAULT", fault.fault},
+                                                                         {fault.limit, fault.value}}),
+                                           logs.path(), "run", TILVEX_BINARY);
+            ended_tool run = wait_for_tool(tool, 20);
+            EXPECT_EQ(255, run.status);
+            EXPECT_EQ(banner_text() + cant_read_line(input) + "\n", run.output);
+            EXPECT_EQ("tilvex: '" + std::string(input) + "': " + fault.reason + "\n", run.errors);
+            expect_intact(dir, earlier);
+            EXPECT_EQ(std::vector<std::string>{}, new_names(dir, before));
+        }
+    }
+}
+
+// Under a small address-space limit (ulimit -v) the tool starts and
+// converts: the buffer an interlaced PNG is held in is taken only for such a
+// PNG (it was 16 MiB of every run's address space, and the run died at exec
+// with SIGSEGV and no message). An interlaced PNG too large for the limit is
+// refused with a line of its own.
+TEST(small_address_space, a_run_converts_and_an_interlaced_png_too_large_is_refused)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any small limit allows";
+#endif
+    scratch_dir dir;
+    picture image = random_picture(64, 64, 23);
+    dir.write("t.bmp", make_bmp(image));
+    dir.write("i.png", make_png(image, grey_palette(), png_options{4, 3, true}));
+    for (const char* input : {"t.bmp", "i.png"}) {
+        tool_result run = run_tool(dir.path(), {"-c", std::string("ulimit -v 10000 && exec \"$0\" ") + input + " -map",
+                                                TILVEX_BINARY},
+                                   "/bin/sh");
+        EXPECT_EQ(0, run.status) << input << ": " << run.output << run.errors;
+        EXPECT_EQ(success_output(64, 64, run_mode::map), run.output) << input;
+    }
+    picture large = blank_picture(4096, 4096, 1);
+    dir.write("large.png", make_png(large, grey_palette(), png_options{8, 3, true})); // held in 16 MiB
+    tool_result run = run_tool(dir.path(), {"-c", "ulimit -v 10000 && exec \"$0\" large.png", TILVEX_BINARY}, "/bin/sh");
+    EXPECT_EQ(255, run.status);
+    EXPECT_EQ(banner_text() + "Interlaced PNG needs more memory than the system gives !\n", run.output);
+    EXPECT_NE(std::string::npos, run.errors.find("an interlaced 4096 x 4096 PNG is held whole")) << run.errors;
+    EXPECT_EQ((std::vector<std::string>{"i.gfx", "i.map", "i.pal", "i.png", "large.png", "t.bmp", "t.gfx", "t.map",
+                                        "t.pal"}),
+              dir.listing());
+}
+
 // The input cut short for real while the run is stopped in its passes.
 class truncated_while_paused : public testing::TestWithParam<run_mode> {};
 

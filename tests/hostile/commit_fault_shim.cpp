@@ -2,14 +2,17 @@
 // break the commit of a run: the hard links that keep earlier files, the
 // renames, the removals and the directory lock, and any call that would
 // force a file to the disk. The environment says what:
-//   TILVEX_COMMIT_FAULT=link|rename|link+rename
+//   TILVEX_COMMIT_FAULT=link|rename|link+rename|close
 //                                    the first such call (linkat or link,
 //                                    renameat or rename) whose destination's
 //                                    last part is TILVEX_COMMIT_FAULT_NAME
 //                                    fails with TILVEX_COMMIT_FAULT_ERRNO
 //                                    (EIO, EXDEV, EPERM or ENOSPC; EIO when
 //                                    unset); with a name starting with "."
-//                                    the destination need only start with it
+//                                    the destination need only start with it;
+//                                    for close, the name of the file the
+//                                    descriptor is open at (it is closed all
+//                                    the same, as the system's close does)
 //   TILVEX_COMMIT_FAULT_TIMES=N      fail the first N matching calls (1)
 //   TILVEX_COMMIT_PAUSE_AT=N         before the Nth commit step (1 is the
 //                                    first link, rename or unlink), log
@@ -23,6 +26,7 @@
 //                                      rename FROM TO
 //                                      unlink NAME
 //                                      failed link|rename FROM TO
+//                                      failed close PATH
 //                                      sync PATH    fsync, fdatasync, sync_file_range
 //                                    names as the tool passed them (relative
 //                                    to the output's directory)
@@ -39,7 +43,7 @@
 
 namespace {
 
-enum fault_call { fault_nothing = 0, fault_link = 1, fault_rename = 2 };
+enum fault_call { fault_nothing = 0, fault_link = 1, fault_rename = 2, fault_close = 4 };
 
 struct commit_plan {
     bool ready;
@@ -87,7 +91,8 @@ void read_plan()
     const char* name = std::getenv("TILVEX_COMMIT_FAULT_NAME");
     if (call != nullptr && name != nullptr && *name != '\0') {
         plan.calls = (std::strstr(call, "link") != nullptr ? fault_link : 0) |
-                     (std::strstr(call, "rename") != nullptr ? fault_rename : 0);
+                     (std::strstr(call, "rename") != nullptr ? fault_rename : 0) |
+                     (std::strstr(call, "close") != nullptr ? fault_close : 0);
         plan.name = name;
     }
     plan.error = error_named(std::getenv("TILVEX_COMMIT_FAULT_ERRNO"));
@@ -182,14 +187,20 @@ struct at_pair {
     int flags;
 };
 
+// The file open at `descriptor`, as the system names it, or "".
+void descriptor_path(int descriptor, char* path, size_t room)
+{
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", descriptor);
+    ssize_t length = readlink(link, path, room - 1);
+    path[length < 0 ? 0 : length] = '\0';
+}
+
 int sync_logged(int descriptor)
 {
     read_plan();
-    char link[64];
     char path[4096];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", descriptor);
-    ssize_t length = readlink(link, path, sizeof path - 1);
-    path[length < 0 ? 0 : length] = '\0';
+    descriptor_path(descriptor, path, sizeof path);
     log_line("sync", path, "");
     return 0;
 }
@@ -266,6 +277,26 @@ int flock(int descriptor, int operation) noexcept
     static function real = next_function<function>("flock");
     int result = real(descriptor, operation);
     log_line((operation & LOCK_UN) != 0 ? "unlock" : "lock", "", "");
+    return result;
+}
+
+int close(int descriptor)
+{
+    read_plan();
+    using function = int (*)(int);
+    static function real = next_function<function>("close");
+    if ((plan.calls & fault_close) == 0 || descriptor < 0) {
+        return real(descriptor);
+    }
+    char path[4096];
+    descriptor_path(descriptor, path, sizeof path);
+    const bool failing = fails(fault_close, path);
+    int result = real(descriptor);
+    if (result == 0 && failing) {
+        log_line("failed close", path, "");
+        errno = EIO;
+        return -1;
+    }
     return result;
 }
 

@@ -182,6 +182,40 @@ TEST(rename_faults, view_keeps_the_earlier_picture)
     }
 }
 
+// ---- a close that fails
+
+// A file system that reports a lost write only at the close (NFS): "can't
+// write" for that output, before anything is put in place.
+TEST(close_faults, fail_the_run_before_the_commit)
+{
+    const struct {
+        run_mode mode;
+        const char* failing;
+    } cases[] = {{run_mode::color, "t.pal"}, {run_mode::map, "t.gfx"}, {run_mode::map, "t.map"}, {run_mode::mono, "t.gfx"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(mode_name(c.mode)) + ", " + c.failing);
+        scratch_dir dir;
+        scratch_dir logs;
+        dir.write("t.bmp", make_bmp(random_picture(128, 64, 9)));
+        lay_earlier(dir, ALL_THREE);
+        const disk_snapshot before = snapshot(dir.path());
+        const std::string log = logs.file("calls");
+        started_tool tool = start_tool(dir.path(), mode_args("t.bmp", c.mode),
+                                       commit_faults({{"TILVEX_COMMIT_FAULT", "close"},
+                                                      {"TILVEX_COMMIT_FAULT_NAME", "." + std::string(c.failing) + ".tilvex-"},
+                                                      {"TILVEX_COMMIT_LOG", log}}),
+                                       logs.path(), "run", TILVEX_BINARY);
+        ended_tool run = wait_for_tool(tool, 20);
+        EXPECT_EQ(255, run.status);
+        EXPECT_EQ(pass_output(128, 64, c.mode) + cant_write_line(c.failing) + "\n", run.output);
+        EXPECT_EQ("tilvex: '" + std::string(c.failing) + "': Input/output error\n", run.errors);
+        EXPECT_EQ(std::vector<std::string>{}, changed_paths(before, snapshot(dir.path())));
+        const std::vector<std::string> calls = log_lines(log);
+        EXPECT_EQ(1u, lines_starting(calls, "failed close ").size()) << "the fault never hit";
+        EXPECT_EQ(std::vector<std::string>{}, lines_starting(calls, "rename ")) << "a file was put in place";
+    }
+}
+
 // ---- a hard link that cannot be made
 
 // A file system without hard links (FAT, some network shares): each earlier

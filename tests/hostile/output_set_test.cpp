@@ -147,7 +147,7 @@ TEST(standard_stream_outputs, a_link_to_standard_output_in_a_file_is_refused)
     std::ifstream in(log);
     const std::string console((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(refusal_output(cant_create_line("t.pal")), console);
-    EXPECT_EQ("tilvex: 't.pal': is this run's own standard input, output or error, which the console text goes to; "
+    EXPECT_EQ("tilvex: 't.pal': is this run's own standard output or error, which the console text goes to; "
               "name another file\n",
               run.errors);
     EXPECT_EQ(std::vector<std::string>{}, changed_paths(before, snapshot(dir.path())));
@@ -165,6 +165,36 @@ TEST(standard_stream_outputs, standard_output_redirected_to_an_output_is_refused
     EXPECT_EQ(refusal_output(cant_create_line("t.gfx")), std::string(console.begin(), console.end()));
     EXPECT_EQ(numbered(32, 5), dir.read("t.pal"));
     EXPECT_EQ((std::vector<std::string>{"t.bmp", "t.gfx", "t.pal"}), dir.listing());
+}
+
+// Standard error into an output is refused as standard output is; a link to
+// /dev/stdin, standard input being a file, names a file by its descriptor,
+// which has no name to be replaced.
+TEST(standard_stream_outputs, standard_error_and_a_link_to_standard_input)
+{
+    scratch_dir dir;
+    dir.write("t.bmp", make_bmp(random_picture(16, 16, 2)));
+    dir.write("t.gfx", numbered(100, 6));
+    tool_result run = run_script(dir.path(), "exec \"$0\" t.bmp -map 2> t.map");
+    EXPECT_EQ(255, run.status);
+    EXPECT_EQ(refusal_output(cant_create_line("t.map")), run.output);
+    const bytes errors = dir.read("t.map");
+    EXPECT_EQ("tilvex: 't.map': is this run's own standard output or error, which the console text goes to; "
+              "name another file\n",
+              std::string(errors.begin(), errors.end()));
+    EXPECT_EQ(numbered(100, 6), dir.read("t.gfx"));
+    EXPECT_EQ((std::vector<std::string>{"t.bmp", "t.gfx", "t.map"}), dir.listing());
+
+    dir.write("in.txt", numbered(10, 7));
+    ASSERT_EQ(0, symlink("/dev/stdin", dir.file("t.pal").c_str()));
+    run = run_script(dir.path(), "exec \"$0\" t.bmp < in.txt");
+    EXPECT_EQ(255, run.status);
+    EXPECT_EQ(refusal_output(cant_create_line("t.pal")), run.output);
+    EXPECT_EQ("tilvex: 't.pal': names an open file by its descriptor, which cannot be replaced; name the file "
+              "itself\n",
+              run.errors);
+    EXPECT_EQ(numbered(10, 7), dir.read("in.txt"));
+    EXPECT_EQ(numbered(100, 6), dir.read("t.gfx"));
 }
 
 // A device is still written in place: a link to /dev/stdout while standard

@@ -354,11 +354,12 @@ TEST(pack_palettes, tiles_of_many_colours_take_several_palettes_and_draw_back_ex
 
 TEST(pack_palettes, a_palette_swap_shares_the_stored_tiles)
 {
-    // Four shapes drawn in warm colours, then in cold ones of the same order;
-    // a fifth tile of each kind brings 12 more colours, so that the two kinds
-    // take two palettes, in which the shapes' colours have the same entries.
+    // Four shapes drawn in warm colours, then in cold ones (whose values
+    // sort in another order); a fifth tile of each kind brings 12 more
+    // colours, so that the two kinds take two palettes. The cold palette's
+    // colours are put at the entries of their warm counterparts.
     const std::vector<uint32_t> warm = {DOMINANT, 0xFF100000, 0xFF200000, 0xFF300000};
-    const std::vector<uint32_t> cold = {DOMINANT, 0xFF000010, 0xFF000020, 0xFF000030};
+    const std::vector<uint32_t> cold = {DOMINANT, 0xFF000030, 0xFF000010, 0xFF000020};
     picture shapes = random_picture(40, 8, 4);
     colour_picture image;
     image.width = 80;
@@ -391,6 +392,156 @@ TEST(pack_palettes, a_palette_swap_shares_the_stored_tiles)
     }
     // 10 positions, but at most 4 shapes and the 2 tiles of more colours.
     EXPECT_LE(dir.read("swap.gfx").size(), 6u * 32);
+}
+
+TEST(pack_palettes, pictures_in_another_order_need_the_same_palettes)
+{
+    // Three pictures whose tiles draw from 5 overlapping families of 8
+    // colours: several palettes, whichever picture comes first.
+    std::vector<std::vector<uint32_t>> families;
+    for (uint32_t f = 0; f < 5; ++f) {
+        std::vector<uint32_t> family = {DOMINANT};
+        for (uint32_t c = 0; c < 8; ++c) {
+            const uint32_t value = (f * 5 + c) % 32;
+            family.push_back(0xFF000000u | (value >> 4 & 1) << 23 | (value & 15) << 12 | f << 4);
+        }
+        families.push_back(family);
+    }
+    scratch_dir dir;
+    const char* names[3] = {"a.png", "b.png", "c.png"};
+    std::vector<colour_picture> images;
+    for (int p = 0; p < 3; ++p) {
+        colour_picture image;
+        image.width = 40;
+        image.height = 8;
+        image.argb.assign(40 * 8, 0);
+        for (int t = 0; t < 5; ++t) {
+            const colour_picture tile =
+                random_colour_picture(1, 1, families[static_cast<size_t>((t + p * 2) % 5)], static_cast<uint32_t>(40 + p * 5 + t));
+            for (int y = 0; y < 8; ++y) {
+                for (int x = 0; x < 8; ++x) {
+                    image.set(t * 8 + x, y, tile.at(x, y));
+                }
+            }
+        }
+        dir.write(names[p], make_rgba_png(image));
+        images.push_back(image);
+    }
+    const std::vector<std::vector<std::string>> orders = {
+        {"a.png", "b.png", "c.png"}, {"c.png", "a.png", "b.png"}, {"b.png", "c.png", "a.png"}};
+    std::string palettes_line;
+    for (const std::vector<std::string>& order : orders) {
+        std::vector<std::string> args = {"-o", "pack"};
+        args.insert(args.end(), order.begin(), order.end());
+        const tool_result result = run_pack(dir, args);
+        ASSERT_EQ(result.status, 0) << result.errors;
+        const size_t start = result.output.find(" tiles reused\n") + 14;
+        const std::string line = result.output.substr(start, result.output.find('\n', start) - start);
+        if (palettes_line.empty()) {
+            palettes_line = line;
+            EXPECT_NE(line.rfind("1 palette ", 0), 0u) << line;
+        }
+        EXPECT_EQ(line, palettes_line);
+        // And each picture draws back to its own colours.
+        for (int p = 0; p < 3; ++p) {
+            const std::string map = std::string("pack.") + names[p][0] + ".map";
+            const std::vector<uint16_t> drawn = draw_back(dir.read("pack.gfx"), dir.read("pack.pal"), dir.read(map), 5, 0, 0);
+            for (int i = 0; i < 40 * 8; ++i) {
+                ASSERT_EQ(drawn[static_cast<size_t>(i)], colour12(images[static_cast<size_t>(p)].argb[static_cast<size_t>(i)]))
+                    << map << " pixel " << i;
+            }
+        }
+    }
+}
+
+// The LCD level at every pixel, drawn from ws outputs as the mono console
+// draws them: entry -> 2bpp tile -> index -> palette port word -> shade
+// table entry -> level.
+std::vector<int> draw_back_mono(const bytes& graphics, const bytes& palettes, const bytes& map, int tiles_wide)
+{
+    const std::vector<uint16_t> entries = bytes_words(map);
+    const std::vector<uint16_t> ports = bytes_words(bytes(palettes.begin(), palettes.begin() + 32));
+    std::vector<int> levels;
+    for (int n = 0; n < 8; ++n) {
+        levels.push_back(palettes.at(static_cast<size_t>(32 + n / 2)) >> (n % 2 * 4) & 15);
+    }
+    const int width = tiles_wide * 8;
+    std::vector<int> pixels(entries.size() * 64);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const uint16_t entry = entries[i];
+        EXPECT_EQ(entry & 0x2000, 0) << "no bank bit on the mono console";
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                const int sx = (entry & 0x4000) ? 7 - x : x;
+                const int sy = (entry & 0x8000) ? 7 - y : y;
+                const size_t row = static_cast<size_t>((entry & 511) * 16 + sy * 2);
+                const int index = (graphics.at(row) >> (7 - sx) & 1) | (graphics.at(row + 1) >> (7 - sx) & 1) << 1;
+                const int shade = ports[static_cast<size_t>(entry >> 9 & 15)] >> (4 * index) & 7;
+                const int px = static_cast<int>(i) % tiles_wide * 8 + x, py = static_cast<int>(i) / tiles_wide * 8 + y;
+                pixels[static_cast<size_t>(py) * width + px] = levels[static_cast<size_t>(shade)];
+            }
+        }
+    }
+    return pixels;
+}
+
+int lcd_level_of(uint32_t argb)
+{
+    const uint16_t c = colour12(argb);
+    return 15 - ((c >> 8 & 15) * 299 + (c >> 4 & 15) * 587 + (c & 15) * 114 + 500) / 1000;
+}
+
+TEST(pack_mono, grey_levels_take_several_opaque_palettes_over_one_shade_table)
+{
+    const std::vector<uint32_t> dark = {0xFF000000, 0xFF333333, 0xFF666666, 0xFF999999};
+    const std::vector<uint32_t> light = {0xFF666666, 0xFF999999, 0xFFCCCCCC, 0xFFFFFFFF};
+    colour_picture image;
+    image.width = 32;
+    image.height = 8;
+    image.argb.assign(32 * 8, 0);
+    for (int t = 0; t < 4; ++t) {
+        const colour_picture tile = random_colour_picture(1, 1, t % 2 ? light : dark, static_cast<uint32_t>(70 + t));
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                image.set(t * 8 + x, y, tile.at(x, y));
+            }
+        }
+    }
+    scratch_dir dir;
+    dir.write("grey.png", make_rgba_png(image));
+    const tool_result result = run_pack(dir, {"--mode", "ws", "--palette-base", "2", "grey.png"});
+    ASSERT_EQ(result.status, 0) << result.errors;
+    // Opaque palettes from 2: 2 and 3. The shade table: the 6 levels, the darkest repeated.
+    EXPECT_NE(result.output.find("\n2 palettes (best possible: at least 2): 2 3\ncolour zero none (opaque palettes)\n"),
+              std::string::npos)
+        << result.output;
+    EXPECT_EQ(result.errors,
+              "tilvex-pack: no colour zero: the tiles use the opaque palettes (0-3, 8-11); --transparent makes one\n");
+    const bytes palettes = dir.read("grey.pal");
+    ASSERT_EQ(palettes.size(), 36u);
+    EXPECT_EQ(hex(bytes(palettes.begin() + 32, palettes.end())), hex({0x30, 0x96, 0xFC, 0xFF}));
+    const std::vector<uint16_t> ports = bytes_words(bytes(palettes.begin(), palettes.begin() + 32));
+    for (int p = 0; p < 16; ++p) {
+        EXPECT_EQ(ports[static_cast<size_t>(p)] != 0, p == 2 || p == 3) << "palette " << p;
+    }
+    const std::vector<int> drawn = draw_back_mono(dir.read("grey.gfx"), palettes, dir.read("grey.map"), 4);
+    for (int i = 0; i < 32 * 8; ++i) {
+        ASSERT_EQ(drawn[static_cast<size_t>(i)], lcd_level_of(image.argb[static_cast<size_t>(i)])) << "pixel " << i;
+    }
+}
+
+TEST(pack_mono, transparent_asks_for_the_transparent_palettes_and_a_colour_zero)
+{
+    const colour_picture image = random_colour_picture(2, 1, {0xFFFFFFFF, 0xFF000000, 0xFF777777}, 80);
+    scratch_dir dir;
+    dir.write("grey.png", make_rgba_png(image));
+    const tool_result result = run_pack(dir, {"--mode", "ws", "--transparent", "grey.png"});
+    ASSERT_EQ(result.status, 0) << result.errors;
+    EXPECT_NE(result.output.find("\n1 palette (best possible: at least 1): 4\ncolour zero 0xFFF\n"), std::string::npos)
+        << result.output;
+    const bytes palettes = dir.read("grey.pal");
+    const std::vector<uint16_t> ports = bytes_words(bytes(palettes.begin(), palettes.begin() + 32));
+    EXPECT_EQ(ports[4] & 0xF, 0) << "entry 0 of a transparent palette is colour zero";
 }
 
 TEST(pack_split, pieces_follow_one_another_in_raster_order_and_edge_pieces_are_smaller)

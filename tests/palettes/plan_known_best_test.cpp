@@ -2,6 +2,9 @@
 // search over every partition of a few random sets.
 #include "plan_support.h"
 
+#include "palettes/colour_sets.h"
+#include "palettes/first_fit.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -72,6 +75,24 @@ TEST(plan_known_best, every_pack_gets_its_best_count_and_a_valid_plan)
         EXPECT_TRUE(run.plan->proven_best);
         EXPECT_LE(run.plan->lower_bound, pack.best);
         EXPECT_EQ(plan_faults(run, pack.capacity), "");
+    }
+}
+
+TEST(plan_known_best, the_lure_defeats_first_fit_decreasing)
+{
+    // The fixture is only worth its place if greedy packing fails on it.
+    known_pack pack = lure_pack();
+    std::vector<colour_set> sets = make_sets(pack.sets);
+    auto workspace = std::make_unique<plan_workspace>();
+    plan_request request{sets.data(), static_cast<int32_t>(sets.size()), 15, 16, 3};
+    ASSERT_TRUE(reduce_colour_sets(&request, &workspace->sets));
+    int16_t* order = workspace->first_fit.order;
+    for (int32_t s = 0; s < workspace->sets.count; ++s) {
+        order[s] = static_cast<int16_t>(s);
+    }
+    step_budget budget{0, 1 << 30};
+    for (bool best_fit : {false, true}) {
+        EXPECT_EQ(fit_in_order(&workspace->sets, order, best_fit, &workspace->first_fit, &workspace->trial, &budget), 3);
     }
 }
 

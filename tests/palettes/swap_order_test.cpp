@@ -11,6 +11,8 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <random>
+#include <set>
 
 namespace {
 
@@ -143,6 +145,100 @@ TEST(swap_order, the_heavier_of_two_conflicting_swaps_wins_and_order_does_not_ma
         std::sort(colours.begin(), colours.end());
         EXPECT_EQ(colours, colour_list(before.colours[p], before.colours[p] + before.colour_count[p]));
     }
+}
+
+// Distinct index patterns, a pattern and its mirror images counted once:
+// the tiles a pack stores.
+size_t stored_tiles(const std::vector<tile_pixels>& pixels, const std::vector<swap_tile>& tiles,
+                    const palette_plan& plan)
+{
+    std::set<std::vector<int>> stored;
+    for (size_t t = 0; t < pixels.size(); ++t) {
+        const uint16_t* row = plan.colours[tiles[t].palette];
+        std::vector<int> best;
+        for (int32_t image = 0; image < 4; ++image) {
+            std::vector<int> indices;
+            for (int32_t i = 0; i < SHAPE_PIXELS; ++i) {
+                const int32_t y = (image & 2) ? 7 - i / 8 : i / 8;
+                const int32_t x = (image & 1) ? 7 - i % 8 : i % 8;
+                const uint16_t colour = pixels[t][static_cast<size_t>(y * 8 + x)];
+                indices.push_back(static_cast<int>(std::find(row, row + plan.colour_count[tiles[t].palette], colour) - row));
+            }
+            if (best.empty() || indices < best) {
+                best = indices;
+            }
+        }
+        stored.insert(best);
+    }
+    return stored.size();
+}
+
+TEST(swap_order, seeded_palette_swaps_store_one_tile_per_shape)
+{
+    // Four hidden palettes of 15 colours; 20 shapes of 2-5 entries, each
+    // drawn in every hidden palette at the same entries, mirrored at random;
+    // and a plain tile of every colour.
+    constexpr int32_t k = 4;
+    constexpr int32_t shapes = 20;
+    std::mt19937 random(44);
+    // Values scattered, so that ascending order is no hint of the entries.
+    auto colour = [](int32_t palette, int32_t entry) {
+        return static_cast<uint16_t>(0x100 + static_cast<uint32_t>(palette * 15 + entry) * 2654435761u % 3583u);
+    };
+    std::vector<tile_pixels> pixels;
+    for (int32_t h = 0; h < k; ++h) {
+        for (int32_t e = 0; e < 15; ++e) {
+            tile_pixels plain{};
+            plain.fill(colour(h, e));
+            pixels.push_back(plain);
+        }
+    }
+    for (int32_t s = 0; s < shapes; ++s) {
+        const int32_t count = 2 + static_cast<int32_t>(random() % 4);
+        std::vector<int32_t> entries(15);
+        for (int32_t e = 0; e < 15; ++e) {
+            entries[static_cast<size_t>(e)] = e;
+        }
+        std::shuffle(entries.begin(), entries.end(), random);
+        std::array<int32_t, SHAPE_PIXELS> shape{};
+        for (int32_t i = 0; i < SHAPE_PIXELS; ++i) {
+            shape[static_cast<size_t>(i)] = entries[static_cast<size_t>(i < count ? i : static_cast<int32_t>(random() % count))];
+        }
+        for (int32_t h = 0; h < k; ++h) {
+            const bool left_right = random() & 1;
+            tile_pixels tile{};
+            for (int32_t i = 0; i < SHAPE_PIXELS; ++i) {
+                const int32_t x = left_right ? 7 - i % 8 : i % 8;
+                tile[static_cast<size_t>(i)] = colour(h, shape[static_cast<size_t>((i / 8) * 8 + x)]);
+            }
+            pixels.push_back(tile);
+        }
+    }
+    std::vector<colour_set> sets;
+    std::vector<swap_tile> tiles(pixels.size());
+    for (size_t t = 0; t < pixels.size(); ++t) {
+        ASSERT_TRUE(shape_of_tile(pixels[t].data(), 0x000, &tiles[t].shape));
+        sets.push_back(make_set(colour_list(tiles[t].shape.colours, tiles[t].shape.colours + tiles[t].shape.colour_count)));
+        tiles[t].weight = 1;
+    }
+    planned run = run_plan(sets, 15);
+    ASSERT_EQ(run.plan->palette_count, k);
+    for (size_t t = 0; t < tiles.size(); ++t) {
+        tiles[t].palette = run.plan->set_palette[t];
+    }
+    const palette_plan before = *run.plan;
+    EXPECT_GT(stored_tiles(pixels, tiles, *run.plan), static_cast<size_t>(shapes + 15));
+    auto workspace = std::make_unique<swap_workspace>();
+    EXPECT_EQ(order_palette_colours(tiles.data(), static_cast<int32_t>(tiles.size()), run.plan.get(), workspace.get()),
+              (k - 1) * shapes + (k - 1) * 15);
+    EXPECT_EQ(stored_tiles(pixels, tiles, *run.plan), static_cast<size_t>(shapes + 15));
+    // The tiles in another order: the same colour order.
+    std::vector<swap_tile> shuffled_tiles = tiles;
+    std::shuffle(shuffled_tiles.begin(), shuffled_tiles.end(), random);
+    auto again = std::make_unique<palette_plan>(before);
+    order_palette_colours(shuffled_tiles.data(), static_cast<int32_t>(shuffled_tiles.size()), again.get(),
+                          workspace.get());
+    EXPECT_EQ(plan_palettes_of(*again), plan_palettes_of(*run.plan));
 }
 
 TEST(swap_order, malformed_tiles_leave_the_plan_untouched)

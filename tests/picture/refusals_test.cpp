@@ -312,3 +312,88 @@ INSTANTIATE_TEST_SUITE_P(picture_reader, refusal, ::testing::ValuesIn(REFUSALS),
                          [](const ::testing::TestParamInfo<refusal_case>& param) { return std::string(param.param.name); });
 
 } // namespace
+
+namespace {
+
+size_t chunk_end(const std::vector<png_chunk>& chunks, const std::string& type)
+{
+    size_t offset = 8;
+    for (const png_chunk& chunk : chunks) {
+        offset += 12 + chunk.data.size();
+        if (chunk.type == type) {
+            return offset;
+        }
+    }
+    return 0;
+}
+
+png_kind rgb_in_chunks(int idat_chunks, bool interlaced = false)
+{
+    png_kind kind;
+    kind.idat_chunks = idat_chunks;
+    kind.interlaced = interlaced;
+    return kind;
+}
+
+TEST(png_damage, a_chunk_whose_crc_does_not_match_is_refused_where_it_ends)
+{
+    const std::vector<png_chunk> chunks = png_picture_chunks(make_picture(16, 16, 8, 2), rgb_in_chunks(1));
+    bytes file = assemble_png(chunks);
+    const size_t idat_end = chunk_end(chunks, "IDAT");
+    file[idat_end - 1] ^= 0x01; // the CRC's last byte
+    const read_result result = read_picture_bytes(file);
+    EXPECT_EQ(result.status, picture_damaged);
+    EXPECT_EQ(result.detail, "a chunk's CRC does not match its bytes (found by byte " + std::to_string(idat_end) + ")");
+}
+
+TEST(png_damage, image_data_that_does_not_inflate_is_refused)
+{
+    std::vector<png_chunk> chunks = png_picture_chunks(make_picture(16, 16, 8, 2), rgb_in_chunks(1));
+    chunks[1].data = {0x78, 0x9C, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    const read_result result = read_picture_bytes(assemble_png(chunks));
+    EXPECT_EQ(result.status, picture_damaged);
+    EXPECT_EQ(result.detail.rfind("the image data does not decompress: ", 0), 0u) << result.detail;
+}
+
+TEST(png_damage, image_data_that_ends_before_the_picture_does_is_refused)
+{
+    const rgba_picture image = make_picture(16, 64, 8, 2);
+    std::vector<png_chunk> chunks = png_picture_chunks(image, rgb_in_chunks(1));
+    // The zlib stream of the first 16 rows only, complete and well formed.
+    rgba_picture top = image;
+    top.height = 16;
+    top.pixels.resize(16 * 16);
+    chunks[1] = png_picture_chunks(top, rgb_in_chunks(1))[1];
+    const read_result result = read_picture_bytes(assemble_png(chunks));
+    EXPECT_EQ(result.status, picture_damaged);
+    // libspng reads a row ahead: it stops at the 16th row, in band 1.
+    EXPECT_EQ(result.failed_band, 1);
+    EXPECT_EQ(result.detail, "the image data ends early: decoding stopped at row 15 of 64");
+}
+
+TEST(png_truncation, the_detail_says_how_far_the_file_got)
+{
+    const rgba_picture image = make_picture(16, 64, 40, 2);
+    const bytes plain = write_png(image, rgb_in_chunks(8));
+    const bytes interlaced = write_png(image, rgb_in_chunks(8, true));
+    read_result result = read_picture_bytes(bytes(plain.begin(), plain.begin() + 20));
+    EXPECT_EQ(result.detail, "the file ends at byte 20, before the picture's first row");
+
+    const size_t middle = plain.size() / 2;
+    result = read_picture_bytes(bytes(plain.begin(), plain.begin() + static_cast<long>(middle)));
+    EXPECT_EQ(result.status, picture_truncated);
+    ASSERT_GE(result.failed_band, 1);
+    const std::string prefix = "the file ends at byte " + std::to_string(middle) + ", with ";
+    EXPECT_EQ(result.detail.rfind(prefix, 0), 0u) << result.detail;
+    const unsigned rows = static_cast<unsigned>(std::stoul(result.detail.substr(prefix.size())));
+    EXPECT_EQ(rows / 8, static_cast<unsigned>(result.failed_band)) << result.detail;
+    EXPECT_EQ(result.detail.substr(result.detail.size() - 33), " of the picture's 64 rows decoded");
+
+    result = read_picture_bytes(bytes(interlaced.begin(), interlaced.begin() + static_cast<long>(interlaced.size() / 2)));
+    EXPECT_EQ(result.status, picture_truncated);
+    EXPECT_EQ(result.failed_band, -1);
+    EXPECT_EQ(result.detail, "the file ends at byte " + std::to_string(interlaced.size() / 2) +
+                                 ", inside its interlaced image data");
+}
+
+} // namespace

@@ -1,0 +1,161 @@
+// libFuzzer entry for tilvex-pack's picture readers: the fuzzer's bytes
+// become a file that open_picture and every band read, as tilvex-pack reads
+// a picture. Checked after each run: the facts and every band's pixels keep
+// their promises (sizes, colour values, indices within the palette), a
+// refusal says why, the input is unchanged; and two independent decodings
+// agree with the reader: a 24-bit BI_RGB bitmap decoded here from its bytes,
+// an 8-bit RGB or RGBA PNG decoded whole by libspng to RGBA8.
+#include "fuzz_scratch.h"
+#include "picture/picture_reader.h"
+
+#include <spng.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Pictures the oracles decode whole, at most.
+constexpr int64_t ORACLE_MOST_PIXELS = int64_t{1} << 20;
+
+void check(bool holds, const char* promise)
+{
+    if (!holds) {
+        std::fprintf(stderr, "tilvex picture fuzz: broke a promise: %s\n", promise);
+        std::abort();
+    }
+}
+
+uint32_t u32_at(const uint8_t* data, size_t offset)
+{
+    return static_cast<uint32_t>(data[offset]) | static_cast<uint32_t>(data[offset + 1]) << 8 |
+           static_cast<uint32_t>(data[offset + 2]) << 16 | static_cast<uint32_t>(data[offset + 3]) << 24;
+}
+
+uint16_t nibbles(uint32_t red, uint32_t green, uint32_t blue)
+{
+    return static_cast<uint16_t>((red >> 4) << 8 | (green >> 4) << 4 | (blue >> 4));
+}
+
+// A 40-byte-header, BI_RGB, 24-bit bitmap's pixels straight from its bytes;
+// empty when the file is not one (or too large to hold).
+std::vector<uint16_t> plain_24_bit_pixels(const uint8_t* data, size_t size, const picture_facts& facts)
+{
+    if (size < 54 || data[0] != 'B' || data[1] != 'M' || u32_at(data, 14) != 40 || data[28] != 24 ||
+        u32_at(data, 30) != 0 || int64_t{facts.width} * facts.height > ORACLE_MOST_PIXELS) {
+        return {};
+    }
+    const bool top_down = static_cast<int32_t>(u32_at(data, 22)) < 0;
+    const size_t offset = u32_at(data, 10);
+    const size_t stride = (facts.width * 3 + 3) / 4 * 4;
+    std::vector<uint16_t> pixels;
+    for (uint32_t y = 0; y < facts.height; ++y) {
+        const size_t stored = top_down ? y : facts.height - 1 - y;
+        const uint8_t* row = data + offset + stored * stride;
+        check(offset + (stored + 1) * stride <= size, "a bitmap read whole holds all its rows");
+        for (uint32_t x = 0; x < facts.width; ++x) {
+            pixels.push_back(nibbles(row[3 * x + 2], row[3 * x + 1], row[3 * x]));
+        }
+    }
+    return pixels;
+}
+
+// An 8-bit RGB or RGBA PNG decoded whole by libspng; empty when the file is
+// not one, or libspng refuses it whole (the reader must then have refused).
+std::vector<uint16_t> rgba8_png_pixels(const uint8_t* data, size_t size, const picture_facts& facts, bool* refused)
+{
+    *refused = false;
+    if (size < 8 || data[0] != 0x89 || int64_t{facts.width} * facts.height > ORACLE_MOST_PIXELS) {
+        return {};
+    }
+    spng_ctx* context = spng_ctx_new(0);
+    std::vector<uint16_t> pixels;
+    spng_ihdr header{};
+    if (spng_set_png_buffer(context, data, size) == 0 && spng_get_ihdr(context, &header) == 0 &&
+        header.bit_depth == 8 && (header.color_type == 2 || header.color_type == 6)) {
+        std::vector<uint8_t> image(static_cast<size_t>(facts.width) * facts.height * 4);
+        if (spng_decode_image(context, image.data(), image.size(), SPNG_FMT_RGBA8, SPNG_DECODE_TRNS) != 0) {
+            *refused = true;
+        } else {
+            for (size_t i = 0; i < image.size(); i += 4) {
+                pixels.push_back(image[i + 3] == 0 ? PICTURE_TRANSPARENT : nibbles(image[i], image[i + 1], image[i + 2]));
+            }
+        }
+    }
+    spng_ctx_free(context);
+    return pixels;
+}
+
+picture_reader* the_reader()
+{
+    static picture_reader* reader = static_cast<picture_reader*>(std::calloc(1, sizeof(picture_reader)));
+    check(reader != nullptr, "the reader's memory is there");
+    return reader;
+}
+
+void check_refusal(const picture_reader* reader, picture_status status)
+{
+    check(status >= picture_cant_open && status <= picture_bad_size, "a refusal is one of the statuses");
+    check(std::strlen(reader->detail) > 0, "a refusal says why");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const fuzz_scratch& scratch = open_fuzz_scratch();
+    write_whole_file(scratch.input_path, data, size);
+    picture_reader* reader = the_reader();
+    picture_facts facts{};
+    picture_status status = open_picture(reader, scratch.input_path.c_str(), &facts);
+    std::vector<uint16_t> pixels;
+    bool whole = status == picture_ok;
+    if (status != picture_ok) {
+        check_refusal(reader, status);
+    } else {
+        check(facts.width > 0 && facts.height > 0 && facts.width % 8 == 0 && facts.height % 8 == 0,
+              "a picture read is a whole number of tiles");
+        check(facts.width <= PICTURE_LARGEST_SIDE && facts.height <= PICTURE_LARGEST_SIDE, "no side past the largest");
+        check(facts.kind[0] != '\0', "a picture read has a kind");
+        check(!facts.indexed || (facts.palette_size >= 1 && facts.palette_size <= PICTURE_MOST_PALETTE),
+              "an indexed picture has a palette");
+        const size_t band_pixels = static_cast<size_t>(facts.width) * PICTURE_BAND_ROWS;
+        for (uint32_t top = 0; top < facts.height; top += PICTURE_BAND_ROWS) {
+            picture_band band{};
+            status = read_picture_band(reader, &band);
+            if (status != picture_ok) {
+                check_refusal(reader, status);
+                whole = false;
+                break;
+            }
+            check(band.colors != nullptr, "a band has colours");
+            check((band.indices != nullptr) == facts.indexed, "indices come with indexed pictures only");
+            for (size_t i = 0; i < band_pixels; ++i) {
+                const uint16_t color = band.colors[i];
+                check(color <= PICTURE_COLOR_MASK || color == PICTURE_TRANSPARENT, "a pixel is a colour or transparent");
+                if (facts.indexed) {
+                    check(band.indices[i] < facts.palette_size, "an index has a palette entry");
+                    check(color == facts.palette[band.indices[i]], "an indexed pixel is its palette entry's colour");
+                }
+            }
+            if (int64_t{facts.width} * facts.height <= ORACLE_MOST_PIXELS) {
+                pixels.insert(pixels.end(), band.colors, band.colors + band_pixels);
+            }
+        }
+    }
+    close_picture(reader);
+    if (whole) {
+        const std::vector<uint16_t> bitmap = plain_24_bit_pixels(data, size, facts);
+        check(bitmap.empty() || bitmap == pixels, "a 24-bit bitmap reads as its bytes say");
+        bool refused = false;
+        const std::vector<uint16_t> png = rgba8_png_pixels(data, size, facts, &refused);
+        check(!refused, "a PNG read whole is one libspng decodes whole");
+        check(png.empty() || png == pixels, "an 8-bit RGB or RGBA PNG reads as libspng decodes it");
+    }
+    byte_vector after;
+    check(read_whole_file(scratch.input_path, &after) && after == byte_vector(data, data + size),
+          "the input is never changed");
+    return 0;
+}

@@ -1,0 +1,154 @@
+// The bytes of each output, and the sink they go through: stored as they are
+// for the binary files, or written as C or assembler text, so that every
+// format carries the same bytes.
+#include "pack/pack_bytes.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int32_t SINK_BYTES_A_LINE = 16;
+constexpr int32_t MONO_PALETTE_FILE_BYTES = 36;
+
+} // namespace
+
+void write_text(write_stream* stream, const char* text)
+{
+    stream_write(stream, reinterpret_cast<const unsigned char*>(text), static_cast<int32_t>(std::strlen(text)));
+}
+
+void write_textf(write_stream* stream, const char* format, ...)
+{
+    char line[512];
+    va_list arguments;
+    va_start(arguments, format);
+    const int length = std::vsnprintf(line, sizeof line, format, arguments);
+    va_end(arguments);
+    if (length > 0) {
+        stream_write(stream, reinterpret_cast<const unsigned char*>(line),
+                     length < static_cast<int>(sizeof line) ? length : static_cast<int>(sizeof line) - 1);
+    }
+}
+
+void sink_bytes(byte_sink* sink, const unsigned char* bytes, int32_t count)
+{
+    if (sink->format == format_binary) {
+        stream_write(sink->stream, bytes, count);
+        return;
+    }
+    static const char digits[] = "0123456789ABCDEF";
+    for (int32_t i = 0; i < count; ++i) {
+        char text[16];
+        int32_t length = 0;
+        if (sink->column == 0) {
+            const char* start = sink->format == format_c ? "   " : "    .byte";
+            for (const char* c = start; *c != '\0'; ++c) {
+                text[length++] = *c;
+            }
+        }
+        text[length++] = sink->format == format_asm && sink->column > 0 ? ',' : ' ';
+        text[length++] = '0';
+        text[length++] = 'x';
+        text[length++] = digits[bytes[i] >> 4];
+        text[length++] = digits[bytes[i] & 15];
+        if (sink->format == format_c) {
+            text[length++] = ',';
+        }
+        sink->column += 1;
+        if (sink->column == SINK_BYTES_A_LINE) {
+            text[length++] = '\n';
+            sink->column = 0;
+        }
+        stream_write(sink->stream, reinterpret_cast<const unsigned char*>(text), length);
+    }
+}
+
+void sink_end_line(byte_sink* sink)
+{
+    if (sink->format != format_binary && sink->column > 0) {
+        write_text(sink->stream, "\n");
+    }
+    sink->column = 0;
+}
+
+int64_t graphics_size(const pack_options* options, const pack_memory* memory)
+{
+    return static_cast<int64_t>(memory->stored_count) * native_tile_bytes(options->mode);
+}
+
+int64_t palette_size(const pack_memory* memory)
+{
+    return memory->palettes.mono ? MONO_PALETTE_FILE_BYTES : static_cast<int64_t>(memory->palettes.count) * 32;
+}
+
+int64_t map_size(const pack_picture* picture)
+{
+    return static_cast<int64_t>(picture->tiles_wide) * picture->tiles_high * 2;
+}
+
+void emit_graphics(const pack_options* options, const pack_memory* memory, byte_sink* sink)
+{
+    const int32_t bytes = native_tile_bytes(options->mode);
+    for (int32_t n = 0; n < memory->stored_count; ++n) {
+        unsigned char native[NATIVE_TILE_MOST_BYTES];
+        encode_native_tile(options->mode, memory->store.slots[n].bytes, native);
+        sink_bytes(sink, native, bytes);
+    }
+}
+
+void emit_palettes(const pack_memory* memory, byte_sink* sink)
+{
+    const pack_palettes* palettes = &memory->palettes;
+    if (palettes->mono) {
+        uint16_t ports[PACK_PALETTES] = {};
+        for (int32_t p = 0; p < palettes->count; ++p) {
+            uint16_t word = 0;
+            for (int32_t e = 0; e < 4; ++e) {
+                word = static_cast<uint16_t>(word | (palettes->entries[p][e] & 7) << (4 * e));
+            }
+            ports[palettes->number[p]] = word;
+        }
+        unsigned char bytes[MONO_PALETTE_FILE_BYTES];
+        for (int32_t p = 0; p < PACK_PALETTES; ++p) {
+            bytes[2 * p] = static_cast<unsigned char>(ports[p] & 0xFF);
+            bytes[2 * p + 1] = static_cast<unsigned char>(ports[p] >> 8);
+        }
+        for (int32_t b = 0; b < 4; ++b) {
+            bytes[32 + b] = static_cast<unsigned char>(palettes->shade_levels[2 * b] | palettes->shade_levels[2 * b + 1] << 4);
+        }
+        sink_bytes(sink, bytes, MONO_PALETTE_FILE_BYTES);
+        return;
+    }
+    for (int32_t p = 0; p < palettes->count; ++p) {
+        unsigned char bytes[32];
+        for (int32_t e = 0; e < 16; ++e) {
+            bytes[2 * e] = static_cast<unsigned char>(palettes->entries[p][e] & 0xFF);
+            bytes[2 * e + 1] = static_cast<unsigned char>(palettes->entries[p][e] >> 8);
+        }
+        sink_bytes(sink, bytes, 32);
+    }
+}
+
+void emit_map(const pack_options* options, const pack_picture* picture, byte_sink* sink)
+{
+    const int32_t piece_width = options->split_width > 0 ? options->split_width : picture->tiles_wide;
+    const int32_t piece_height = options->split_height > 0 ? options->split_height : picture->tiles_high;
+    unsigned char row_bytes[2 * (PACK_LARGEST_SIDE / 8)];
+    for (int32_t top = 0; top < picture->tiles_high; top += piece_height) {
+        const int32_t bottom = top + piece_height < picture->tiles_high ? top + piece_height : picture->tiles_high;
+        for (int32_t left = 0; left < picture->tiles_wide; left += piece_width) {
+            const int32_t right = left + piece_width < picture->tiles_wide ? left + piece_width : picture->tiles_wide;
+            for (int32_t row = top; row < bottom; ++row) {
+                const uint16_t* entries =
+                    picture->positions + static_cast<size_t>(row) * static_cast<size_t>(picture->tiles_wide);
+                for (int32_t column = left; column < right; ++column) {
+                    row_bytes[2 * (column - left)] = static_cast<unsigned char>(entries[column] & 0xFF);
+                    row_bytes[2 * (column - left) + 1] = static_cast<unsigned char>(entries[column] >> 8);
+                }
+                sink_bytes(sink, row_bytes, 2 * (right - left));
+            }
+        }
+    }
+}

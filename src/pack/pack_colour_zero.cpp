@@ -1,0 +1,111 @@
+// Colour zero: --color-zero when given;
+// else the given palettes' first word; else, when any pixel is transparent,
+// the word 0x000 with only transparent pixels as index 0; else the most
+// frequent 12-bit colour over every pixel of every picture, the lowest
+// value on a tie. A single indexed picture of indices 0-15 keeps its own
+// palette entry 0.
+#include "pack/pack_colour_zero.h"
+
+#include "pack/pack_messages.h"
+
+#include <cstring>
+
+namespace {
+
+bool any_transparent(const pack_memory* memory)
+{
+    const colour_tiles* store = &memory->colours;
+    for (int32_t n = 0; n < store->count; ++n) {
+        for (uint16_t value : store->tiles[n].pixels) {
+            if (value & PICTURE_TRANSPARENT) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+uint16_t most_frequent_colour(const pack_memory* memory)
+{
+    static_assert(PICTURE_COLOR_MASK == 4095, "12-bit colours");
+    int64_t counts[PICTURE_COLOR_MASK + 1] = {};
+    const colour_tiles* store = &memory->colours;
+    for (int32_t n = 0; n < store->count; ++n) {
+        for (uint16_t value : store->tiles[n].pixels) {
+            counts[value & PICTURE_COLOR_MASK] += store->uses[n];
+        }
+    }
+    uint16_t best = 0;
+    for (int32_t colour = 1; colour <= PICTURE_COLOR_MASK; ++colour) {
+        if (counts[colour] > counts[best]) {
+            best = static_cast<uint16_t>(colour);
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+bool choose_colour_zero(const pack_options* options, pack_memory* memory)
+{
+    const bool transparent = any_transparent(memory);
+    if (options->mode == tile_mode_ws) {
+        if (options->group == group_opaque && (transparent || options->has_colour_zero)) {
+            if (options->has_colour_zero) {
+                return refused("--color-zero does not go with --opaque: opaque palettes have no colour zero");
+            }
+            const tile_place* where = nullptr;
+            for (int32_t n = 0; n < memory->colours.count && where == nullptr; ++n) {
+                for (uint16_t value : memory->colours.tiles[n].pixels) {
+                    if ((value & PICTURE_TRANSPARENT) != 0) {
+                        where = &memory->colours.first[n];
+                        break;
+                    }
+                }
+            }
+            return refused("'%s': the tile at x %d, y %d has transparent pixels, which need the transparent "
+                               "palettes: leave out --opaque",
+                               memory->pictures[where->picture].path, static_cast<int>(where->x),
+                               static_cast<int>(where->y));
+        }
+        memory->mono_transparent = options->group == group_transparent ||
+                                   (options->group == group_automatic && (transparent || options->has_colour_zero));
+        if (!memory->mono_transparent) {
+            memory->colour_zero = PICTURE_TRANSPARENT;
+            memory->colour_zero_reason = "none";
+            return true;
+        }
+    }
+    const char* why;
+    if (memory->compatible) {
+        memory->colour_zero = memory->first_facts.palette[0] & PICTURE_COLOR_MASK;
+        why = "palette entry 0 of the picture, whose indices are kept";
+    } else if (options->has_colour_zero) {
+        memory->colour_zero = options->colour_zero;
+        why = "--color-zero";
+    } else if (options->palette_path != nullptr) {
+        memory->colour_zero = memory->given.words[0][0];
+        why = "word 0 of the first --in-palette palette";
+    } else if (transparent) {
+        memory->colour_zero = PICTURE_TRANSPARENT;
+        why = "the transparent pixels; its word is 0x000";
+    } else {
+        memory->colour_zero = most_frequent_colour(memory);
+        why = "the most frequent colour";
+    }
+    memory->colour_zero_given = options->has_colour_zero;
+    memory->colour_zero_reason = why;
+    return true;
+}
+
+void note_colour_zero(const pack_memory* memory)
+{
+    if (memory->mono_transparent == false && memory->colour_zero_reason != nullptr &&
+        std::strcmp(memory->colour_zero_reason, "none") == 0) {
+        pack_note("no colour zero: the tiles use the opaque palettes (0-3, 8-11); --transparent makes one");
+        return;
+    }
+    pack_note("colour zero is %s (%s): set the backdrop to it",
+              describe_colour(memory->colour_zero & PICTURE_TRANSPARENT ? 0 : memory->colour_zero).text,
+              memory->colour_zero_reason);
+}

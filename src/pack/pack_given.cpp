@@ -1,0 +1,65 @@
+// --in-palette: a palette file (1 to 16 palettes of 32 bytes, words of 12
+// bits) or an indexed picture (its palette entries, 16 at a time; entries
+// past the picture's palette are 0, transparent entries 0x000).
+#include "pack/pack_given.h"
+
+#include "pack/pack_messages.h"
+#include "platform/read_window.h"
+
+bool load_given_palettes(const pack_options* options, pack_memory* memory)
+{
+    given_palettes* given = &memory->given;
+    given->count = 0;
+    if (options->palette_path == nullptr) {
+        return true;
+    }
+    const char* path = options->palette_path;
+    if (options->mode == tile_mode_ws) {
+        return refused("--in-palette goes with the colour modes: ws palettes are chosen over the shade table");
+    }
+    picture_facts facts;
+    picture_status status = open_picture(&memory->reader, path, &facts);
+    close_picture(&memory->reader);
+    if (status == picture_ok) {
+        if (!facts.indexed) {
+            return refused("'%s' is a %s without a palette: --in-palette takes a .pal file or an indexed picture",
+                           path, facts.kind);
+        }
+        given->count = (facts.palette_size + 15) / 16;
+        if (given->count > PACK_PALETTES) {
+            given->count = PACK_PALETTES;
+        }
+        for (int32_t entry = 0; entry < given->count * 16; ++entry) {
+            const uint16_t value = entry < facts.palette_size ? facts.palette[entry] : 0;
+            given->words[entry / 16][entry % 16] = value & PICTURE_TRANSPARENT ? 0 : value;
+        }
+        return true;
+    }
+    unsigned char bytes[PACK_PALETTES * 32];
+    read_window file;
+    if (!window_open(&file, path, bytes, static_cast<int32_t>(sizeof bytes))) {
+        return refused("can't open '%s'", path);
+    }
+    const int64_t length = window_length(&file);
+    if (length == 0 || length % 32 != 0 || length > static_cast<int64_t>(sizeof bytes)) {
+        window_close(&file);
+        return refused("'%s' is %lld bytes: a palette file holds 1 to %d palettes of 32 bytes", path,
+                       static_cast<long long>(length), static_cast<int>(PACK_PALETTES));
+    }
+    unsigned char words[PACK_PALETTES * 32];
+    const bool read = window_read_at(&file, 0, words, static_cast<int32_t>(length));
+    window_close(&file);
+    if (!read) {
+        return refused("can't read '%s'", path);
+    }
+    given->count = static_cast<int32_t>(length / 32);
+    for (int32_t entry = 0; entry < given->count * 16; ++entry) {
+        const uint16_t word = static_cast<uint16_t>(words[2 * entry] | words[2 * entry + 1] << 8);
+        if (word > PICTURE_COLOR_MASK) {
+            return refused("'%s': word %d is 0x%04X: a palette word has 12 bits", path, static_cast<int>(entry),
+                           static_cast<unsigned>(word));
+        }
+        given->words[entry / 16][entry % 16] = word;
+    }
+    return true;
+}
