@@ -4,7 +4,9 @@
 // and the colours alone need k. Families vary the tiles' colour counts, and
 // one is built to lure first fit into mixing hidden palettes. Two more share
 // 3 colours among all hidden palettes (outlines, say), each palette's 12 own
-// colours in one tile, so that sets that pairwise overflow prove k.
+// colours in one tile, so that sets that pairwise overflow prove k. The
+// last uses 13 colours of each hidden palette: k still suffice, and the
+// colours no longer prove it.
 //
 //   palette_bench [EFFORT [SEEDS]]   effort 1-10 (default 3), seeds per k (default 3)
 //
@@ -39,6 +41,7 @@ struct family {
     int32_t largest;  // and at most
     bool lure;        // add the sets that lure first fit
     int32_t shared = 0; // colours every hidden palette shares (outlines); the others' 12 own colours are one tile
+    int32_t used = HIDDEN_COLOURS; // colours of each hidden palette (fewer than 15: room to spare)
 };
 
 colour_set make_set(std::vector<uint16_t> colours)
@@ -66,9 +69,9 @@ std::vector<colour_set> make_pack(const family& kind, int32_t k, uint32_t seed, 
     std::vector<colour_set> sets;
     // Every colour used: each hidden palette dealt out in tiles of the smallest size.
     for (int32_t h = 0; h < k; ++h) {
-        for (int32_t c = 0; c < HIDDEN_COLOURS; c += kind.smallest) {
+        for (int32_t c = 0; c < kind.used; c += kind.smallest) {
             std::vector<uint16_t> colours;
-            for (int32_t e = c; e < std::min(HIDDEN_COLOURS, c + kind.smallest); ++e) {
+            for (int32_t e = c; e < std::min(kind.used, c + kind.smallest); ++e) {
                 colours.push_back(hidden_colour(h, e, kind.shared));
             }
             sets.push_back(make_set(colours));
@@ -77,7 +80,7 @@ std::vector<colour_set> make_pack(const family& kind, int32_t k, uint32_t seed, 
             // A tile of the palette's own colours: any two of them overflow a
             // palette together, so k palettes are needed.
             std::vector<uint16_t> own;
-            for (int32_t e = kind.shared; e < HIDDEN_COLOURS; ++e) {
+            for (int32_t e = kind.shared; e < kind.used; ++e) {
                 own.push_back(hidden_colour(h, e, kind.shared));
             }
             sets.push_back(make_set(own));
@@ -97,10 +100,10 @@ std::vector<colour_set> make_pack(const family& kind, int32_t k, uint32_t seed, 
             }
             sets.push_back(make_set(big));
             sets.push_back(make_set(other));
-            for (int32_t e = 7; e + 1 < HIDDEN_COLOURS; ++e) {
+            for (int32_t e = 7; e + 1 < kind.used; ++e) {
                 sets.push_back(make_set({hidden_colour(h, e), hidden_colour(h, e + 1)}));
             }
-            for (int32_t e = 6; e + 1 < HIDDEN_COLOURS; ++e) {
+            for (int32_t e = 6; e + 1 < kind.used; ++e) {
                 sets.push_back(make_set({hidden_colour(h + 1, e), hidden_colour(h + 1, e + 1)}));
             }
         }
@@ -109,8 +112,8 @@ std::vector<colour_set> make_pack(const family& kind, int32_t k, uint32_t seed, 
         const int32_t h = static_cast<int32_t>(random() % static_cast<uint32_t>(k));
         const int32_t size =
             kind.smallest + static_cast<int32_t>(random() % static_cast<uint32_t>(kind.largest - kind.smallest + 1));
-        std::vector<int32_t> entries(HIDDEN_COLOURS);
-        for (int32_t e = 0; e < HIDDEN_COLOURS; ++e) {
+        std::vector<int32_t> entries(kind.used);
+        for (int32_t e = 0; e < kind.used; ++e) {
             entries[static_cast<size_t>(e)] = e;
         }
         std::shuffle(entries.begin(), entries.end(), random);
@@ -249,6 +252,7 @@ int main(int argc, char** argv)
         {"first-fit lures, 2-5", 2, 5, true},
         {"3 shared colours, 2-6", 2, 6, false, 3},
         {"3 shared colours, 1-3", 1, 3, false, 3},
+        {"13 of 15 colours, 2-6", 2, 6, false, 0, 13},
     };
     auto workspace = std::make_unique<plan_workspace>();
     auto plan = std::make_unique<palette_plan>();
@@ -277,12 +281,12 @@ int main(int argc, char** argv)
                 const auto end = std::chrono::steady_clock::now();
                 times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
                 ++packs;
-                at_k += plan->palette_count == k;
+                at_k += plan->palette_count <= k;
                 proven += plan->proven_best;
                 over += plan->palette_count - k;
                 distinct += plan->reduced_sets;
                 greedy_over += first_fit_alone(sets, workspace.get()) - k;
-                if (plan->palette_count != k) {
+                if (plan->palette_count > k) {
                     missed.push_back(k);
                 }
             }

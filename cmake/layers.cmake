@@ -21,6 +21,12 @@ function(tilvex_layer target)
     add_library(${target} STATIC ${LAYER_SOURCES})
     target_include_directories(${target} PUBLIC ${view})
     target_link_libraries(${target} PUBLIC ${LAYER_USES})
+    # The programs throw nothing and need no C++ runtime: without exception
+    # tables, no library call (a sort's scratch buffer) pulls in the unwinder,
+    # in a sanitizer build too.
+    if(NOT MSVC)
+      target_compile_options(${target} PRIVATE -fno-exceptions)
+    endif()
     # The fuzz harness builds every layer's sources once more, instrumented.
     set_property(GLOBAL APPEND PROPERTY TILVEX_LAYER_SOURCES ${LAYER_SOURCES})
   else()

@@ -9,9 +9,10 @@
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs
   FILES_MATCHING PATTERN "*.md" PATTERN "man" EXCLUDE)
-# The examples as shipped, not what a conversion or a make run left there.
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
-  PATTERN "*.gfx" EXCLUDE PATTERN "*.pal" EXCLUDE PATTERN "*.map" EXCLUDE PATTERN "build" EXCLUDE)
+# The examples as shipped, named one by one: whatever a conversion, a
+# tilvex-view preview or a make run left in the folder stays out.
+install(FILES ${PROJECT_SOURCE_DIR}/examples/Makefile ${PROJECT_SOURCE_DIR}/examples/sample.bmp
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 if(WIN32)
   # A name that Windows opens with a double click.

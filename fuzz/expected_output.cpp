@@ -107,10 +107,12 @@ byte_vector expected_palette(const uint8_t* file, const header_view& header)
 {
     byte_vector words;
     size_t start = 14 + static_cast<size_t>(header.info_header_size);
+    // Palette bytes end where the pixel rows begin (a short colour table).
+    size_t palette_end = header.length - static_cast<size_t>(header.width / 2) * header.height;
     for (size_t n = 0; n < 16; ++n) {
-        uint32_t blue = byte_at(file, header.length, start + 4 * n);
-        uint32_t green = byte_at(file, header.length, start + 4 * n + 1);
-        uint32_t red = byte_at(file, header.length, start + 4 * n + 2);
+        uint32_t blue = byte_at(file, palette_end, start + 4 * n);
+        uint32_t green = byte_at(file, palette_end, start + 4 * n + 1);
+        uint32_t red = byte_at(file, palette_end, start + 4 * n + 2);
         uint32_t word = (red >> 4) << 8 | (green >> 4) << 4 | blue >> 4;
         words.push_back(static_cast<uint8_t>(word));
         words.push_back(static_cast<uint8_t>(word >> 8));

@@ -3,14 +3,16 @@
 // a picture. Checked after each run: the facts and every band's pixels keep
 // their promises (sizes, colour values, indices within the palette), a
 // refusal says why, the input is unchanged; and two independent decodings
-// agree with the reader: a 24-bit BI_RGB bitmap decoded here from its bytes,
-// an 8-bit RGB or RGBA PNG decoded whole by libspng to RGBA8.
+// agree with the reader: a 24-bit BI_RGB bitmap and an RLE8 or RLE4 bitmap
+// decoded here from their bytes, an 8-bit RGB or RGBA PNG decoded whole by
+// libspng to RGBA8.
 #include "fuzz_scratch.h"
 #include "picture/picture_reader.h"
 
 #include <spng.h>
 
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -88,6 +90,90 @@ std::vector<uint16_t> rgba8_png_pixels(const uint8_t* data, size_t size, const p
     return pixels;
 }
 
+// An RLE8 or RLE4 bitmap with a 40-byte header, decoded whole here by the
+// documented rules, forward and into memory: its palette indices from the
+// top row down, or empty when the stream breaks a rule. `applies` is false
+// when the file is no such bitmap (or too large to hold).
+std::vector<uint8_t> rle_indices(const uint8_t* data, size_t size, bool* applies)
+{
+    *applies = false;
+    if (size < 54 || data[0] != 'B' || data[1] != 'M' || u32_at(data, 14) != 40) {
+        return {};
+    }
+    const uint32_t compression = u32_at(data, 30);
+    const uint32_t bits = static_cast<uint32_t>(data[28] | data[29] << 8);
+    const int32_t width = static_cast<int32_t>(u32_at(data, 18));
+    const int32_t stored_height = static_cast<int32_t>(u32_at(data, 22));
+    if (!((compression == 1 && bits == 8) || (compression == 2 && bits == 4)) || width <= 0 || width % 8 != 0 ||
+        stored_height == 0 || stored_height % 8 != 0 || stored_height < -65528 || stored_height > 65528 ||
+        width > 65528 || int64_t{width} * std::abs(stored_height) > ORACLE_MOST_PIXELS) {
+        return {};
+    }
+    *applies = true;
+    const bool rle4 = compression == 2;
+    const int32_t height = std::abs(stored_height);
+    const bool top_down = stored_height < 0;
+    std::vector<uint8_t> image(static_cast<size_t>(width) * height, 0);
+    size_t at = u32_at(data, 10);
+    int32_t x = 0;
+    int32_t row = 0; // stored
+    auto put = [&](uint8_t index) {
+        const int32_t y = top_down ? row : height - 1 - row;
+        image[static_cast<size_t>(y) * width + x] = index;
+        ++x;
+    };
+    while (row < height) {
+        if (at + 2 > size) {
+            return {};
+        }
+        const uint32_t count = data[at];
+        const uint32_t value = data[at + 1];
+        at += 2;
+        if (count > 0) {
+            if (x + static_cast<int32_t>(count) > width) {
+                return {};
+            }
+            for (uint32_t i = 0; i < count; ++i) {
+                put(static_cast<uint8_t>(rle4 ? (i % 2 == 0 ? value >> 4 : value & 15) : value));
+            }
+        } else if (value == 0) {
+            x = 0;
+            ++row;
+        } else if (value == 1) {
+            break;
+        } else if (value == 2) {
+            if (at + 2 > size) {
+                return {};
+            }
+            x += data[at];
+            row += data[at + 1];
+            at += 2;
+            if (x > width || row >= height) {
+                return {};
+            }
+        } else {
+            const size_t bytes = rle4 ? (value + 1) / 2 : value;
+            const size_t padded = (bytes + 1) / 2 * 2;
+            if (x + static_cast<int32_t>(value) > width || at + padded > size) {
+                return {};
+            }
+            for (uint32_t i = 0; i < value; ++i) {
+                put(static_cast<uint8_t>(rle4 ? (i % 2 == 0 ? data[at + i / 2] >> 4 : data[at + i / 2] & 15)
+                                              : data[at + i]));
+            }
+            at += padded;
+        }
+    }
+    return image;
+}
+
+// The reader refused an RLE stream itself (not its header or palette).
+bool refused_the_stream(const char* detail)
+{
+    return std::strncmp(detail, "RLE", 3) == 0 || std::strncmp(detail, "the RLE", 7) == 0 ||
+           std::strncmp(detail, "an RLE", 6) == 0;
+}
+
 picture_reader* the_reader()
 {
     static picture_reader* reader = static_cast<picture_reader*>(std::calloc(1, sizeof(picture_reader)));
@@ -111,9 +197,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     picture_facts facts{};
     picture_status status = open_picture(reader, scratch.input_path.c_str(), &facts);
     std::vector<uint16_t> pixels;
+    std::vector<uint8_t> indices;
     bool whole = status == picture_ok;
     if (status != picture_ok) {
         check_refusal(reader, status);
+        bool applies = false;
+        if (refused_the_stream(reader->detail)) {
+            check(rle_indices(data, size, &applies).empty(), "an RLE stream refused breaks a rule");
+        }
     } else {
         check(facts.width > 0 && facts.height > 0 && facts.width % 8 == 0 && facts.height % 8 == 0,
               "a picture read is a whole number of tiles");
@@ -142,6 +233,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
             if (int64_t{facts.width} * facts.height <= ORACLE_MOST_PIXELS) {
                 pixels.insert(pixels.end(), band.colors, band.colors + band_pixels);
+                if (facts.indexed) {
+                    indices.insert(indices.end(), band.indices, band.indices + band_pixels);
+                }
             }
         }
     }
@@ -153,6 +247,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::vector<uint16_t> png = rgba8_png_pixels(data, size, facts, &refused);
         check(!refused, "a PNG read whole is one libspng decodes whole");
         check(png.empty() || png == pixels, "an 8-bit RGB or RGBA PNG reads as libspng decodes it");
+        bool applies = false;
+        const std::vector<uint8_t> rle = rle_indices(data, size, &applies);
+        check(!applies || rle == indices, "an RLE bitmap reads as its stream says, index 0 where nothing is written");
     }
     byte_vector after;
     check(read_whole_file(scratch.input_path, &after) && after == byte_vector(data, data + size),

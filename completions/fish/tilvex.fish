@@ -21,5 +21,7 @@ end
 
 complete -c tilvex -f
 complete -c tilvex -n '__tilvex_is_argument 1' -a '(__tilvex_files "bmp|png")'
+complete -c tilvex -n '__tilvex_is_argument 1' -l help -d 'print the usage text'
+complete -c tilvex -n '__tilvex_is_argument 1' -l version -d 'print the version and the licence'
 complete -c tilvex -n '__tilvex_is_argument 2' -a -map -d 'colour tiles, repeated tiles stored once, and a tile map'
 complete -c tilvex -n '__tilvex_is_argument 2' -a -4col -d '4-colour planar tiles for the monochrome WonderSwan'

@@ -9,7 +9,14 @@
 bool read_bmp_palette(read_window* input, const bmp_info* info, image_palette* colors)
 {
     unsigned char entries[4 * PALETTE_ENTRIES] = {};
-    int64_t present = window_length(input) - info->palette_offset;
+    // A colour table may be shorter than 16 entries (GIMP writes only the
+    // colours a picture uses): bytes inside the pixel rows, found from the
+    // end of the file as the rows are, are no palette data and stay 0, as
+    // bytes past the end of the file do.
+    int64_t file_end = window_length(input);
+    int64_t palette_end = file_end - static_cast<int64_t>(info->row_bytes) * info->height;
+    palette_end = palette_end < file_end ? palette_end : file_end;
+    int64_t present = palette_end - info->palette_offset;
     present = present < 0 ? 0 : (present > 4 * PALETTE_ENTRIES ? 4 * PALETTE_ENTRIES : present);
     if (!window_read_at(input, info->palette_offset, entries, static_cast<int32_t>(present))) {
         return false;

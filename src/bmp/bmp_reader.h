@@ -17,8 +17,9 @@ struct bmp_reader {
     uint16_t next_top_row; // the next band's top row
 };
 
-// The 16 entries at info->palette_offset (blue, green, red, reserved); those
-// the file does not reach to are black. False when the file did not give the
+// The 16 entries at info->palette_offset (blue, green, red, reserved); bytes
+// the file does not have before its pixel rows (past its end, or inside the
+// rows of a short colour table) are 0. False when the file did not give the
 // bytes it has.
 bool read_bmp_palette(read_window* input, const bmp_info* info, image_palette* colors);
 

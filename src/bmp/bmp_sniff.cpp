@@ -71,6 +71,7 @@ void sniff_input(read_window* input, input_facts* facts)
     }
     facts->kind = kind_of(bytes, count);
     facts->length = length;
+    facts->pixel_offset = bmp_field_u32(bytes, 10);
     facts->header_size = bmp_field_u32(bytes, 14);
     facts->width = static_cast<int32_t>(bmp_field_u32(bytes, 18));
     facts->height = static_cast<int32_t>(bmp_field_u32(bytes, 22));

@@ -23,6 +23,7 @@ enum input_kind {
 struct input_facts {
     input_kind kind;
     int64_t length;
+    uint32_t pixel_offset;   // at 10: where the pixel rows start
     uint32_t header_size;    // at 14
     int32_t width;           // at 18
     int32_t height;          // at 22

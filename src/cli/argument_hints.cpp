@@ -69,7 +69,7 @@ void explain_open_failure(const char* path)
 {
     if (path[0] == '-' && !path_exists(path)) {
         detail_line("'%s': no such file; the bitmap comes first and the option second (tilvex title.bmp -map), "
-                    "and tilvex without arguments shows the usage",
+                    "and tilvex --help shows the usage",
                     path);
         return;
     }

@@ -11,13 +11,14 @@
 #include "cli/messages.h"
 #include "cli/output_name.h"
 #include "cli/pass_hints.h"
-#include "cli/refusal_hints.h"
+#include "cli/run_memory.h"
 #include "cli/tile_passes.h"
 #include "encode/output_buffers.h"
 #include "encode/palette.h"
 #include "platform/console.h"
 #include "platform/file_identity.h"
 #include "platform/key_wait.h"
+#include "platform/open_reason.h"
 #include "platform/output_file.h"
 
 #include <cstring>
@@ -31,17 +32,10 @@ enum output_kind { output_graphics, output_palette, output_map, OUTPUT_KINDS };
 
 const char* const OUTPUT_SUFFIXES[OUTPUT_KINDS] = {"gfx", "pal", "map"};
 
-alignas(64) unsigned char graphics_buffer[GRAPHICS_BUFFER_BYTES];
-alignas(64) unsigned char palette_buffer[PALETTE_BUFFER_BYTES];
-alignas(64) unsigned char map_buffer[MAP_BUFFER_BYTES];
-
-unsigned char* const OUTPUT_BUFFERS[OUTPUT_KINDS] = {graphics_buffer, palette_buffer, map_buffer};
 const int32_t OUTPUT_BUFFER_BYTES[OUTPUT_KINDS] = {GRAPHICS_BUFFER_BYTES, PALETTE_BUFFER_BYTES, MAP_BUFFER_BYTES};
 
-// The map pass's unique tiles.
-tile_store map_tiles;
-
 struct run_files {
+    tilvex_memory* memory;
     image_input input;
     char names[OUTPUT_KINDS][OUTPUT_NAME_SIZE];
     write_stream outputs[OUTPUT_KINDS];
@@ -49,6 +43,12 @@ struct run_files {
     int64_t high_index_pixels;      // -4col: pixels whose index loses its high bits
     tile_map_facts map_facts;       // -map: what the pass found
 };
+
+unsigned char* output_buffer(tilvex_memory* memory, output_kind kind)
+{
+    unsigned char* const buffers[OUTPUT_KINDS] = {memory->graphics, memory->palette, memory->map};
+    return buffers[kind];
+}
 
 bool mode_creates(output_mode mode, output_kind kind)
 {
@@ -125,21 +125,13 @@ int fail_read(run_files* run)
     return RUN_FAILED;
 }
 
-// A refused input: its format's line, then what to do on standard error.
+// A refused input: its line, then what to do on standard error.
 int fail_refused(run_files* run)
 {
-    if (run->input.format == image_bmp) {
-        refusal_hint hint{};
-        note_refusal(&run->input.file, run->input.bmp_result, &hint);
-        fail_run(run, bmp_status_message(run->input.bmp_result));
-        print_refusal_hint(run->input.path, &hint);
-        return RUN_FAILED;
-    }
-    char line[256];
-    png_refusal_line(&run->input.png, line, sizeof line);
-    png_reader reader = run->input.png;
-    fail_run(run, line);
-    png_refusal_detail(&reader, run->input.path);
+    image_refusal* refusal = &run->memory->refusal;
+    note_image_refusal(&run->input, refusal);
+    fail_run(run, refusal->line);
+    print_image_refusal_detail(refusal);
     return RUN_FAILED;
 }
 
@@ -151,15 +143,35 @@ int fail_check(run_files* run, image_check check)
     return fail_read(run);
 }
 
-int show_usage()
+void print_usage()
 {
     for (const char* line : USAGE_LINES) {
         console_line(line);
     }
     console_line("");
     console_flush();
+}
+
+int show_usage()
+{
+    print_usage();
     wait_for_key();
     return 0;
+}
+
+// The answers to --help, -h and --version as the only request: a file of
+// that name is a picture like any other, so it is still converted.
+enum info_request { request_none, request_help, request_version };
+
+info_request requested_info(int argc, char** argv)
+{
+    if (argc < 2 || path_exists(argv[1])) {
+        return request_none;
+    }
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        return request_help;
+    }
+    return std::strcmp(argv[1], "--version") == 0 ? request_version : request_none;
 }
 
 bool derive_output_names(run_files* run, const char* input_path)
@@ -190,7 +202,8 @@ int create_outputs(run_files* run, output_mode mode)
         if (!mode_creates(mode, static_cast<output_kind>(kind))) {
             continue;
         }
-        if (!output_create(&run->outputs[kind], run->names[kind], OUTPUT_BUFFERS[kind], OUTPUT_BUFFER_BYTES[kind])) {
+        if (!output_create(&run->outputs[kind], run->names[kind], output_buffer(run->memory, static_cast<output_kind>(kind)),
+                           OUTPUT_BUFFER_BYTES[kind])) {
             return kind;
         }
         run->output_open[kind] = true;
@@ -228,7 +241,7 @@ int32_t run_passes(run_files* run, output_mode mode, output_kind* unwritten)
     }
     console_line(COLOR_PROGRESS_LINE);
     if (mode == mode_color_map) {
-        int32_t removed = build_tile_map(&bands, &map_tiles, graphics, &run->outputs[output_map], &run->map_facts);
+        int32_t removed = build_tile_map(&bands, &run->memory->map_pass, graphics, &run->outputs[output_map], &run->map_facts);
         return removed == TILE_MAP_UNREADABLE ? PASSES_UNREADABLE : removed;
     }
     return write_color_tiles(&bands, graphics) ? 0 : PASSES_UNREADABLE;
@@ -321,15 +334,29 @@ output_mode select_output_mode(int argc, char** argv)
 
 int run_tilvex(int argc, char** argv)
 {
+    // Every buffer of the run, some MiB: held here once, for the process.
+    static tilvex_memory memory;
     run_files state{};
     run_files* run = &state;
+    run->memory = &memory;
+    info_request request = requested_info(argc, argv);
+    if (request == request_version) {
+        console_line(VERSION_LINE);
+        console_line(LICENCE_LINE);
+        console_flush();
+        return 0;
+    }
     console_line(BANNER_LINE);
     console_line("");
+    if (request == request_help) {
+        print_usage(); // asked for: no key wait, as after any other answer
+        return 0;
+    }
     if (argc <= 1) {
         return show_usage();
     }
     const char* input_path = argv[1];
-    if (!open_image(&run->input, input_path)) {
+    if (!open_image(&run->input, input_path, &memory.input)) {
         console_printf(CANT_OPEN_FORMAT, input_path);
         explain_open_failure(input_path);
         return RUN_FAILED;

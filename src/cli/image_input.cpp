@@ -1,15 +1,16 @@
-// One read window for the input, whichever reader uses it: large enough to
-// view the widest bitmap's band (8 rows of 32,764 bytes) at once.
+// The input, whichever its format, behind one interface: the driver asks for
+// the header, the palette, the bands and a refusal's lines, never which
+// reader answers.
 #include "cli/image_input.h"
 
+#include "cli/messages.h"
+
+#include <cstdio>
 #include <cstring>
 
 namespace {
 
-constexpr int32_t INPUT_WINDOW_BYTES = 256 * 1024;
 static_assert(INPUT_WINDOW_BYTES >= TILE_SIDE * 32764, "a bitmap band is viewed whole");
-
-alignas(64) unsigned char input_window[INPUT_WINDOW_BYTES];
 
 image_check png_check(png_status status)
 {
@@ -21,11 +22,12 @@ image_check png_check(png_status status)
 
 } // namespace
 
-bool open_image(image_input* image, const char* path)
+bool open_image(image_input* image, const char* path, input_memory* memory)
 {
     std::memset(image, 0, sizeof *image);
     image->path = path;
-    if (!window_open(&image->file, path, input_window, INPUT_WINDOW_BYTES)) {
+    image->memory = memory;
+    if (!window_open(&image->file, path, memory->window, INPUT_WINDOW_BYTES)) {
         return false;
     }
     image->open = true;
@@ -54,7 +56,7 @@ image_check read_image_header(image_input* image)
         image->height = image->bmp_header.height;
         return image_ok;
     }
-    image_check check = png_check(open_png(&image->png, &image->file, &image->colors));
+    image_check check = png_check(open_png(&image->png, &image->file, &image->colors, &image->memory->png));
     if (check == image_ok) {
         image->width = static_cast<uint16_t>(image->png.width);
         image->height = static_cast<uint16_t>(image->png.height);
@@ -92,6 +94,31 @@ image_check image_band_failure(const image_input* image)
         return image_unreadable;
     }
     return png_check(image->png.status);
+}
+
+void note_image_refusal(image_input* image, image_refusal* refusal)
+{
+    refusal->path = image->path;
+    refusal->format = image->format;
+    if (image->format == image_bmp) {
+        note_refusal(&image->file, image->bmp_result, &refusal->bmp_hint);
+        std::snprintf(refusal->line, sizeof refusal->line, "%s", bmp_status_message(image->bmp_result));
+        return;
+    }
+    png_refusal_line(&image->png, refusal->line, sizeof refusal->line);
+    if (image->png.status == png_index_too_high) {
+        count_png_indices(&image->png);
+    }
+    refusal->png = image->png;
+}
+
+void print_image_refusal_detail(const image_refusal* refusal)
+{
+    if (refusal->format == image_bmp) {
+        print_refusal_hint(refusal->path, &refusal->bmp_hint);
+    } else {
+        png_refusal_detail(&refusal->png, refusal->path);
+    }
 }
 
 void close_image(image_input* image)

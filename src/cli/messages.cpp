@@ -10,6 +10,8 @@
 
 // TILVEX_VERSION: the project's version, set by the build.
 const char* const BANNER_LINE = "tilvex v" TILVEX_VERSION " - 16-colour BMP to WonderSwan tiles";
+const char* const VERSION_LINE = "tilvex v" TILVEX_VERSION;
+const char* const LICENCE_LINE = "Free software under the MIT licence, copyright the tilvex authors";
 const char* const USAGE_LINES[4] = {
     "Usage: tilvex bmpfile <-map|-4col>",
     " <none> : Generate 16 colors chunky gfx data (for wonderswan color)",
@@ -61,7 +63,23 @@ const char* bmp_status_message(bmp_status status)
     return "BMP header is not supported !";
 }
 
-const char* const SEE_PREPARING = "see \"Preparing pictures\" in the README and man tilvex";
+const char* const SEE_PREPARING =
+    "see \"Preparing pictures\" in man tilvex or in README.md (packaged: /usr/share/doc/tilvex/README.md)";
+const char* const READ_AS_IT_IS = "tilvex-pack reads it as it is";
+
+void crop_or_pad_text(int64_t width, int64_t height, char* text, size_t size)
+{
+    const long long crop_width = width / 8 * 8;
+    const long long crop_height = height / 8 * 8;
+    const long long pad_width = (width + 7) / 8 * 8;
+    const long long pad_height = (height + 7) / 8 * 8;
+    if (crop_width == 0 || crop_height == 0) {
+        std::snprintf(text, size, "pad to %lld x %lld", pad_width, pad_height);
+    } else {
+        std::snprintf(text, size, "crop to %lld x %lld or pad to %lld x %lld", crop_width, crop_height, pad_width,
+                      pad_height);
+    }
+}
 
 namespace {
 
@@ -82,6 +100,47 @@ const char* png_kind(const png_reader* reader)
         return "16-bit indexed-colour";
     }
     return "of an unknown colour type";
+}
+
+void beyond_palette(const png_reader* reader, const char* path)
+{
+    detail_line("'%s': a pixel uses colour index %u, but the palette has %d entries: the PNG is invalid; save it "
+                "again from its source",
+                path, reader->fault_index, static_cast<int>(reader->palette_entries));
+}
+
+// The colours the pixels actually use, counted again over the whole image:
+// a palette of 256 entries may hold a picture of 16 colours or fewer (ffmpeg's
+// pal8), or 16 and a transparent entry (GIMP).
+void explain_high_index(const png_reader* reader, const char* path)
+{
+    const index_census* census = &reader->census;
+    const unsigned used = census_distinct(census);
+    if (static_cast<int64_t>(reader->fault_index) >= reader->palette_entries) {
+        beyond_palette(reader, path);
+    } else if (reader->fault_transparent) {
+        char others[64] = "";
+        if (census->counted) {
+            std::snprintf(others, sizeof others, " beside %u other colour%s", used - 1, used == 2 ? "" : "s");
+        }
+        detail_line("'%s': colour index %u is the palette's transparent entry (alpha 0 in tRNS), used by pixels%s; "
+                    "tilvex has no transparency: %s (transparent pixels become colour zero), or give those pixels one "
+                    "of the other colours (%s)",
+                    path, reader->fault_index, others, READ_AS_IT_IS, SEE_PREPARING);
+    } else if (!census->counted) {
+        detail_line("'%s': a pixel uses colour %u of a %d-colour palette; reduce the picture to 16 colours, "
+                    "keeping their order (%s)",
+                    path, reader->fault_index, static_cast<int>(reader->palette_entries), SEE_PREPARING);
+    } else if (used <= 16) {
+        detail_line("'%s': its pixels use %u colour%s, with indices up to %u of a %d-colour palette; its colours "
+                    "fit: %s, or renumber the palette so that they are indices 0 to 15, in the order you want (%s)",
+                    path, used, used == 1 ? "" : "s", census_highest(census),
+                    static_cast<int>(reader->palette_entries), READ_AS_IT_IS, SEE_PREPARING);
+    } else {
+        detail_line("'%s': its pixels use %u colours of a %d-colour palette; %s, or reduce the picture to 16 "
+                    "colours, keeping their order (%s)",
+                    path, used, static_cast<int>(reader->palette_entries), READ_AS_IT_IS, SEE_PREPARING);
+    }
 }
 
 } // namespace
@@ -146,16 +205,21 @@ void png_refusal_detail(const png_reader* reader, const char* path)
 {
     switch (reader->status) {
     case png_not_indexed:
-        detail_line("'%s': a %s PNG; save it as indexed colour with 16 colours at most (%s)", path, png_kind(reader),
-                    SEE_PREPARING);
+        detail_line("'%s': a %s PNG; %s, or save it as indexed colour with 16 colours at most (%s)", path,
+                    png_kind(reader), READ_AS_IT_IS, SEE_PREPARING);
         return;
     case png_index_too_high:
-    case png_index_beyond_palette:
-        detail_line("'%s': a pixel uses colour %u of a %d-colour palette; reduce the picture to 16 colours, "
-                    "keeping their order (%s)",
-                    path, reader->fault_index, static_cast<int>(reader->palette_entries), SEE_PREPARING);
+        explain_high_index(reader, path);
         return;
-    case png_bad_size:
+    case png_index_beyond_palette:
+        beyond_palette(reader, path);
+        return;
+    case png_bad_size: {
+        char advice[128];
+        crop_or_pad_text(reader->width, reader->height, advice, sizeof advice);
+        detail_line("'%s': %u x %u pixels, not multiples of 8: %s", path, reader->width, reader->height, advice);
+        return;
+    }
     case png_too_large:
         detail_line("'%s': %u x %u pixels; make each side a multiple of 8, %u at most (%s)", path, reader->width,
                     reader->height, static_cast<unsigned>(PNG_LARGEST_SIDE), SEE_PREPARING);

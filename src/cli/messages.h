@@ -5,9 +5,13 @@
 #include "png/png_reader.h"
 
 #include <cstddef>
+#include <cstdint>
 
 extern const char* const BANNER_LINE;
 extern const char* const USAGE_LINES[4];
+// tilvex --version: the version, then the licence.
+extern const char* const VERSION_LINE;
+extern const char* const LICENCE_LINE;
 
 // Formats, each filled with one file name.
 extern const char* const CANT_OPEN_FORMAT;
@@ -27,6 +31,12 @@ extern const char* const DONE_LINE;
 
 // Where a refused picture's detail lines send the user for recipes.
 extern const char* const SEE_PREPARING;
+// What the refusal of a picture that tilvex-pack takes says about it.
+extern const char* const READ_AS_IT_IS;
+
+// "crop to W x H or pad to W x H" for a size that is not whole tiles (only
+// "pad to" when cropping leaves nothing), into `text` (`size` bytes).
+void crop_or_pad_text(int64_t width, int64_t height, char* text, size_t size);
 
 // The line for a header that read_bmp_info refused.
 const char* bmp_status_message(bmp_status status);

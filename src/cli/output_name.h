@@ -2,7 +2,9 @@
 // whole path, directories included), then a three-letter suffix.
 #pragma once
 
-constexpr int OUTPUT_NAME_SIZE = 255; // the terminating zero included
+#include "limits/limits.h"
+
+constexpr int OUTPUT_NAME_SIZE = OUTPUT_NAME_BYTES; // the terminating zero included
 
 // Writes the name for `suffix` into `name` (OUTPUT_NAME_SIZE bytes). A path
 // without any "." gets one added: "title" gives "title.gfx". Returns false,

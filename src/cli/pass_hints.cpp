@@ -3,10 +3,11 @@
 #include "cli/pass_hints.h"
 
 #include "cli/detail_line.h"
+#include "limits/limits.h"
 #include "tilemap/tile_store.h"
 
 // The screen's tile entries address tiles 0 to 1023 (10 bits with the bank).
-constexpr int32_t CONSOLE_TILE_INDICES = 1024;
+constexpr int32_t CONSOLE_TILE_INDICES = COLOR_CONSOLE_TILES;
 
 void explain_store_full(const char* path, const tile_map_facts* facts)
 {

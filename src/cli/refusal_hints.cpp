@@ -2,12 +2,14 @@
 // what to do; the format is always this file's own, the path only an argument.
 #include "cli/refusal_hints.h"
 
+#include "bmp/bmp_census.h"
 #include "cli/detail_line.h"
 #include "cli/messages.h"
 
 namespace {
 
-// What to save instead (SEE_PREPARING says where the recipes are).
+// What to save instead (SEE_PREPARING says where the recipes are), and the
+// program that takes the file as it is (READ_AS_IT_IS).
 const char* const SAVE_AS = "save it as a 16-colour (4-bit) BMP or an indexed PNG";
 
 // Files that are no bitmap at all, by their signature. A PNG never gets here:
@@ -68,48 +70,80 @@ void explain_other_kind(const char* path, const input_facts* facts)
 // depth test looks, is palette data, so any depth refusal may be one.
 void explain_os2(const char* path)
 {
-    detail_line("'%s': an OS/2 bitmap (12-byte header); %s with a Windows header of 40 bytes or more, %s", path,
-                SAVE_AS, SEE_PREPARING);
+    detail_line("'%s': an OS/2 bitmap (12-byte header); %s, or %s with a Windows header of 40 bytes or more, %s",
+                path, READ_AS_IT_IS, SAVE_AS, SEE_PREPARING);
 }
 
-void explain_depth(const char* path, const input_facts* facts)
+// Only a 4-bit bitmap reaches the compression test: RLE4 is the one kind
+// that tilvex-pack reads there (RLE8 is for 8 bits).
+bool run_length(uint32_t compression)
 {
+    return compression == 2;
+}
+
+// The indices counted in the pixels, not the header's colours-used field,
+// which Pillow and ffmpeg set to 256 for a picture of 4 colours.
+void explain_8_bits(const char* path, const index_census* census)
+{
+    if (!census->counted) {
+        detail_line("'%s': 8 bits per pixel; %s, or %s, %s", path, READ_AS_IT_IS, SAVE_AS, SEE_PREPARING);
+        return;
+    }
+    unsigned used = census_distinct(census);
+    unsigned highest = census_highest(census);
+    const char* plural = used == 1 ? "" : "s";
+    if (used > 16) {
+        detail_line("'%s': 8 bits per pixel, %u colours used; %s, or reduce it to 16 colours and %s, %s", path, used,
+                    READ_AS_IT_IS, SAVE_AS, SEE_PREPARING);
+    } else if (highest >= 16) {
+        detail_line("'%s': 8 bits per pixel, %u colour%s used, the highest index %u; its colours fit once renumbered "
+                    "to indices 0 to 15: %s, or renumber its palette and %s, %s",
+                    path, used, plural, highest, READ_AS_IT_IS, SAVE_AS, SEE_PREPARING);
+    } else {
+        detail_line("'%s': 8 bits per pixel, %u colour%s used, every index below 16; its colours fit: %s, or %s, %s",
+                    path, used, plural, READ_AS_IT_IS, SAVE_AS, SEE_PREPARING);
+    }
+}
+
+void explain_depth(const char* path, const refusal_hint* hint)
+{
+    const input_facts* facts = &hint->facts;
     if (facts->header_size == 12) {
         explain_os2(path);
         return;
     }
     unsigned bits = facts->bits_per_pixel;
     if (bits == 8) {
-        unsigned used = facts->colors_used == 0 || facts->colors_used > 256 ? 256u : facts->colors_used;
-        if (used <= 16) {
-            detail_line("'%s': 8 bits per pixel, %u colours used; %s: its colours fit, %s", path, used, SAVE_AS,
-                        SEE_PREPARING);
-        } else {
-            detail_line("'%s': 8 bits per pixel, %u colours used; reduce it to 16 colours and %s, %s", path, used,
-                        SAVE_AS, SEE_PREPARING);
-        }
+        explain_8_bits(path, &hint->census);
         return;
     }
     const char* kind = bits == 1 ? " (2 colours)" : bits == 2 ? " (4 colours)" : bits >= 16 ? " (true colour)" : "";
-    detail_line("'%s': %u bit%s per pixel%s; %s, %s", path, bits, bits == 1 ? "" : "s", kind, SAVE_AS, SEE_PREPARING);
+    // The depths Windows bitmaps have, which tilvex-pack reads; not 2 (Windows CE) or made-up ones.
+    const bool pack_reads = bits == 1 || bits == 16 || bits == 24 || bits == 32;
+    detail_line("'%s': %u bit%s per pixel%s; %s%s%s, %s", path, bits, bits == 1 ? "" : "s", kind,
+                pack_reads ? READ_AS_IT_IS : "", pack_reads ? ", or " : "", SAVE_AS, SEE_PREPARING);
 }
 
+// The size as stored: a negative height is a top-down bitmap, refused too.
 void explain_size(const char* path, const input_facts* facts)
 {
-    // Only reached with both sides between 0 and 65,535 as the test reads them.
-    unsigned width = static_cast<unsigned>(facts->width) & 0xFFFFu;
-    unsigned height = static_cast<unsigned>(facts->height) & 0xFFFFu;
-    unsigned crop_width = width & ~7u;
-    unsigned crop_height = height & ~7u;
-    unsigned pad_width = (width + 7u) & ~7u;
-    unsigned pad_height = (height + 7u) & ~7u;
-    if (crop_width == 0 || crop_height == 0) {
-        detail_line("'%s': %u x %u pixels, not multiples of 8: pad to %u x %u", path, width, height, pad_width,
-                    pad_height);
+    int64_t width = facts->width;
+    int64_t height = facts->height;
+    if (width < -0xFFFF || width > 0xFFFF || height < -0xFFFF || height > 0xFFFF) {
+        detail_line("'%s': %lld x %lld pixels; make each side a multiple of 8, 65528 at most", path,
+                    static_cast<long long>(width), static_cast<long long>(height));
         return;
     }
-    detail_line("'%s': %u x %u pixels, not multiples of 8: crop to %u x %u or pad to %u x %u", path, width, height,
-                crop_width, crop_height, pad_width, pad_height);
+    char advice[128];
+    crop_or_pad_text(width < 0 ? -width : width, height < 0 ? -height : height, advice, sizeof advice);
+    if (height < 0) {
+        detail_line("'%s': %lld x %lld pixels, rows stored top-down and sides not multiples of 8: %s, and save it "
+                    "with rows bottom-up",
+                    path, static_cast<long long>(width), static_cast<long long>(height), advice);
+        return;
+    }
+    detail_line("'%s': %lld x %lld pixels, not multiples of 8: %s", path, static_cast<long long>(width),
+                static_cast<long long>(height), advice);
 }
 
 } // namespace
@@ -118,6 +152,9 @@ void note_refusal(read_window* input, bmp_status status, refusal_hint* hint)
 {
     hint->status = status;
     sniff_input(input, &hint->facts);
+    if (status == bmp_bad_depth) {
+        count_bmp8_indices(input, &hint->facts, &hint->census);
+    }
 }
 
 void print_refusal_hint(const char* path, const refusal_hint* hint)
@@ -129,19 +166,21 @@ void print_refusal_hint(const char* path, const refusal_hint* hint)
     }
     switch (hint->status) {
     case bmp_bad_depth:
-        explain_depth(path, facts);
+        explain_depth(path, hint);
         break;
     case bmp_bad_size:
         explain_size(path, facts);
         break;
     case bmp_compressed:
-        detail_line("'%s': %s compression (type %u); save it again uncompressed (GIMP: untick \"Run-Length "
+        detail_line("'%s': %s compression (type %u); %s%ssave it again uncompressed (GIMP: untick \"Run-Length "
                     "Encoded\"; ImageMagick: -compress none)",
-                    path, compression_name(facts->compression), static_cast<unsigned>(facts->compression));
+                    path, compression_name(facts->compression), static_cast<unsigned>(facts->compression),
+                    run_length(facts->compression) ? READ_AS_IT_IS : "", run_length(facts->compression) ? ", or " : "");
         break;
     case bmp_top_down:
-        detail_line("'%s': rows stored top-down (height %d); save it again with rows bottom-up, the usual BMP order",
-                    path, static_cast<int>(facts->height));
+        detail_line("'%s': rows stored top-down (height %d); %s, or save it again with rows bottom-up, the usual "
+                    "BMP order",
+                    path, static_cast<int>(facts->height), READ_AS_IT_IS);
         break;
     case bmp_bad_header_size:
         if (facts->header_size == 12) {

@@ -5,10 +5,12 @@
 
 #include "bmp/bmp_info.h"
 #include "bmp/bmp_sniff.h"
+#include "encode/index_census.h"
 
 struct refusal_hint {
     bmp_status status;
     input_facts facts;
+    index_census census; // an 8-bit bitmap's: the indices its pixels use
 };
 
 void note_refusal(read_window* input, bmp_status status, refusal_hint* hint);

@@ -12,13 +12,8 @@
 
 namespace {
 
-constexpr int32_t WIDEST_BAND_BYTES = TILE_SIDE * 32764;
 static_assert(WIDEST_BAND_BYTES <= GRAPHICS_BUFFER_BYTES, "a band's tiles are granted at once");
 static_assert(32764 / TILE_ROW_BYTES * MAP_ENTRY_BYTES <= MAP_BUFFER_BYTES, "a band's map entries are granted at once");
-
-// The map pass cuts a band's candidates at once, as colour mode does, and
-// looks them up one by one from here.
-alignas(32) unsigned char band_tiles[WIDEST_BAND_BYTES];
 
 int32_t band_count(const band_source* source)
 {
@@ -58,9 +53,11 @@ bool write_mono_tiles(const band_source* source, write_stream* graphics_file, in
     return true;
 }
 
-int32_t build_tile_map(const band_source* source, tile_store* store, write_stream* graphics_file, write_stream* map_file,
-                       tile_map_facts* facts)
+int32_t build_tile_map(const band_source* source, map_pass_memory* memory, write_stream* graphics_file,
+                       write_stream* map_file, tile_map_facts* facts)
 {
+    tile_store* store = &memory->store;
+    unsigned char* band_tiles = memory->band_tiles;
     tile_map_state state{store, fastest_probe_scan(), 0, 0};
     *facts = tile_map_facts{0, 0, 0};
     const int32_t tiles_per_band = source->width / TILE_SIDE;

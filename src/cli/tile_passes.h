@@ -29,8 +29,17 @@ struct tile_map_facts {
     int32_t full_row;     // no slot, counted in tiles from the top left
 };
 
-// -map: writes the unique tiles and the map, using `store` for the unique
-// tiles; returns the number of tile positions whose tile repeated an earlier
-// one, TILE_MAP_STORE_FULL or TILE_MAP_UNREADABLE.
-int32_t build_tile_map(const band_source* source, tile_store* store, write_stream* graphics_file, write_stream* map_file,
-                       tile_map_facts* facts);
+// The map pass's memory, owned by the driver: the unique tiles, and a band's
+// candidates, cut at once as colour mode cuts its tiles (the widest band:
+// 8 rows of 32,764 bytes) and looked up one by one from there.
+constexpr int32_t WIDEST_BAND_BYTES = TILE_SIDE * 32764;
+struct map_pass_memory {
+    tile_store store;
+    alignas(32) unsigned char band_tiles[WIDEST_BAND_BYTES];
+};
+
+// -map: writes the unique tiles and the map; returns the number of tile
+// positions whose tile repeated an earlier one, TILE_MAP_STORE_FULL or
+// TILE_MAP_UNREADABLE.
+int32_t build_tile_map(const band_source* source, map_pass_memory* memory, write_stream* graphics_file,
+                       write_stream* map_file, tile_map_facts* facts);

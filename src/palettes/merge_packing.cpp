@@ -16,24 +16,33 @@ int8_t shared_colours(const merge_state* state, int32_t a, int32_t b, int32_t ca
     return static_cast<int8_t>(state->size[b] - missing);
 }
 
-// Whether merging a with b is better than merging a with c: more colours
-// shared, then the smaller union, then the lower number.
+// Whether merging a with b beats merging c with d (a < b, c < d): by the
+// rule, more colours shared or a larger share of the union in common;
+// then the smaller union, then the lower numbers.
+bool better_pair(const merge_state* state, int32_t a, int32_t b, int32_t c, int32_t d)
+{
+    const int32_t shared_ab = state->shared[a][b];
+    const int32_t shared_cd = state->shared[c][d];
+    const int32_t union_ab = state->size[a] + state->size[b] - shared_ab;
+    const int32_t union_cd = state->size[c] + state->size[d] - shared_cd;
+    const int32_t score_ab = state->rule == merge_most_shared ? shared_ab : shared_ab * union_cd;
+    const int32_t score_cd = state->rule == merge_most_shared ? shared_cd : shared_cd * union_ab;
+    if (score_ab != score_cd) {
+        return score_ab > score_cd;
+    }
+    if (union_ab != union_cd) {
+        return union_ab < union_cd;
+    }
+    return a < c || (a == c && b < d);
+}
+
+// Whether merging a with b is better than merging a with c (c may be -1).
 bool better_partner(const merge_state* state, int32_t a, int32_t b, int32_t c)
 {
     if (c < 0) {
         return true;
     }
-    const int32_t shared_b = state->shared[std::min(a, b)][std::max(a, b)];
-    const int32_t shared_c = state->shared[std::min(a, c)][std::max(a, c)];
-    if (shared_b != shared_c) {
-        return shared_b > shared_c;
-    }
-    const int32_t union_b = state->size[b] - shared_b;
-    const int32_t union_c = state->size[c] - shared_c;
-    if (union_b != union_c) {
-        return union_b < union_c;
-    }
-    return b < c;
+    return better_pair(state, std::min(a, b), std::max(a, b), std::min(a, c), std::max(a, c));
 }
 
 // Recomputes palette a's best later partner.
@@ -51,28 +60,15 @@ void find_partner(merge_state* state, int32_t a, int32_t count, step_budget* bud
 // Whether the merge of a with its partner beats that of c with its partner.
 bool better_merge(const merge_state* state, int32_t a, int32_t c)
 {
-    if (c < 0) {
-        return true;
-    }
-    const int32_t b = state->partner[a];
-    const int32_t d = state->partner[c];
-    const int32_t shared_ab = state->shared[a][b];
-    const int32_t shared_cd = state->shared[c][d];
-    if (shared_ab != shared_cd) {
-        return shared_ab > shared_cd;
-    }
-    const int32_t union_ab = state->size[a] + state->size[b] - shared_ab;
-    const int32_t union_cd = state->size[c] + state->size[d] - shared_cd;
-    if (union_ab != union_cd) {
-        return union_ab < union_cd;
-    }
-    return a < c || (a == c && b < d);
+    return c < 0 || better_pair(state, a, state->partner[a], c, state->partner[c]);
 }
 
 } // namespace
 
-int32_t merge_palettes(const reduced_sets* sets, merge_state* state, set_packing* packing, step_budget* budget)
+int32_t merge_palettes(const reduced_sets* sets, merge_rule rule, merge_state* state, set_packing* packing,
+                       step_budget* budget)
 {
+    state->rule = rule;
     const int32_t count = sets->count;
     if (count > MERGE_MOST_SETS) {
         return 0;

@@ -1,7 +1,8 @@
 // Merging of palettes: every reduced set starts as a palette of its own,
-// then the two palettes that share the most colours (and fit one palette
-// together; ties: the smaller union, then the lower numbers) are merged,
-// until no two fit together. Strong where tiles of one part of a picture
+// then the two palettes that fit one palette together and share the most
+// colours (merge_most_shared) or the largest share of their union
+// (merge_most_similar) are merged (ties: the smaller union, then the lower
+// numbers), until no two fit together. Strong where tiles of one part of a picture
 // share their colours; quadratic in the sets, so used up to a bound.
 #pragma once
 
@@ -11,4 +12,5 @@ constexpr int32_t MERGE_MOST_SETS = MERGE_STATE_SETS;
 
 // Returns the palettes of the packing, or 0 (nothing done) when there are
 // more than MERGE_MOST_SETS sets or the budget runs out first.
-int32_t merge_palettes(const reduced_sets* sets, merge_state* state, set_packing* packing, step_budget* budget);
+int32_t merge_palettes(const reduced_sets* sets, merge_rule rule, merge_state* state, set_packing* packing,
+                       step_budget* budget);

@@ -188,15 +188,6 @@ void plan_palettes(const plan_request* request, palette_plan* plan, plan_workspa
     step_budget fit_budget{0, budget.limit / 20};
     fit_in_several_orders(sets, 16, &random, &workspace->first_fit, &workspace->trial, best, &fit_budget);
     budget.used += fit_budget.used;
-    // Merging is polynomial in the sets it takes (MERGE_MOST_SETS at most), so
-    // it runs whole at every effort.
-    step_budget merge_budget{0, MERGE_STEP_LIMIT};
-    const int32_t merged = merge_palettes(sets, &workspace->merge, &workspace->trial, &merge_budget);
-    budget.used += merge_budget.used;
-    if (merged > 0 && merged < best->palette_count) {
-        best->palette_count = merged;
-        std::copy(workspace->trial.set_palette, workspace->trial.set_palette + sets->count, best->set_palette);
-    }
     if (sets->count == 0) {
         best->palette_count = 0;
     }
@@ -219,6 +210,20 @@ void plan_palettes(const plan_request* request, palette_plan* plan, plan_workspa
     }
     budget.used += exact_budget.used;
 
+    // Merging is polynomial in the sets it takes (MERGE_MOST_SETS at most), so
+    // it runs whole at every effort.
+    for (merge_rule rule : {merge_most_shared, merge_most_similar}) {
+        if (best->palette_count <= lower) {
+            break;
+        }
+        step_budget merge_budget{0, MERGE_STEP_LIMIT};
+        const int32_t merged = merge_palettes(sets, rule, &workspace->merge, &workspace->trial, &merge_budget);
+        budget.used += merge_budget.used;
+        if (merged > 0 && merged < best->palette_count) {
+            best->palette_count = merged;
+            std::copy(workspace->trial.set_palette, workspace->trial.set_palette + sets->count, best->set_palette);
+        }
+    }
     if (best->palette_count <= PLAN_SEARCH_PALETTES + 1) {
         step_budget search_budget{0, budget.limit / 2};
         descend(sets, lower, &random, &search_budget, workspace);

@@ -81,7 +81,9 @@ struct first_fit_state {
 // The merging of palettes: palettes as dense colour lists, and for each
 // pair the colours they share, or -1 where together they overflow.
 constexpr int32_t MERGE_STATE_SETS = 640;
+enum merge_rule { merge_most_shared, merge_most_similar };
 struct merge_state {
+    merge_rule rule;
     uint16_t colours[MERGE_STATE_SETS][PLAN_MOST_COLOURS];
     int32_t size[MERGE_STATE_SETS];
     int16_t palette_of[MERGE_STATE_SETS]; // a merged palette points to the one it joined

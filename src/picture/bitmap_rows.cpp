@@ -44,12 +44,6 @@ picture_status color_indexed_row(picture_reader* reader, const uint8_t* indices,
     return refuse_index(reader, x, y, indices[x]);
 }
 
-picture_status refuse_index(picture_reader* reader, uint32_t x, uint32_t y, unsigned index)
-{
-    return refuse_picture(reader, picture_damaged, "the pixel at x %u, y %u has index %u; the palette has %d entries",
-                          static_cast<unsigned>(x), static_cast<unsigned>(y), index,
-                          static_cast<int>(reader->facts.palette_size));
-}
 
 picture_status decode_bitmap_row(picture_reader* reader, const unsigned char* row, uint32_t y, uint16_t* colors,
                                  uint8_t* indices)
@@ -66,6 +60,20 @@ picture_status decode_bitmap_row(picture_reader* reader, const unsigned char* ro
             colors[x] = static_cast<uint16_t>((p[2] >> 4) << 8 | (p[1] >> 4) << 4 | (p[0] >> 4));
         }
         return picture_ok;
+    }
+    if (bitmap.bits == 32 && bitmap.red.mask == 0x00FF0000u && bitmap.green.mask == 0x0000FF00u &&
+        bitmap.blue.mask == 0x000000FFu) {
+        // The usual layout, blue, green, red and alpha or padding bytes:
+        // read as bytes like 24-bit pixels.
+        const bool alpha = bitmap.alpha && bitmap.opacity.mask == 0xFF000000u;
+        if (alpha || !bitmap.alpha) {
+            for (uint32_t x = 0; x < width; ++x) {
+                const unsigned char* p = row + 4 * static_cast<size_t>(x);
+                const uint16_t color = static_cast<uint16_t>((p[2] >> 4) << 8 | (p[1] >> 4) << 4 | (p[0] >> 4));
+                colors[x] = alpha && p[3] == 0 ? PICTURE_TRANSPARENT : color;
+            }
+            return picture_ok;
+        }
     }
     const bitmap_channel red = bitmap.red;
     const bitmap_channel green = bitmap.green;

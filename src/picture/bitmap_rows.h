@@ -27,9 +27,6 @@ picture_status decode_bitmap_row(picture_reader* reader, const unsigned char* ro
 // picture_damaged with the first index that has no palette entry.
 picture_status color_indexed_row(picture_reader* reader, const uint8_t* indices, uint32_t y, uint16_t* colors);
 
-// picture_damaged: the pixel at (x, y) has an index with no palette entry.
-picture_status refuse_index(picture_reader* reader, uint32_t x, uint32_t y, unsigned index);
-
 // True when some pixel of a stored 16- or 32-bit row has alpha bits that are
 // not all 0.
 bool bitmap_row_has_alpha(const bitmap_state& bitmap, const unsigned char* row, uint32_t width);

@@ -49,7 +49,14 @@ int64_t decode_index_row(const index_table& table, const unsigned char* row, uin
     unsigned beyond;
     switch (table.depth) {
     case 8:
-        beyond = decode_bytes<1>(table, row, bytes, colors, indices);
+        // A byte is one pixel: its colour straight from the palette column.
+        beyond = 0;
+        for (uint32_t x = 0; x < bytes; ++x) {
+            const unsigned value = row[x];
+            colors[x] = table.colors[value][0];
+            indices[x] = static_cast<uint8_t>(value);
+            beyond |= table.beyond[value];
+        }
         break;
     case 4:
         beyond = decode_bytes<2>(table, row, bytes, colors, indices);

@@ -15,6 +15,13 @@ picture_status refuse_picture(picture_reader* reader, picture_status status, con
     return status;
 }
 
+picture_status refuse_index(picture_reader* reader, uint32_t x, uint32_t y, unsigned index)
+{
+    return refuse_picture(reader, picture_damaged, "the pixel at x %u, y %u has index %u; the palette has %d entries",
+                          static_cast<unsigned>(x), static_cast<unsigned>(y), index,
+                          static_cast<int>(reader->facts.palette_size));
+}
+
 namespace {
 
 constexpr int64_t SIDE_STEP = PICTURE_BAND_ROWS;

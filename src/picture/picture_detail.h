@@ -13,6 +13,9 @@ picture_status refuse_picture(picture_reader* reader, picture_status status, con
 #endif
     ;
 
+// picture_damaged: the pixel at (x, y) has an index with no palette entry.
+picture_status refuse_index(picture_reader* reader, uint32_t x, uint32_t y, unsigned index);
+
 // picture_ok when both sides are multiples of 8, not zero and at most
 // PICTURE_LARGEST_SIDE; else picture_bad_size with the nearest sizes that
 // would do ("70 x 46 pixels, not multiples of 8: crop to 64 x 40 or pad to

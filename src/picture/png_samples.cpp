@@ -1,7 +1,8 @@
-// One loop per colour type; sub-byte samples are unpacked first.
+// One loop per colour type, with plain byte loops for the common 8-bit
+// RGB and RGBA; indexed rows and greyscale below 8 bits go through the
+// reader's index table.
 #include "picture/png_samples.h"
 
-#include "picture/bitmap_rows.h"
 #include "picture/channel_nibble.h"
 #include "picture/picture_detail.h"
 
@@ -89,6 +90,13 @@ picture_status convert_png_row(picture_reader* reader, const unsigned char* samp
         }
         return picture_ok;
     case RGB:
+        if (depth == 8 && !png.has_key) {
+            for (uint32_t x = 0; x < width; ++x) {
+                const unsigned char* p = samples + 3 * static_cast<size_t>(x);
+                colors[x] = static_cast<uint16_t>((p[0] >> 4) << 8 | (p[1] >> 4) << 4 | (p[2] >> 4));
+            }
+            return picture_ok;
+        }
         for (uint32_t x = 0; x < width; ++x) {
             const size_t at = 3 * static_cast<size_t>(x);
             const uint32_t red = sample_at(samples, at, depth);
@@ -101,6 +109,14 @@ picture_status convert_png_row(picture_reader* reader, const unsigned char* samp
         }
         return picture_ok;
     default: // RGBA
+        if (depth == 8) {
+            for (uint32_t x = 0; x < width; ++x) {
+                const unsigned char* p = samples + 4 * static_cast<size_t>(x);
+                const uint16_t color = static_cast<uint16_t>((p[0] >> 4) << 8 | (p[1] >> 4) << 4 | (p[2] >> 4));
+                colors[x] = p[3] == 0 ? PICTURE_TRANSPARENT : color;
+            }
+            return picture_ok;
+        }
         for (uint32_t x = 0; x < width; ++x) {
             const size_t at = 4 * static_cast<size_t>(x);
             const uint32_t alpha = sample_at(samples, at + 3, depth) >> (depth - 8);

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int32_t WIDEST_ROW_BYTES = PNG_LARGEST_SIDE / 2;
-constexpr int32_t WIDEST_DECODED_ROW = PNG_LARGEST_SIDE; // 8 bits a pixel
 
 // Bounds on what libspng keeps of a chunk other than the image data (text,
 // profiles): a hostile file cannot make memory grow past them.
@@ -25,8 +23,6 @@ const unsigned char PNG_SIGNATURE[PNG_SIGNATURE_BYTES] = {0x89, 'P', 'N', 'G', 0
 // signature, the chunk's length and type, width and height.
 constexpr int64_t IHDR_DEPTH_OFFSET = 24;
 
-alignas(64) unsigned char band_buffer[TILE_SIDE * WIDEST_ROW_BYTES];
-alignas(64) unsigned char decoded_row[WIDEST_DECODED_ROW];
 constexpr int64_t CHUNK_FRAME_BYTES = 12; // length, type and CRC
 constexpr uint32_t LONGEST_CHUNK = 0x7FFFFFFF;
 
@@ -395,10 +391,11 @@ png_signature_check check_png_signature(read_window* input)
     return std::memcmp(start, PNG_SIGNATURE, PNG_SIGNATURE_BYTES) == 0 ? signature_png : signature_other;
 }
 
-png_status open_png(png_reader* reader, read_window* input, image_palette* colors)
+png_status open_png(png_reader* reader, read_window* input, image_palette* colors, png_buffers* buffers)
 {
     std::memset(reader, 0, sizeof *reader);
     reader->file = input;
+    reader->buffers = buffers;
     reader->status = png_ok;
     reader->next_chunk = PNG_SIGNATURE_BYTES;
     reader->context = spng_ctx_new(0);
@@ -485,7 +482,7 @@ bool next_png_band(void* opaque, pixel_band* band)
     unsigned char* interlaced_image = reader->interlaced_image;
     unsigned char* rows = reader->interlaced && reader->bit_depth == 4
                               ? interlaced_image + static_cast<size_t>(row_bytes) * top
-                              : band_buffer;
+                              : reader->buffers->band;
     band->row_bytes = row_bytes;
     band->stride = row_bytes;
     band->top_row = rows;
@@ -496,7 +493,7 @@ bool next_png_band(void* opaque, pixel_band* band)
         if (reader->interlaced) {
             decoded = interlaced_image + static_cast<size_t>(decoded_bytes) * y;
         } else {
-            unsigned char* target = reader->bit_depth == 4 ? out : decoded_row;
+            unsigned char* target = reader->bit_depth == 4 ? out : reader->buffers->decoded_row;
             int error = spng_decode_row(reader->context, target, static_cast<size_t>(decoded_bytes));
             if (error != 0 && error != SPNG_EOI) {
                 return fail_with_error(reader, error);
@@ -513,6 +510,68 @@ bool next_png_band(void* opaque, pixel_band* band)
         return read_to_end(reader);
     }
     return true;
+}
+
+namespace {
+
+// Adam7: the first column and the column step of each pass.
+const uint32_t ADAM7_FIRST_COLUMN[7] = {0, 4, 0, 2, 0, 1, 0};
+const uint32_t ADAM7_COLUMN_STEP[7] = {8, 8, 4, 4, 2, 2, 1};
+
+// The rows of a progressive decode, counted as they come. A pass's row
+// leaves the columns of other passes as they were, so only its own count.
+bool count_rows(spng_ctx* context, const spng_ihdr* header, unsigned char* decoded_row, index_census* census)
+{
+    const bool interlaced = header->interlace_method != SPNG_INTERLACE_NONE;
+    for (;;) {
+        spng_row_info info{};
+        if (spng_get_row_info(context, &info) != 0 || info.pass < 0 || info.pass > 6) {
+            return false;
+        }
+        int error = spng_decode_row(context, decoded_row, header->width);
+        if (error != 0 && error != SPNG_EOI) {
+            return false;
+        }
+        if (interlaced) {
+            for (uint32_t x = ADAM7_FIRST_COLUMN[info.pass]; x < header->width; x += ADAM7_COLUMN_STEP[info.pass]) {
+                census_add(census, decoded_row + x, 1);
+            }
+        } else {
+            census_add(census, decoded_row, header->width);
+        }
+        if (error == SPNG_EOI) {
+            return true;
+        }
+    }
+}
+
+} // namespace
+
+void count_png_indices(png_reader* reader)
+{
+    std::memset(&reader->census, 0, sizeof reader->census);
+    reader->fault_transparent = false;
+    png_reader again;
+    std::memset(&again, 0, sizeof again);
+    again.file = reader->file;
+    spng_ctx* context = spng_ctx_new(0);
+    if (context == nullptr) {
+        return;
+    }
+    spng_set_png_stream(context, read_png_bytes, &again);
+    spng_set_chunk_limits(context, CHUNK_LIMIT, CHUNK_LIMIT);
+    spng_ihdr header{};
+    if (spng_get_ihdr(context, &header) == 0 && header.color_type == SPNG_COLOR_TYPE_INDEXED &&
+        header.bit_depth == 8 && header.width <= PNG_LARGEST_SIDE) {
+        spng_trns transparency{};
+        if (spng_get_trns(context, &transparency) == 0 && reader->fault_index < transparency.n_type3_entries) {
+            reader->fault_transparent = transparency.type3_alpha[reader->fault_index] == 0;
+        }
+        if (spng_decode_image(context, nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE) == 0) {
+            reader->census.counted = count_rows(context, &header, reader->buffers->decoded_row, &reader->census);
+        }
+    }
+    spng_ctx_free(context);
 }
 
 void close_png(png_reader* reader)

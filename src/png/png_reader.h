@@ -10,7 +10,9 @@
 // reader's status says which.
 #pragma once
 
+#include "encode/index_census.h"
 #include "encode/palette.h"
+#include "limits/limits.h"
 #include "encode/pixel_band.h"
 #include "platform/read_window.h"
 
@@ -19,8 +21,16 @@
 struct spng_ctx;
 
 constexpr int32_t PNG_SIGNATURE_BYTES = 8;
-constexpr uint32_t PNG_LARGEST_SIDE = 65528;                  // the bitmap path's largest side
-constexpr int64_t PNG_INTERLACED_MOST_PIXELS = int64_t{1} << 24; // 16,777,216: 4096 x 4096
+constexpr uint32_t PNG_LARGEST_SIDE = TILED_LARGEST_SIDE; // the bitmap path's largest side
+constexpr int64_t PNG_INTERLACED_MOST_PIXELS = INTERLACED_MOST_PIXELS;
+
+// The reader's working rows, owned by the caller: a band of 4-bit indices and
+// one row as libspng decodes it (at most a byte a pixel).
+constexpr int32_t PNG_WIDEST_ROW_BYTES = PNG_LARGEST_SIDE / 2;
+struct png_buffers {
+    alignas(64) unsigned char band[TILE_SIDE * PNG_WIDEST_ROW_BYTES];
+    alignas(64) unsigned char decoded_row[PNG_LARGEST_SIDE];
+};
 
 enum png_status {
     png_ok,
@@ -44,6 +54,7 @@ enum png_status {
 
 struct png_reader {
     read_window* file;
+    png_buffers* buffers;
     spng_ctx* context;
     int64_t position;   // the next file byte libspng reads
     int64_t next_chunk; // the file offset of the next chunk's header, or -1 past the last
@@ -70,6 +81,9 @@ struct png_reader {
     uint32_t fault_x;     // the first pixel with a refused index
     uint32_t fault_y;
     uint32_t fault_index;
+    // Filled by count_png_indices after png_index_too_high:
+    index_census census;     // the indices every pixel of the image uses
+    bool fault_transparent;  // fault_index is a palette entry of alpha 0 (tRNS)
 };
 
 // Whether the file starts with the 8-byte PNG signature; signature_unreadable
@@ -80,11 +94,18 @@ png_signature_check check_png_signature(read_window* input);
 // Reads the header and the palette (its first 16 entries into `colors`, the
 // rest black) and makes the reader ready to hand out bands from the top.
 // Anything but png_ok leaves the reader closed.
-png_status open_png(png_reader* reader, read_window* input, image_palette* colors);
+png_status open_png(png_reader* reader, read_window* input, image_palette* colors, png_buffers* buffers);
 
 // band_source.next_band for a png_reader: false when the band could not be
 // read or holds a refused index (reader->status says which). With the last
 // band the rest of the file is read too, up to IEND.
 bool next_png_band(void* reader, pixel_band* band);
+
+// After png_index_too_high, to explain it: decodes the whole image again
+// from the start of the file with a context of its own and counts every
+// pixel's index (only an 8-bit image has indices of 16 or more), and reads
+// whether the refused index is transparent. reader->census.counted stays
+// false when the image does not decode to its end.
+void count_png_indices(png_reader* reader);
 
 void close_png(png_reader* reader);

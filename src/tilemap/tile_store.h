@@ -2,13 +2,14 @@
 #pragma once
 
 #include "encode/color_tiles.h"
+#include "limits/limits.h"
 #include "encode/pixel_band.h"
 #include "tilemap/map_entry.h"
 #include "tilemap/probe_scan.h"
 
 #include <cstdint>
 
-constexpr int32_t TILE_STORE_SLOTS = 1025; // 1024 unique tiles and the candidate above them
+constexpr int32_t TILE_STORE_SLOTS = COLOR_CONSOLE_TILES + 1; // 1024 unique tiles and the candidate above them
 constexpr int32_t TILE_NO_MATCH = -1;
 
 // The row arrays' length: the slots rounded up to a whole scan step.

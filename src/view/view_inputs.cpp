@@ -189,7 +189,7 @@ bool load_addressed_tiles(const view_options* options, view_memory* memory, view
 
 } // namespace
 
-static_assert(MOST_ADDRESSED_TILES >= CONSOLE_TILES_COLOUR, "a screen entry's tiles fit the memory record");
+static_assert(MOST_ADDRESSED_TILES >= COLOR_CONSOLE_TILES, "a screen entry's tiles fit the memory record");
 
 input_check open_view_inputs(const view_options* options, view_memory* memory, view_inputs* inputs)
 {

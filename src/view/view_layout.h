@@ -3,6 +3,7 @@
 #pragma once
 
 #include "bmp/pixel_rows.h"
+#include "limits/limits.h"
 #include "tilemap/map_entry.h"
 #include "view/bmp_output.h"
 
@@ -16,7 +17,6 @@ inline uint16_t map_entry_at(const unsigned char* entries, int64_t n)
 
 // A side of 65,536 pixels or more does not fit the bitmap header's fields as
 // tilvex reads them; sides are whole tiles, so 65,528 is the largest.
-constexpr int64_t BMP_LARGEST_SIDE = 65535;
 constexpr int32_t MOST_TILES_PER_ROW = static_cast<int32_t>(BMP_LARGEST_SIDE / TILE_SIDE);
 constexpr int32_t MOST_PIXELS_PER_ROW = MOST_TILES_PER_ROW * TILE_SIDE;
 constexpr int32_t MOST_ROW_BYTES = MOST_TILES_PER_ROW * TILE_ROW_BYTES;

@@ -6,6 +6,7 @@
 #include "encode/mono_tiles.h"
 #include "platform/console.h"
 #include "platform/error_console.h"
+#include "platform/open_reason.h"
 #include "view/view_palette.h"
 
 // TILVEX_VERSION: the project's version, set by the build.
@@ -34,7 +35,7 @@ const char* const USAGE_LINES[] = {
     "                  palette 0 of PALFILE is the console's palette P (default 0)",
     "  PALFILE then holds 1 to 16 palettes of 32 bytes, or 36 bytes in ws mode.",
     "",
-    "  --help          show this text",
+    "  -h, --help      show this text",
     "  --version       show the version",
     "",
     "Exit status: 0 when the picture is written, 1 on any error.",
@@ -89,6 +90,10 @@ void report_option_fault(const option_result* fault)
     case option_bad_choice:
         error_line("tilvex-view: %s takes %s, not '%s'", fault->argument, fault->range, fault->value);
         break;
+    case option_bad_base:
+        error_line("tilvex-view: %s takes a whole number from 0 to %d, not '%s'", fault->argument,
+                   static_cast<int>(fault->most), fault->value);
+        break;
     case option_mono_with_native:
         error_line("tilvex-view: --mono does not go with %s: for the console's mono tiles use --mode ws",
                    fault->argument);
@@ -98,7 +103,7 @@ void report_option_fault(const option_result* fault)
         break;
     case option_tile_base_past_mode:
         error_line("tilvex-view: --tile-base %s is past the %d tiles of --mode ws", fault->value,
-                   static_cast<int>(CONSOLE_TILES_MONO));
+                   static_cast<int>(MONO_CONSOLE_TILES));
         break;
     case option_bad_number:
         error_line("tilvex-view: %s takes a whole number from 1 to %d, not '%s'", fault->argument,
@@ -122,6 +127,17 @@ void report_option_fault(const option_result* fault)
     }
 }
 
+// With the system's reason, asked after the open failed, as tilvex gives it.
+void report_cant_open(const char* path)
+{
+    const char* reason = open_failure_reason(path);
+    if (reason[0] == '\0') {
+        error_line("tilvex-view: can't open '%s'", path);
+    } else {
+        error_line("tilvex-view: can't open '%s': %s", path, reason);
+    }
+}
+
 void report_input_fault(const input_check* fault, const view_options* options)
 {
     long long size = static_cast<long long>(fault->size);
@@ -129,7 +145,7 @@ void report_input_fault(const input_check* fault, const view_options* options)
     case input_ok:
         break;
     case input_cant_open:
-        error_line("tilvex-view: can't open '%s'", fault->path);
+        report_cant_open(fault->path);
         break;
     case input_partial_tile:
         if (options->native) {
@@ -179,7 +195,7 @@ void report_input_fault(const input_check* fault, const view_options* options)
     case input_tile_past_mode:
         error_line("tilvex-view: entry %lld of '%s' names tile %lld, past the %d tiles of --mode ws",
                    static_cast<long long>(fault->count), fault->path, static_cast<long long>(fault->tile),
-                   static_cast<int>(CONSOLE_TILES_MONO));
+                   static_cast<int>(MONO_CONSOLE_TILES));
         break;
     case input_tile_below_base:
         error_line("tilvex-view: entry %lld of '%s' names tile %lld, below --tile-base %d",

@@ -21,4 +21,5 @@ void report_png_without_rows(int64_t width);
 void report_output_is_input(const char* output_path, const char* input_role);
 void report_cant_create(const char* output_path);
 void report_cant_write(const char* output_path);
+void report_cant_open(const char* input_path); // with the system's reason
 void report_cant_read(const char* input_path);

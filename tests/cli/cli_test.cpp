@@ -30,6 +30,54 @@ TEST(usage, no_argument_prints_the_usage_text_and_succeeds_without_waiting)
     EXPECT_TRUE(dir.listing().empty());
 }
 
+// --help, -h and --version as the first argument, when no file has that name.
+struct info_case {
+    std::vector<std::string> args;
+    std::string output;
+};
+
+TEST(usage, help_and_version_answer_on_standard_output_and_succeed)
+{
+    const std::string version = "tilvex v" TILVEX_VERSION "\n"
+                                "Free software under the MIT licence, copyright the tilvex authors\n";
+    const std::string help = banner_text() + USAGE_TEXT;
+    for (const info_case& c : {info_case{{"--help"}, help}, info_case{{"-h"}, help}, info_case{{"--version"}, version},
+                               info_case{{"--help", "title.bmp", "-map"}, help},
+                               info_case{{"--version", "-4col"}, version}}) {
+        scratch_dir dir;
+        dir.write("title.bmp", make_bmp(blank_picture(8, 8)));
+        tool_result run = run_tool(dir.path(), c.args);
+        EXPECT_EQ(0, run.status) << c.args[0];
+        EXPECT_EQ(c.output, run.output) << c.args[0];
+        EXPECT_EQ("", run.errors) << c.args[0];
+        EXPECT_EQ(std::vector<std::string>{"title.bmp"}, dir.listing()) << c.args[0];
+    }
+}
+
+TEST(usage, a_file_named_like_an_answer_is_converted)
+{
+    for (const char* name : {"--help", "-h", "--version"}) {
+        scratch_dir dir;
+        picture image = random_picture(16, 8, 3);
+        dir.write(name, make_bmp(image));
+        tool_result run = run_tool(dir.path(), {name});
+        EXPECT_EQ(0, run.status) << name;
+        EXPECT_EQ(success_text(16, 8, COLOR_LINES), run.output) << name;
+        EXPECT_EQ(expected_color_tiles(image), dir.read(std::string(name) + ".gfx")) << name;
+        EXPECT_TRUE(dir.exists(std::string(name) + ".pal")) << name;
+    }
+}
+
+TEST(usage, options_that_are_no_answer_still_cannot_be_opened)
+{
+    for (const char* first : {"-help", "--Help", "-V", "-v", "--versions", "help"}) {
+        scratch_dir dir;
+        tool_result run = run_tool(dir.path(), {first});
+        EXPECT_EQ(255, run.status) << first;
+        EXPECT_EQ(banner_text() + cant_open_line(first) + "\n", run.output) << first;
+    }
+}
+
 TEST(color_mode, writes_graphics_and_palette_and_prints_every_line)
 {
     scratch_dir dir;

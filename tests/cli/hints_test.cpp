@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -23,7 +24,9 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string SAVE_AS = "save it as a 16-colour (4-bit) BMP or an indexed PNG";
-const std::string RECIPES = "see \"Preparing pictures\" in the README and man tilvex";
+const std::string RECIPES =
+    "see \"Preparing pictures\" in man tilvex or in README.md (packaged: /usr/share/doc/tilvex/README.md)";
+const std::string PACK = "tilvex-pack reads it as it is";
 
 std::string refused(const std::string& line)
 {
@@ -59,6 +62,39 @@ bytes signed_file(const std::string& signature)
     return file;
 }
 
+// An uncompressed 8-bit bitmap as Pillow and ffmpeg write it: a 256-entry
+// colour table, `colours` distinct indices (0, step, 2 step, ...) over the
+// pixels, rows padded to 4 bytes with 0xEE, bottom-up unless the height is
+// negative; the colours-used field as given (0: all 256).
+bytes bitmap_8(int colours, int width, int height, uint32_t colours_used, int step = 1)
+{
+    const int rows = height < 0 ? -height : height;
+    const size_t stride = (static_cast<size_t>(width) + 3) / 4 * 4;
+    const size_t pixels_at = 54 + 4 * 256;
+    bytes file(pixels_at + stride * static_cast<size_t>(rows), 0xEE);
+    std::fill(file.begin(), file.begin() + static_cast<long>(pixels_at), 0);
+    file[0] = 'B';
+    file[1] = 'M';
+    put_u32(&file, 2, static_cast<uint32_t>(file.size()));
+    put_u32(&file, 10, static_cast<uint32_t>(pixels_at));
+    put_u32(&file, 14, 40);
+    put_u32(&file, 18, static_cast<uint32_t>(width));
+    put_u32(&file, 22, static_cast<uint32_t>(height));
+    put_u16(&file, 26, 1);
+    put_u16(&file, 28, 8);
+    put_u32(&file, 46, colours_used);
+    for (size_t n = 0; n < 256; ++n) {
+        file[54 + 4 * n] = static_cast<uint8_t>(n);
+    }
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < width; ++x) {
+            file[pixels_at + stride * static_cast<size_t>(y) + static_cast<size_t>(x)] =
+                static_cast<uint8_t>((y * width + x) % colours * step);
+        }
+    }
+    return file;
+}
+
 class refusal_hints : public testing::TestWithParam<refusal_case> {};
 
 TEST_P(refusal_hints, explain_on_stderr)
@@ -78,29 +114,62 @@ TEST_P(refusal_hints, explain_on_stderr)
 INSTANTIATE_TEST_SUITE_P(
     input, refusal_hints,
     testing::Values(
-        refusal_case{"bits_8_12_colours",
+        refusal_case{"bits_8_pillow_four_colours", [] { return bitmap_8(4, 16, 16, 0); }, BAD_DEPTH,
+                     "8 bits per pixel, 4 colours used, every index below 16; its colours fit: " + PACK + ", or " +
+                         SAVE_AS + ", " + RECIPES},
+        refusal_case{"bits_8_sixteen_colours_field_says_12", [] { return bitmap_8(16, 16, 16, 12); }, BAD_DEPTH,
+                     "8 bits per pixel, 16 colours used, every index below 16; its colours fit: " + PACK + ", or " +
+                         SAVE_AS + ", " + RECIPES},
+        refusal_case{"bits_8_one_colour", [] { return bitmap_8(1, 8, 8, 256); }, BAD_DEPTH,
+                     "8 bits per pixel, 1 colour used, every index below 16; its colours fit: " + PACK + ", or " +
+                         SAVE_AS + ", " + RECIPES},
+        refusal_case{"bits_8_seventeen_colours", [] { return bitmap_8(17, 16, 16, 0); }, BAD_DEPTH,
+                     "8 bits per pixel, 17 colours used; " + PACK + ", or reduce it to 16 colours and " + SAVE_AS +
+                         ", " + RECIPES},
+        // Indices 0, 40, 80, ... 200: six colours spread over the palette.
+        refusal_case{"bits_8_spread_indices", [] { return bitmap_8(6, 16, 8, 0, 40); }, BAD_DEPTH,
+                     "8 bits per pixel, 6 colours used, the highest index 200; its colours fit once renumbered to "
+                     "indices 0 to 15: " + PACK + ", or renumber its palette and " + SAVE_AS + ", " + RECIPES},
+        // Rows of 10 pixels are stored in 12 bytes; the padding (0xEE) is no pixel.
+        refusal_case{"bits_8_padded_rows", [] { return bitmap_8(3, 10, 5, 0); }, BAD_DEPTH,
+                     "8 bits per pixel, 3 colours used, every index below 16; its colours fit: " + PACK + ", or " +
+                         SAVE_AS + ", " + RECIPES},
+        refusal_case{"bits_8_top_down", [] { return bitmap_8(5, 16, -16, 0); }, BAD_DEPTH,
+                     "8 bits per pixel, 5 colours used, every index below 16; its colours fit: " + PACK + ", or " +
+                         SAVE_AS + ", " + RECIPES},
+        refusal_case{"bits_8_rows_cut_short",
                      [] {
-                         return bitmap_with([](bytes* f) {
-                             put_u16(f, 28, 8);
-                             put_u32(f, 46, 12);
-                         });
+                         bytes file = bitmap_8(4, 16, 16, 0);
+                         file.resize(file.size() - 1);
+                         return file;
                      },
-                     BAD_DEPTH, "8 bits per pixel, 12 colours used; " + SAVE_AS + ": its colours fit, " + RECIPES},
-        refusal_case{"bits_8_all_colours",
+                     BAD_DEPTH, "8 bits per pixel; " + PACK + ", or " + SAVE_AS + ", " + RECIPES},
+        refusal_case{"bits_8_rows_said_to_start_in_the_header",
                      [] {
-                         return bitmap_with([](bytes* f) {
-                             put_u16(f, 28, 8);
-                             put_u32(f, 46, 0); // 0: the whole palette of 256
-                         });
+                         bytes file = bitmap_8(4, 16, 16, 0);
+                         put_u32(&file, 10, 20);
+                         return file;
                      },
-                     BAD_DEPTH,
-                     "8 bits per pixel, 256 colours used; reduce it to 16 colours and " + SAVE_AS + ", " + RECIPES},
+                     BAD_DEPTH, "8 bits per pixel; " + PACK + ", or " + SAVE_AS + ", " + RECIPES},
+        refusal_case{"bits_8_rle8",
+                     [] {
+                         bytes file = bitmap_8(4, 16, 16, 0);
+                         put_u32(&file, 30, 1);
+                         return file;
+                     },
+                     BAD_DEPTH, "8 bits per pixel; " + PACK + ", or " + SAVE_AS + ", " + RECIPES},
         refusal_case{"bits_1", [] { return bitmap_with([](bytes* f) { put_u16(f, 28, 1); }); }, BAD_DEPTH,
-                     "1 bit per pixel (2 colours); " + SAVE_AS + ", " + RECIPES},
+                     "1 bit per pixel (2 colours); " + PACK + ", or " + SAVE_AS + ", " + RECIPES},
         refusal_case{"bits_24", [] { return bitmap_with([](bytes* f) { put_u16(f, 28, 24); }); }, BAD_DEPTH,
-                     "24 bits per pixel (true colour); " + SAVE_AS + ", " + RECIPES},
+                     "24 bits per pixel (true colour); " + PACK + ", or " + SAVE_AS + ", " + RECIPES},
+        refusal_case{"bits_2", [] { return bitmap_with([](bytes* f) { put_u16(f, 28, 2); }); }, BAD_DEPTH,
+                     "2 bits per pixel (4 colours); " + SAVE_AS + ", " + RECIPES},
+        refusal_case{"bits_3", [] { return bitmap_with([](bytes* f) { put_u16(f, 28, 3); }); }, BAD_DEPTH,
+                     "3 bits per pixel; " + SAVE_AS + ", " + RECIPES},
+        refusal_case{"bits_16", [] { return bitmap_with([](bytes* f) { put_u16(f, 28, 16); }); }, BAD_DEPTH,
+                     "16 bits per pixel (true colour); " + PACK + ", or " + SAVE_AS + ", " + RECIPES},
         refusal_case{"bits_32", [] { return bitmap_with([](bytes* f) { put_u16(f, 28, 32); }); }, BAD_DEPTH,
-                     "32 bits per pixel (true colour); " + SAVE_AS + ", " + RECIPES},
+                     "32 bits per pixel (true colour); " + PACK + ", or " + SAVE_AS + ", " + RECIPES},
         // OS/2: byte 28 lies in the palette, so the depth test refuses it,
         // unless that byte happens to be 4.
         refusal_case{"os2_palette_byte",
@@ -111,11 +180,13 @@ INSTANTIATE_TEST_SUITE_P(
                          });
                      },
                      BAD_DEPTH,
-                     "an OS/2 bitmap (12-byte header); " + SAVE_AS + " with a Windows header of 40 bytes or more, " +
+                     "an OS/2 bitmap (12-byte header); " + PACK + ", or " + SAVE_AS +
+                         " with a Windows header of 40 bytes or more, " +
                          RECIPES},
         refusal_case{"os2_byte_28_is_4", [] { return bitmap_with([](bytes* f) { put_u32(f, 14, 12); }); },
                      SHORT_HEADER,
-                     "an OS/2 bitmap (12-byte header); " + SAVE_AS + " with a Windows header of 40 bytes or more, " +
+                     "an OS/2 bitmap (12-byte header); " + PACK + ", or " + SAVE_AS +
+                         " with a Windows header of 40 bytes or more, " +
                          RECIPES},
         refusal_case{"header_16", [] { return bitmap_with([](bytes* f) { put_u32(f, 14, 16); }); }, SHORT_HEADER,
                      "a 16-byte information header; " + SAVE_AS + " with a Windows header of 40 bytes or more, " +
@@ -142,7 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "a text file, not a BMP; " + SAVE_AS + ", " + RECIPES},
         refusal_case{"empty", [] { return bytes{}; }, TOO_SHORT, "the file is empty; " + SAVE_AS + ", " + RECIPES},
         refusal_case{"rle4", [] { return bitmap_with([](bytes* f) { put_u32(f, 30, 2); }); }, COMPRESSED,
-                     "RLE4 compression (type 2); save it again uncompressed (GIMP: untick \"Run-Length Encoded\"; "
+                     "RLE4 compression (type 2); " + PACK +
+                         ", or save it again uncompressed (GIMP: untick \"Run-Length Encoded\"; "
                      "ImageMagick: -compress none)"},
         refusal_case{"rle8", [] { return bitmap_with([](bytes* f) { put_u32(f, 30, 1); }); }, COMPRESSED,
                      "RLE8 compression (type 1); save it again uncompressed (GIMP: untick \"Run-Length Encoded\"; "
@@ -155,8 +227,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "\"Run-Length Encoded\"; ImageMagick: -compress none)"},
         refusal_case{"top_down",
                      [] { return bitmap_with([](bytes* f) { put_u32(f, 22, static_cast<uint32_t>(-16)); }); },
-                     TOP_DOWN, "rows stored top-down (height -16); save it again with rows bottom-up, the usual BMP "
-                               "order"},
+                     TOP_DOWN, "rows stored top-down (height -16); " + PACK + ", or save it again with rows bottom-up, "
+                               "the usual BMP order"},
         refusal_case{"size_100x133",
                      [] {
                          return bitmap_with([](bytes* f) {
@@ -168,7 +240,31 @@ INSTANTIATE_TEST_SUITE_P(
         refusal_case{"size_12x16", [] { return bitmap_with([](bytes* f) { put_u32(f, 18, 12); }); }, BAD_SIZE,
                      "12 x 16 pixels, not multiples of 8: crop to 8 x 16 or pad to 16 x 16"},
         refusal_case{"size_4x16", [] { return bitmap_with([](bytes* f) { put_u32(f, 18, 4); }); }, BAD_SIZE,
-                     "4 x 16 pixels, not multiples of 8: pad to 8 x 16"}),
+                     "4 x 16 pixels, not multiples of 8: pad to 8 x 16"},
+        // The height as stored: negative for rows stored top-down, refused too.
+        refusal_case{"size_70x46_top_down",
+                     [] {
+                         return bitmap_with([](bytes* f) {
+                             put_u32(f, 18, 70);
+                             put_u32(f, 22, static_cast<uint32_t>(-46));
+                         });
+                     },
+                     BAD_SIZE,
+                     "70 x -46 pixels, rows stored top-down and sides not multiples of 8: crop to 64 x 40 or pad to "
+                     "72 x 48, and save it with rows bottom-up"},
+        refusal_case{"size_12x16_top_down",
+                     [] {
+                         return bitmap_with([](bytes* f) {
+                             put_u32(f, 18, 12);
+                             put_u32(f, 22, static_cast<uint32_t>(-16));
+                         });
+                     },
+                     BAD_SIZE,
+                     "12 x -16 pixels, rows stored top-down and sides not multiples of 8: crop to 8 x 16 or pad to "
+                     "16 x 16, and save it with rows bottom-up"},
+        // 65,540 is 4 in the low 16 bits that the size test reads.
+        refusal_case{"size_65540x16", [] { return bitmap_with([](bytes* f) { put_u32(f, 18, 65540); }); }, BAD_SIZE,
+                     "65540 x 16 pixels; make each side a multiple of 8, 65528 at most"}),
     [](const testing::TestParamInfo<refusal_case>& param) { return std::string(param.param.name); });
 
 // Refusals with nothing to add keep standard error empty.
@@ -193,8 +289,8 @@ TEST(refusal_hints, follow_their_line_in_a_shared_log)
     dir.write("pic.bmp", bitmap_with([](bytes* f) { put_u16(f, 28, 24); }));
     tool_result run = run_tool(dir.path(), {"-c", std::string("\"$0\" pic.bmp 2>&1"), TILVEX_BINARY}, "/bin/sh");
     EXPECT_EQ(255, run.status);
-    EXPECT_EQ(refused(BAD_DEPTH) + "tilvex: 'pic.bmp': 24 bits per pixel (true colour); " + SAVE_AS + ", " +
-                  RECIPES + "\n",
+    EXPECT_EQ(refused(BAD_DEPTH) + "tilvex: 'pic.bmp': 24 bits per pixel (true colour); " + PACK + ", or " +
+                  SAVE_AS + ", " + RECIPES + "\n",
               run.output);
 }
 
@@ -202,7 +298,8 @@ TEST(refusal_hints, follow_their_line_in_a_shared_log)
 
 TEST(open_hints, a_leading_dash_shows_the_argument_order)
 {
-    for (const char* first : {"--help", "-map", "-h"}) {
+    // --help, -h and --version answer instead (cli_test).
+    for (const char* first : {"-map", "-4col", "--map"}) {
         scratch_dir dir;
         dir.write("a.bmp", make_bmp(blank_picture(8, 8)));
         tool_result run = run_tool(dir.path(), {first, "a.bmp"});
@@ -210,7 +307,7 @@ TEST(open_hints, a_leading_dash_shows_the_argument_order)
         EXPECT_EQ(refused(cant_open_line(first)), run.output);
         EXPECT_EQ("tilvex: '" + std::string(first) +
                       "': no such file; the bitmap comes first and the option second (tilvex title.bmp -map), and "
-                      "tilvex without arguments shows the usage\n",
+                      "tilvex --help shows the usage\n",
                   run.errors);
         EXPECT_EQ(std::vector<std::string>{"a.bmp"}, dir.listing());
     }

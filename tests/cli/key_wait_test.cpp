@@ -78,4 +78,33 @@ TEST(key_wait, at_a_terminal_one_key_ends_the_wait)
     close(terminal);
 }
 
+// Asked for, the usage text comes without a wait, at a terminal too.
+TEST(key_wait, at_a_terminal_help_does_not_wait)
+{
+    int terminal = -1;
+    pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        execl(TILVEX_BINARY, TILVEX_BINARY, "--help", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string shown = read_until(terminal, "(for wonderswan mono)");
+    EXPECT_NE(std::string::npos, shown.find("(for wonderswan mono)")) << shown;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int status = 0;
+    pid_t ended = 0;
+    while ((ended = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
+        shown += read_until(terminal, "\x01");
+    }
+    if (ended == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "tilvex --help waits for a key";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
+    EXPECT_EQ(std::string::npos, shown.find("Press any key")) << shown;
+    close(terminal);
+}
+
 } // namespace

@@ -58,6 +58,8 @@ offers 'tilvex ' title.bmp logo.BMP shot.png "$art" "$work"
 offers 'tilvex t' title.bmp
 offers 'tilvex art/' art/hero.bmp
 offers 'tilvex n'
+offers 'tilvex -' --help --version
+offers 'tilvex --v' --version
 # ... then the mode, and nothing after it.
 offers 'tilvex title.bmp ' -map -4col
 offers 'tilvex title.bmp -m' -map

@@ -28,6 +28,7 @@ offers() {
 
 offers 'tilvex ' title.bmp logo.BMP shot.png art/
 offers 'tilvex art/' art/hero.bmp
+offers 'tilvex --' --help --version
 offers 'tilvex title.bmp ' -map -4col
 offers 'tilvex title.bmp -map '
 offers 'tilvex-view ' title.gfx art/

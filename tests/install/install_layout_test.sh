@@ -1,12 +1,27 @@
 #!/usr/bin/env bash
 # `cmake --install` of the build into a scratch prefix puts exactly these
 # files where each belongs, the programs runnable from there.
-# Usage: install_layout_test.sh CMAKE BUILD_DIR
+# What the README's examples write into examples/ (a preview, a tile sheet,
+# the sample's outputs) is not installed: such files are made there for the
+# run, unless present already, and removed again.
+# Usage: install_layout_test.sh CMAKE BUILD_DIR SOURCE_DIR
 set -euo pipefail
 cmake=$1
 build=$2
+source=$3
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+made=()
+cleanup() {
+  rm -rf "$scratch"
+  for file in "${made[@]}"; do rm -f "$file"; done
+}
+trap cleanup EXIT
+for name in preview.bmp tiles.png sample.gfx sample.pal sample.map notes.txt; do
+  if [ ! -e "$source/examples/$name" ]; then
+    made+=("$source/examples/$name")
+    printf 'left by a run\n' > "$source/examples/$name"
+  fi
+done
 
 "$cmake" --install "$build" --prefix "$scratch/prefix" > /dev/null
 expected="bin/tilvex

@@ -46,7 +46,7 @@ const std::string USAGE = "Usage: tilvex-view GFXFILE --width TILES -o OUTFILE [
                           "                  palette 0 of PALFILE is the console's palette P (default 0)\n"
                           "  PALFILE then holds 1 to 16 palettes of 32 bytes, or 36 bytes in ws mode.\n"
                           "\n"
-                          "  --help          show this text\n"
+                          "  -h, --help      show this text\n"
                           "  --version       show the version\n"
                           "\n"
                           "Exit status: 0 when the picture is written, 1 on any error.\n";
@@ -157,6 +157,13 @@ TEST_P(refusals, one_line_no_file)
     }
 }
 
+// The fixture's named pipe exists on POSIX only.
+#if defined(_WIN32)
+const char* const PIPE_REASON = "No such file or directory";
+#else
+const char* const PIPE_REASON = "not a regular file (a pipe or a device)";
+#endif
+
 INSTANTIATE_TEST_SUITE_P(
     options, refusals,
     testing::Values(
@@ -207,25 +214,33 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     inputs, refusals,
     testing::Values(
-        refusal_case{"missing_graphics", {"no.gfx", "--width", "2", "-o", "out.bmp"}, "can't open 'no.gfx'"},
-        refusal_case{"graphics_is_a_directory", {"sub", "--width", "2", "-o", "out.bmp"}, "can't open 'sub'"},
-        refusal_case{"graphics_is_a_pipe", {"pipe.gfx", "--width", "2", "-o", "out.bmp"}, "can't open 'pipe.gfx'"},
+        refusal_case{"missing_graphics",
+                     {"no.gfx", "--width", "2", "-o", "out.bmp"},
+                     "can't open 'no.gfx': No such file or directory"},
+        refusal_case{"graphics_is_a_directory",
+                     {"sub", "--width", "2", "-o", "out.bmp"},
+                     "can't open 'sub': a directory, not a file"},
+        refusal_case{"graphics_is_a_pipe",
+                     {"pipe.gfx", "--width", "2", "-o", "out.bmp"},
+                     std::string("can't open 'pipe.gfx': ") + PIPE_REASON},
         refusal_case{"graphics_not_whole_colour_tiles",
                      {"odd.gfx", "--width", "2", "-o", "out.bmp"},
                      "'odd.gfx' is 33 bytes, not a whole number of 32-byte colour tiles"},
         refusal_case{"graphics_not_whole_mono_tiles",
                      {"odd16.gfx", "--mono", "--width", "2", "-o", "out.bmp"},
                      "'odd16.gfx' is 40 bytes, not a whole number of 16-byte mono tiles"},
-        refusal_case{
-            "missing_palette", {"a.gfx", "--pal", "no.pal", "--width", "2", "-o", "out.bmp"}, "can't open 'no.pal'"},
+        refusal_case{"missing_palette",
+                     {"a.gfx", "--pal", "no.pal", "--width", "2", "-o", "out.bmp"},
+                     "can't open 'no.pal': No such file or directory"},
         refusal_case{"short_palette",
                      {"a.gfx", "--pal", "short.pal", "--width", "2", "-o", "out.bmp"},
                      "'short.pal' is 31 bytes, but a palette file is 32"},
         refusal_case{"long_palette",
                      {"a.gfx", "--pal", "long.pal", "--width", "2", "-o", "out.bmp"},
                      "'long.pal' is 64 bytes, but a palette file is 32"},
-        refusal_case{
-            "missing_map", {"a.gfx", "--map", "no.map", "--width", "2", "-o", "out.bmp"}, "can't open 'no.map'"},
+        refusal_case{"missing_map",
+                     {"a.gfx", "--map", "no.map", "--width", "2", "-o", "out.bmp"},
+                     "can't open 'no.map': No such file or directory"},
         refusal_case{"map_not_whole_entries",
                      {"a.gfx", "--map", "odd.map", "--width", "2", "-o", "out.bmp"},
                      "'odd.map' is 3 bytes, not a whole number of 2-byte map entries"},
@@ -287,7 +302,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(help, shows_the_usage_text_whatever_else_is_given)
 {
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--help"}, {"a.gfx", "--bogus", "--help"}, {"--version", "--help"}}) {
+         {std::vector<std::string>{"--help"}, {"-h"}, {"a.gfx", "--bogus", "--help"}, {"--version", "--help"},
+          {"a.gfx", "--width", "2", "-h"}}) {
         scratch_dir dir;
         tool_result run = run_tool(dir.path(), args, VIEW);
         EXPECT_EQ(0, run.status);
@@ -311,7 +327,7 @@ TEST(help, after_a_double_dash_it_is_a_file_name)
     scratch_dir dir;
     tool_result run = run_tool(dir.path(), {"--width", "1", "-o", "out.bmp", "--", "--help"}, VIEW);
     EXPECT_EQ(1, run.status);
-    EXPECT_EQ("tilvex-view: can't open '--help'\n", run.errors);
+    EXPECT_EQ("tilvex-view: can't open '--help': No such file or directory\n", run.errors);
 }
 
 rendered_bmp render(const scratch_dir& dir, const std::vector<std::string>& args)

@@ -62,7 +62,7 @@ bytes make_bmp(const picture& image, const palette& colors, const bmp_layout& la
 {
     size_t row_stride = ((static_cast<size_t>(image.width) * 4 + 31) / 32) * 4;
     size_t palette_offset = 14 + layout.info_header_size;
-    size_t pixel_offset = palette_offset + 64 + layout.gap_before_pixels;
+    size_t pixel_offset = palette_offset + 4 * layout.colour_table_entries + layout.gap_before_pixels;
     size_t file_size = pixel_offset + row_stride * image.height + layout.trailing_bytes;
     bytes file(file_size, 0);
     file[0] = 'B';
@@ -75,8 +75,8 @@ bytes make_bmp(const picture& image, const palette& colors, const bmp_layout& la
     put_u16(&file, 26, 1);
     put_u16(&file, 28, layout.bits_per_pixel);
     put_u32(&file, 34, static_cast<uint32_t>(row_stride * image.height));
-    put_u32(&file, 46, 16);
-    for (size_t n = 0; n < 16; ++n) {
+    put_u32(&file, 46, layout.colour_table_entries);
+    for (size_t n = 0; n < 16 && n < layout.colour_table_entries; ++n) {
         file[palette_offset + 4 * n + 0] = static_cast<uint8_t>(colors[n]);
         file[palette_offset + 4 * n + 1] = static_cast<uint8_t>(colors[n] >> 8);
         file[palette_offset + 4 * n + 2] = static_cast<uint8_t>(colors[n] >> 16);

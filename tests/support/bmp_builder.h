@@ -41,10 +41,13 @@ struct bmp_layout {
     uint16_t bits_per_pixel = 4;
     uint32_t gap_before_pixels = 0; // bytes between palette and pixel rows
     uint32_t trailing_bytes = 0;    // bytes after the pixel rows
+    // Entries of the colour table, also the colours-used field: GIMP writes
+    // as many as the picture uses, fewer than 16.
+    uint32_t colour_table_entries = 16;
 };
 
-// A complete 4-bit bitmap: file header, information header, 16-entry palette,
-// rows bottom-up.
+// A complete 4-bit bitmap: file header, information header, colour table (16
+// entries unless the layout says otherwise), rows bottom-up.
 bytes make_bmp(const picture& image, const palette& colors = grey_palette(), const bmp_layout& layout = {});
 
 // Header patching, little-endian.

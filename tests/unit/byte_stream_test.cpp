@@ -194,7 +194,7 @@ TEST(tile_passes, pixel_rows_lost_since_the_header_was_read_fail_the_pass)
         write_stream map{};
         ASSERT_TRUE(output_create(&output, dir.file("out").c_str(), graphics_buffer, GRAPHICS_BUFFER_BYTES));
         ASSERT_TRUE(output_create(&map, dir.file("map").c_str(), map_buffer, MAP_BUFFER_BYTES));
-        static tile_store store;
+        static map_pass_memory map_memory;
         int64_t high_index_pixels = 0;
         tile_map_facts facts{};
         switch (p.pass) {
@@ -205,7 +205,7 @@ TEST(tile_passes, pixel_rows_lost_since_the_header_was_read_fail_the_pass)
             EXPECT_FALSE(write_mono_tiles(&bands, &output, &high_index_pixels)) << p.name;
             break;
         default:
-            EXPECT_EQ(TILE_MAP_UNREADABLE, build_tile_map(&bands, &store, &output, &map, &facts)) << p.name;
+            EXPECT_EQ(TILE_MAP_UNREADABLE, build_tile_map(&bands, &map_memory, &output, &map, &facts)) << p.name;
             break;
         }
         window_close(&input);

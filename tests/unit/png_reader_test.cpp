@@ -12,6 +12,7 @@ namespace {
 
 constexpr int32_t WINDOW_BYTES = 256 * 1024;
 unsigned char window_buffer[WINDOW_BYTES];
+png_buffers png_rows; // the reader's rows, as a driver owns them
 
 TEST(png_reader, lost_bytes_are_unreadable)
 {
@@ -31,7 +32,7 @@ TEST(png_reader, lost_bytes_are_unreadable)
         ASSERT_TRUE(window_open(&input, dir.file("in.png").c_str(), window_buffer, WINDOW_BYTES));
         png_reader reader{};
         image_palette colors{};
-        ASSERT_EQ(png_ok, open_png(&reader, &input, &colors));
+        ASSERT_EQ(png_ok, open_png(&reader, &input, &colors, &png_rows));
         dir.write("in.png", bytes(png.begin(), png.begin() + static_cast<long>(png.size() / 2)));
         pixel_band band{};
         int bands = 0;
@@ -68,7 +69,7 @@ TEST(png_reader, short_from_the_start_is_truncated)
     ASSERT_TRUE(window_open(&input, dir.file("in.png").c_str(), window_buffer, WINDOW_BYTES));
     png_reader reader{};
     image_palette colors{};
-    png_status status = open_png(&reader, &input, &colors);
+    png_status status = open_png(&reader, &input, &colors, &png_rows);
     if (status == png_ok) {
         status = status_after_every_band(&reader);
     }
@@ -96,7 +97,7 @@ TEST(png_reader, hands_out_bands_of_4_bit_indices_from_the_top)
             ASSERT_TRUE(window_open(&input, dir.file("in.png").c_str(), window_buffer, WINDOW_BYTES));
             png_reader reader{};
             image_palette colors{};
-            ASSERT_EQ(png_ok, open_png(&reader, &input, &colors));
+            ASSERT_EQ(png_ok, open_png(&reader, &input, &colors, &png_rows));
             for (int top = 0; top < 24; top += 8) {
                 pixel_band band{};
                 ASSERT_TRUE(next_png_band(&reader, &band)) << depth << interlaced << top;
