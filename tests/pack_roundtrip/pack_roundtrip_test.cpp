@@ -245,6 +245,19 @@ TEST_P(pack_then_view, every_pixel_keeps_its_colour)
     ASSERT_EQ(0, packed.status) << packed.output << packed.errors;
     expect_rendered_back(dir, "p.map", image, format, c.mode, 0x000);
 
+    // The rendering packs again to the same bytes: the same colours give the
+    // same colour zero, palettes, tiles and entries. (A transparent pixel
+    // comes back opaque, so a pack with some is not the same pack again.)
+    if (!c.transparent) {
+        std::vector<std::string> again = {"back.png", "-o", "again"};
+        again.insert(again.end(), format.begin(), format.end());
+        tool_result repacked = run_tool(dir.path(), again, PACK);
+        ASSERT_EQ(0, repacked.status) << repacked.errors;
+        for (const char* suffix : {".gfx", ".pal", ".map"}) {
+            EXPECT_EQ(dir.read(std::string("p") + suffix), dir.read(std::string("again") + suffix)) << suffix;
+        }
+    }
+
     const map_facts facts = facts_of(dir.read("p.map"));
     const int64_t stored = static_cast<int64_t>(dir.read("p.gfx").size()) / tile_bytes_of(c.mode);
     // Every stored tile is shown somewhere: the banks the tiles lie in.
