@@ -31,17 +31,6 @@ void decode_view_tile(const view_options* options, const unsigned char* stored, 
     }
 }
 
-bool fetch_tile(read_window* graphics, const view_options* options, int64_t index, unsigned char* tile)
-{
-    const int32_t tile_bytes = view_tile_bytes(options);
-    unsigned char stored[COLOR_TILE_BYTES];
-    if (!window_read_at(graphics, index * tile_bytes, stored, tile_bytes)) {
-        return false;
-    }
-    decode_view_tile(options, stored, tile);
-    return true;
-}
-
 void apply_map_flips(uint16_t entry, unsigned char* tile)
 {
     unsigned char mirrored[COLOR_TILE_BYTES];

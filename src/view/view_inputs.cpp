@@ -112,8 +112,9 @@ input_check check_screen_entry(const view_options* options, const view_inputs* i
     return checked(input_ok);
 }
 
-// Every entry must name a tile of the graphics file; the flip bits may be
-// anything.
+// Every entry must name a tile of the graphics file (a screen entry also a
+// palette, see above); the flip bits may be anything. Notes the highest tile
+// of the file named, which bounds the tiles to read in.
 input_check scan_map_entries(const view_options* options, view_inputs* inputs, int64_t entries)
 {
     const char* path = options->map_path;
@@ -188,7 +189,7 @@ bool load_addressed_tiles(const view_options* options, view_memory* memory, view
 
 } // namespace
 
-static_assert(MOST_ADDRESSED_TILES >= CONSOLE_TILES_COLOUR, "a screen entry's tiles fit the memory record");
+static_assert(MOST_ADDRESSED_TILES >= COLOR_CONSOLE_TILES, "a screen entry's tiles fit the memory record");
 
 input_check open_view_inputs(const view_options* options, view_memory* memory, view_inputs* inputs)
 {

@@ -22,6 +22,9 @@ constexpr int32_t MAP_WINDOW_BYTES = 64 * 1024;
 // megabyte.
 constexpr int32_t OUTPUT_BUFFER_BYTES = 256 * 1024;
 
+static_assert(MAP_ENTRY_BYTES * MOST_TILES_PER_ROW <= MAP_WINDOW_BYTES, "a band's entries fit the map window");
+static_assert(COLOR_TILE_BYTES * MOST_TILES_PER_ROW <= GRAPHICS_WINDOW_BYTES, "a band's tiles fit the graphics window");
+
 struct view_memory {
     alignas(64) unsigned char graphics_window[GRAPHICS_WINDOW_BYTES];
     alignas(64) unsigned char map_window[MAP_WINDOW_BYTES];
@@ -29,8 +32,8 @@ struct view_memory {
     // With a map, the tiles it addresses, read once and decoded into colour
     // tiles (indices, two a byte), tile n of the graphics file at tiles[n].
     alignas(64) unsigned char tiles[MOST_ADDRESSED_TILES][COLOR_TILE_BYTES];
-    // One band: 8 pixel rows, one byte a pixel (the colour index), and a
-    // row enlarged by --scale, in the output's own packing.
+    // One band: 8 pixel rows in the output's packing (two pixels a byte at 4
+    // bits, one at 8), and a row enlarged by --scale.
     alignas(64) unsigned char band[TILE_SIDE][MOST_PIXELS_PER_ROW];
     alignas(64) unsigned char output_row[MOST_PIXELS_PER_ROW];
     unsigned char band_entries[MAP_ENTRY_BYTES * MOST_TILES_PER_ROW];

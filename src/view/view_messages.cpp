@@ -90,6 +90,10 @@ void report_option_fault(const option_result* fault)
     case option_bad_choice:
         error_line("tilvex-view: %s takes %s, not '%s'", fault->argument, fault->range, fault->value);
         break;
+    case option_bad_base:
+        error_line("tilvex-view: %s takes a whole number from 0 to %d, not '%s'", fault->argument,
+                   static_cast<int>(fault->most), fault->value);
+        break;
     case option_mono_with_native:
         error_line("tilvex-view: --mono does not go with %s: for the console's mono tiles use --mode ws",
                    fault->argument);
@@ -99,7 +103,7 @@ void report_option_fault(const option_result* fault)
         break;
     case option_tile_base_past_mode:
         error_line("tilvex-view: --tile-base %s is past the %d tiles of --mode ws", fault->value,
-                   static_cast<int>(CONSOLE_TILES_MONO));
+                   static_cast<int>(MONO_CONSOLE_TILES));
         break;
     case option_bad_number:
         error_line("tilvex-view: %s takes a whole number from 1 to %d, not '%s'", fault->argument,
@@ -191,7 +195,7 @@ void report_input_fault(const input_check* fault, const view_options* options)
     case input_tile_past_mode:
         error_line("tilvex-view: entry %lld of '%s' names tile %lld, past the %d tiles of --mode ws",
                    static_cast<long long>(fault->count), fault->path, static_cast<long long>(fault->tile),
-                   static_cast<int>(CONSOLE_TILES_MONO));
+                   static_cast<int>(MONO_CONSOLE_TILES));
         break;
     case input_tile_below_base:
         error_line("tilvex-view: entry %lld of '%s' names tile %lld, below --tile-base %d",

@@ -59,6 +59,7 @@ option_result fault(option_fault kind, const char* argument = nullptr, const cha
     result.argument = argument;
     result.value = value;
     result.range = range;
+    result.most = 0;
     return result;
 }
 
@@ -103,12 +104,16 @@ option_result apply_native_values(const native_values& values, view_options* opt
         return fault(option_bad_choice, "--bpp", values.bpp, "2 or 4");
     }
     if (values.tile_base != nullptr &&
-        !read_base(values.tile_base, CONSOLE_TILES_COLOUR - 1, &options->tile_base)) {
-        return fault(option_bad_choice, "--tile-base", values.tile_base, "a whole number from 0 to 1023");
+        !read_base(values.tile_base, COLOR_CONSOLE_TILES - 1, &options->tile_base)) {
+        option_result bad = fault(option_bad_base, "--tile-base", values.tile_base);
+        bad.most = COLOR_CONSOLE_TILES - 1;
+        return bad;
     }
     if (values.palette_base != nullptr &&
         !read_base(values.palette_base, CONSOLE_PALETTES - 1, &options->palette_base)) {
-        return fault(option_bad_choice, "--palette-base", values.palette_base, "a whole number from 0 to 15");
+        option_result bad = fault(option_bad_base, "--palette-base", values.palette_base);
+        bad.most = CONSOLE_PALETTES - 1;
+        return bad;
     }
     const bool wsc = values.mode != nullptr && same(values.mode, "wsc");
     if (values.bpp != nullptr && !wsc) {
@@ -137,7 +142,7 @@ struct value_option {
 
 int32_t console_tiles(tile_mode mode)
 {
-    return mode == tile_mode_ws ? CONSOLE_TILES_MONO : CONSOLE_TILES_COLOUR;
+    return mode == tile_mode_ws ? MONO_CONSOLE_TILES : COLOR_CONSOLE_TILES;
 }
 
 option_result read_view_options(int argc, char** argv, view_options* options)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "encode/native_tiles.h"
+#include "limits/limits.h"
 
 #include <cstdint>
 
@@ -31,6 +32,7 @@ enum option_fault {
     option_repeated,      // argument: the option
     option_bad_number,    // argument: the option, value: what followed it
     option_bad_choice,    // argument: the option, value: what followed it, range: what it takes
+    option_bad_base,      // argument: the option, value: what followed it, most: its largest value
     option_second_file,   // argument: the first file, value: the second
     option_no_graphics_file,
     option_no_width,
@@ -46,19 +48,14 @@ struct option_result {
     const char* argument;
     const char* value;
     const char* range;
+    int32_t most;
 };
 
 // The largest --width or --scale read; what the bitmap can hold is checked
 // once the picture's size is known.
 constexpr int32_t OPTION_NUMBER_MAX = 65535;
 
-// Console tiles in each mode: 1,024 on the Color (two banks), 512 on the mono
-// console; and the console's 16 palettes.
-constexpr int32_t CONSOLE_TILES_COLOUR = 1024;
-constexpr int32_t CONSOLE_TILES_MONO = 512;
-constexpr int32_t CONSOLE_PALETTES = 16;
-
-// The tiles the console addresses in `mode`.
+// The tiles the console addresses in `mode` (limits/limits.h).
 int32_t console_tiles(tile_mode mode);
 
 // Reads argv[1] to argv[argc - 1] into `options`; the first fault found.

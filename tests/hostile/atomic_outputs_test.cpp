@@ -746,9 +746,10 @@ TEST(view_output, signal_keeps_earlier_bitmap)
         scratch_dir logs;
         dir.write("a.gfx", expected_color_tiles(random_picture(2048, 1024, 3)));
         dir.write("out.bmp", numbered(3000, 4));
-        // The render reads the graphics file about once a band of 128 tiles.
+        // The render reads the graphics file once a window of 256 KiB (64
+        // bands of 128 tiles): four slow reads, the signal between them.
         started_tool tool = start_tool(dir.path(), {"a.gfx", "--width", "128", "-o", "out.bmp"},
-                                       read_faults(dir.file("a.gfx"), {{"TILVEX_FAULT_DELAY_MS", "5"}}), logs.path(),
+                                       read_faults(dir.file("a.gfx"), {{"TILVEX_FAULT_DELAY_MS", "150"}}), logs.path(),
                                        "view", VIEW);
         ASSERT_TRUE(wait_until([&] { return writing_started(dir, std::vector<std::string>{"out.bmp"}); }, 20))
             << "the render never started writing";

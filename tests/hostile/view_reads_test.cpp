@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -108,5 +110,112 @@ INSTANTIATE_TEST_SUITE_P(
                                 1,
                                 16 + 2}),
     [](const testing::TestParamInfo<jumping_map>& param) { return std::string(param.param.name); });
+
+// The map is read twice, a 64 KiB window at a time: once for its check, once
+// for the render, whether the picture is written from the bottom row up (a
+// bitmap) or from the top down (a PNG).
+TEST(map_reads, a_window_at_a_time_in_either_order)
+{
+    for (const std::string output : {"out.bmp", "out.png"}) {
+        SCOPED_TRACE(output);
+        scratch_dir dir;
+        scratch_dir logs;
+        dir.write("t.gfx", bytes(32 * 2, 0x12));
+        dir.write("t.map", entry_bytes({0, 1}, 512 * 512)); // 512 KiB: 8 windows
+        started_tool tool = start_tool(dir.path(), {"t.gfx", "--map", "t.map", "--width", "512", "-o", output},
+                                       read_faults(dir.file("t.map"), {{"TILVEX_FAULT_LOG", logs.file("reads")}}),
+                                       logs.path(), "view", VIEW);
+        ended_tool run = wait_for_tool(tool, 60);
+        ASSERT_EQ(0, run.status) << run.errors;
+        const long long reads = logged_reads(logs.file("reads"));
+        EXPECT_GE(reads, 8) << "the map was not read through";
+        EXPECT_LE(reads, 18) << "the map window reloads for single bands";
+    }
+}
+
+// Without a map the tiles are read a 256 KiB window at a time too, not once a
+// band, in either order: 16,384 tiles (512 KiB) in bands of 64.
+TEST(sheet_reads, a_window_at_a_time_in_either_order)
+{
+    for (const std::string output : {"out.bmp", "out.png"}) {
+        SCOPED_TRACE(output);
+        scratch_dir dir;
+        scratch_dir logs;
+        dir.write("t.gfx", bytes(32 * 16384, 0x12));
+        started_tool tool = start_tool(dir.path(), {"t.gfx", "--width", "64", "-o", output},
+                                       read_faults(dir.file("t.gfx"), {{"TILVEX_FAULT_LOG", logs.file("reads")}}),
+                                       logs.path(), "view", VIEW);
+        ended_tool run = wait_for_tool(tool, 60);
+        ASSERT_EQ(0, run.status) << run.errors;
+        const long long reads = logged_reads(logs.file("reads"));
+        EXPECT_GE(reads, 2) << "the tiles were not read through";
+        EXPECT_LE(reads, 3) << "the graphics window reloads for single bands";
+    }
+}
+
+// A read of the graphics file that fails while the map's tiles are read in:
+// "can't read", status 1, before the picture exists, and the earlier picture
+// left as it was.
+TEST(map_tiles, a_failed_read_keeps_the_earlier_picture)
+{
+    scratch_dir dir;
+    scratch_dir logs;
+    dir.write("t.gfx", bytes(32 * 16384, 0x12));
+    dir.write("t.map", entry_bytes({16383, 0}, 64));
+    const bytes earlier(3000, 0x5A);
+    dir.write("out.bmp", earlier);
+    started_tool tool =
+        start_tool(dir.path(), {"t.gfx", "--map", "t.map", "--width", "8", "-o", "out.bmp"},
+                   read_faults(dir.file("t.gfx"), {{"TILVEX_FAULT", "eio"}, {"TILVEX_FAULT_AFTER_READS", "1"},
+                                                   {"TILVEX_FAULT_LOG", logs.file("reads")}}),
+                   logs.path(), "view", VIEW);
+    ended_tool run = wait_for_tool(tool, 20);
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ("", run.output);
+    EXPECT_EQ("tilvex-view: can't read 't.gfx'\n", run.errors);
+    EXPECT_EQ(earlier, dir.read("out.bmp"));
+    EXPECT_EQ((std::vector<std::string>{"out.bmp", "t.gfx", "t.map"}), dir.listing());
+    EXPECT_EQ(2, logged_reads(logs.file("reads"))) << "reads go on after the failed one";
+}
+
+// A temporary file of the picture has appeared: the checks are over.
+bool picture_started(const scratch_dir& dir)
+{
+    for (const std::string& name : dir.listing()) {
+        if (name.rfind(".out.bmp.tilvex-", 0) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The map rewritten in place after it was checked, with entries below the
+// tile base: the render reads it again band by band and must not take the
+// new entries as tiles of memory it never read; it stops with "can't read"
+// and leaves no picture.
+TEST(map_tiles, a_map_changed_after_its_check_is_not_trusted)
+{
+    scratch_dir dir;
+    scratch_dir logs;
+    dir.write("t.gfx", bytes(32 * 4, 0x12));
+    // 128 x 512 entries of tile 512, 128 KiB: two of the map window's loads.
+    const size_t entries = 128 * 512;
+    dir.write("t.map", entry_bytes({0x2000}, entries));
+    started_tool tool = start_tool(dir.path(),
+                                   {"t.gfx", "--map", "t.map", "--width", "128", "--tile-base", "512", "-o", "out.bmp"},
+                                   read_faults(dir.file("t.map"), {{"TILVEX_FAULT_DELAY_MS", "200"}}), logs.path(),
+                                   "view", VIEW);
+    ASSERT_TRUE(wait_until([&] { return picture_started(dir); }, 20)) << "the render never started";
+    {
+        // In place: the same file, as the run holds it open.
+        std::fstream map(dir.file("t.map"), std::ios::in | std::ios::out | std::ios::binary);
+        const bytes below(entries * 2, 0x00); // tile 0, below --tile-base 512
+        map.write(reinterpret_cast<const char*>(below.data()), static_cast<std::streamsize>(below.size()));
+    }
+    ended_tool run = wait_for_tool(tool, 60);
+    EXPECT_EQ(1, run.status) << run.errors;
+    EXPECT_EQ("tilvex-view: can't read 't.map'\n", run.errors);
+    EXPECT_EQ((std::vector<std::string>{"t.gfx", "t.map"}), dir.listing());
+}
 
 } // namespace

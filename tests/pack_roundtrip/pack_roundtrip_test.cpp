@@ -5,6 +5,7 @@
 // bases, several palettes and several input kinds.
 #include "picture/picture_files.h"
 #include "roundtrip/native_files.h"
+#include "roundtrip/rendered_bmp.h"
 #include "support/tool_run.h"
 
 #include <gtest/gtest.h>
@@ -244,6 +245,19 @@ TEST_P(pack_then_view, every_pixel_keeps_its_colour)
     ASSERT_EQ(0, packed.status) << packed.output << packed.errors;
     expect_rendered_back(dir, "p.map", image, format, c.mode, 0x000);
 
+    // The rendering packs again to the same bytes: the same colours give the
+    // same colour zero, palettes, tiles and entries. (A transparent pixel
+    // comes back opaque, so a pack with some is not the same pack again.)
+    if (!c.transparent) {
+        std::vector<std::string> again = {"back.png", "-o", "again"};
+        again.insert(again.end(), format.begin(), format.end());
+        tool_result repacked = run_tool(dir.path(), again, PACK);
+        ASSERT_EQ(0, repacked.status) << repacked.errors;
+        for (const char* suffix : {".gfx", ".pal", ".map"}) {
+            EXPECT_EQ(dir.read(std::string("p") + suffix), dir.read(std::string("again") + suffix)) << suffix;
+        }
+    }
+
     const map_facts facts = facts_of(dir.read("p.map"));
     const int64_t stored = static_cast<int64_t>(dir.read("p.gfx").size()) / tile_bytes_of(c.mode);
     // Every stored tile is shown somewhere: the banks the tiles lie in.
@@ -376,6 +390,53 @@ TEST(pack_then_view, split_maps_hold_the_pieces_in_order)
             }
         }
         expect_rendered_back(dir, "piece.map", part, {"--mode", "wsc"}, console_mode::wsc, 0);
+    }
+}
+
+// A 16-colour bitmap, the kind tilvex converts: tilvex -map drawn back by
+// tilvex-view, and tilvex-pack drawn back with --native, show the same
+// 12-bit colour at every pixel (the pack keeps the picture's palette and
+// indices, at its palette base), and the pack's tiles are tilvex's bytes.
+TEST(pack_then_view, a_16_colour_bitmap_shows_as_tilvex_shows_it)
+{
+    for (int palette_base : {0, 5}) {
+        SCOPED_TRACE("palette base " + std::to_string(palette_base));
+        scratch_dir dir;
+        picture image = unique_tiles(6, 4, 9, 81);
+        palette colours;
+        for (size_t n = 0; n < colours.size(); ++n) {
+            colours[n] = opaque(static_cast<uint16_t>(0x9E3 * (n + 1) & 0xFFF)) & 0xFFFFFF;
+        }
+        dir.write("p.bmp", make_bmp(image, colours));
+        ASSERT_EQ(0, run_tool(dir.path(), {"p.bmp", "-map"}).status);
+        ASSERT_EQ(0, run_tool(dir.path(), {"p.gfx", "--pal", "p.pal", "--map", "p.map", "--width", "6", "-o",
+                                           "tilvex.bmp"},
+                              VIEW)
+                         .status);
+        const bytes tilvex_tiles = dir.read("p.gfx");
+        rendered_bmp by_tilvex = read_rendered_bmp(dir.read("tilvex.bmp"));
+        ASSERT_EQ("", by_tilvex.fault);
+
+        tool_result packed =
+            run_tool(dir.path(), {"p.bmp", "--palette-base", std::to_string(palette_base), "-o", "k"}, PACK);
+        ASSERT_EQ(0, packed.status) << packed.errors;
+        EXPECT_EQ(tilvex_tiles, dir.read("k.gfx"));
+        tool_result viewed = run_tool(dir.path(),
+                                      {"k.gfx", "--pal", "k.pal", "--map", "k.map", "--width", "6", "--palette-base",
+                                       std::to_string(palette_base), "-o", "pack.bmp"},
+                                      VIEW);
+        ASSERT_EQ(0, viewed.status) << viewed.errors;
+        native_picture by_pack = read_native_bmp(dir.read("pack.bmp"));
+        ASSERT_EQ("", by_pack.fault);
+        ASSERT_EQ(by_tilvex.image.width, by_pack.width);
+        ASSERT_EQ(by_tilvex.image.height, by_pack.height);
+        for (int y = 0; y < by_pack.height; ++y) {
+            for (int x = 0; x < by_pack.width; ++x) {
+                ASSERT_EQ(color12_of(by_tilvex.colors[by_tilvex.image.at(x, y)]), by_pack.color12(x, y))
+                    << "pixel " << x << ", " << y;
+                ASSERT_EQ(image.at(x, y), by_pack.at(x, y)) << "the picture's own index, in slot 0";
+            }
+        }
     }
 }
 

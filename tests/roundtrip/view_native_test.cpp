@@ -355,6 +355,33 @@ TEST(native_defaults, without_a_map_the_tile_sheet_in_the_first_palette)
     EXPECT_EQ(0xEEFFEEu, shown.colors[17]) << "the second palette in slot 1";
 }
 
+// Each option of the console's formats alone reads screen entries: the entry
+// 00 02 is tile 0 in palette 1 (index 16 + i), where tilvex's map format
+// would name tile 512. --bpp 4 is --mode wsc as it is.
+TEST(native_or_not, each_option_of_the_console_formats_implies_it)
+{
+    const std::vector<std::vector<std::string>> options = {{"--native"},
+                                                           {"--mode", "wsc_packed"},
+                                                           {"--tile-base", "0"},
+                                                           {"--palette-base", "0"},
+                                                           {"--mode", "wsc", "--bpp", "4"}};
+    for (const std::vector<std::string>& option : options) {
+        SCOPED_TRACE(testing::PrintToString(option));
+        scratch_dir dir;
+        index_tile tile = random_index_tile(16, 61);
+        const bool planar = option.size() == 4;
+        dir.write("t.gfx", encode_tile(planar ? console_mode::wsc : console_mode::wsc_packed, tile));
+        dir.write("t.map", {0x00, 0x02});
+        std::vector<std::string> args = {"t.gfx", "--map", "t.map", "--width", "1", "-o", "out.bmp"};
+        args.insert(args.end(), option.begin(), option.end());
+        native_picture shown = render(dir, args, "out.bmp");
+        ASSERT_EQ("", shown.fault);
+        for (int n = 0; n < 64; ++n) {
+            EXPECT_EQ(16 + tile[static_cast<size_t>(n)], shown.at(n % 8, n / 8)) << n;
+        }
+    }
+}
+
 // ---- refusals
 
 // The files every refusal case starts from; out.bmp and out.png are earlier
