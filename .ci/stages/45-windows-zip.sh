@@ -40,6 +40,8 @@ docs/TESTING.md
 docs/WINDOWS.md
 examples/Makefile
 examples/sample.bmp
+tilvex-pack.exe
+tilvex-pack.html
 tilvex-view.exe
 tilvex-view.html
 tilvex.exe
@@ -53,10 +55,11 @@ fi
 cmp "$dir/LICENSE.txt" LICENSE
 
 bash .ci/check-sample.sh "$dir/tilvex.exe" "$dir/tilvex-view.exe" "$dir/examples/sample.bmp" wine
+bash .ci/check-pack-sample.sh "$dir/tilvex.exe" "$dir/tilvex-pack.exe" "$dir/examples/sample.bmp" wine
 
 # The HTML manual pages: whole pages, each with its title, its name line and
 # its last section.
-for page in tilvex tilvex-view; do
+for page in tilvex tilvex-view tilvex-pack; do
   html="$dir/$page.html"
   grep -q "<title>$(tr a-z A-Z <<< "$page")(1)</title>" "$html" || { echo "FAIL: $page.html has no title"; exit 1; }
   grep -A1 'id="NAME"' "$html" | grep -q "<p class=\"Pp\">$page - " || { echo "FAIL: $page.html lacks its name line"; exit 1; }

@@ -26,8 +26,10 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 # Exactly these files.
 expected_files="usr/bin/tilvex
+usr/bin/tilvex-pack
 usr/bin/tilvex-view
 usr/share/bash-completion/completions/tilvex
+usr/share/bash-completion/completions/tilvex-pack
 usr/share/bash-completion/completions/tilvex-view
 usr/share/doc/tilvex/README.md
 usr/share/doc/tilvex/changelog.gz
@@ -39,11 +41,14 @@ usr/share/doc/tilvex/docs/TESTING.md
 usr/share/doc/tilvex/docs/WINDOWS.md
 usr/share/doc/tilvex/examples/Makefile
 usr/share/doc/tilvex/examples/sample.bmp
+usr/share/fish/vendor_completions.d/tilvex-pack.fish
 usr/share/fish/vendor_completions.d/tilvex-view.fish
 usr/share/fish/vendor_completions.d/tilvex.fish
+usr/share/man/man1/tilvex-pack.1.gz
 usr/share/man/man1/tilvex-view.1.gz
 usr/share/man/man1/tilvex.1.gz
 usr/share/zsh/vendor-completions/_tilvex
+usr/share/zsh/vendor-completions/_tilvex-pack
 usr/share/zsh/vendor-completions/_tilvex-view"
 files=$(cd "$root" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 [ "$files" = "$(LC_ALL=C sort <<< "$expected_files")" ] \
@@ -58,9 +63,10 @@ grep -q '^License: Expat$' "$root/usr/share/doc/tilvex/copyright" || fail "copyr
 grep -qF ' Permission is hereby granted, free of charge,' "$root/usr/share/doc/tilvex/copyright" || fail "copyright lacks the licence text"
 
 bash .ci/check-sample.sh "$root/usr/bin/tilvex" "$root/usr/bin/tilvex-view" "$root/usr/share/doc/tilvex/examples/sample.bmp"
+bash .ci/check-pack-sample.sh "$root/usr/bin/tilvex" "$root/usr/bin/tilvex-pack" "$root/usr/share/doc/tilvex/examples/sample.bmp"
 
 # The manual pages as man shows them: no warning, and the page's name line.
-for page in tilvex tilvex-view; do
+for page in tilvex tilvex-view tilvex-pack; do
   rendered=$(MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/$page.1.gz" 2>"$scratch/warnings") \
     || fail "man could not render $page.1.gz"
   [ ! -s "$scratch/warnings" ] || { cat "$scratch/warnings"; fail "$page.1.gz renders with warnings"; }
