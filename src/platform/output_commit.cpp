@@ -110,7 +110,7 @@ int keep_earlier_file(write_stream* stream)
         // run began stays where it is and stops the commit.
         error = regular_file_in_directory(stream, final_name(stream));
         if (error != 0) {
-            return error;
+            return error == ENOENT ? 0 : error; // no earlier file (Windows makes no links to tell)
         }
         error = rename_in_directory(stream, final_name(stream), stream->kept_name);
         if (error == 0) {
