@@ -265,7 +265,7 @@ echo "png8k.png is big8k.bmp's picture as a 4-bit indexed PNG (random pixels, wh
 echo "hardly compress). art8k.png is 8192 x 8192 of tile art: 256 random tiles, each position"
 echo "one of them, mirrored at random, as game graphics are (it compresses as such pictures do)."
 echo "floor: libspng decodes the file row by row, CRCs checked, to IEND, and nothing else;"
-echo "colour: tilvex converts it, the outputs written and forced to the disk. On random pixels"
+echo "colour: tilvex converts it, the outputs written (nothing forced to the disk). On random pixels"
 echo "the floor is little more than a copy, and writing the 32 MiB of tiles alone costs half of it."
 if [ "$reads_png" = 1 ]; then
   echo "png8k.png gives the same .gfx and .pal as big8k.bmp: $same_as_bmp"

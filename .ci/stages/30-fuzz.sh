@@ -10,9 +10,8 @@ set -euo pipefail
 FUZZ_SECONDS="${TILVEX_FUZZ_SECONDS:-30}"
 PICTURE_FUZZ_SECONDS="${TILVEX_PICTURE_FUZZ_SECONDS:-15}"
 
-# Each output is forced to the disk before it replaces an earlier file: a few
-# milliseconds a file on a disk, a tenth of the fuzzing speed. A tmpfs has no
-# disk to wait for.
+# Each run's commit (a directory lock, links, renames, removals) costs more
+# on a disk's file system than on a tmpfs, which has no disk to wait for.
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then
   export TMPDIR=/dev/shm
 fi

@@ -106,6 +106,12 @@ int keep_earlier_file(write_stream* stream)
         if (error == ENOENT) {
             return 0;
         }
+        // Only a file is renamed aside: a directory put at the name since the
+        // run began stays where it is and stops the commit.
+        error = regular_file_in_directory(stream, final_name(stream));
+        if (error != 0) {
+            return error == ENOENT ? 0 : error; // no earlier file (Windows makes no links to tell)
+        }
         error = rename_in_directory(stream, final_name(stream), stream->kept_name);
         if (error == 0) {
             stream->kept = kept_by_rename;

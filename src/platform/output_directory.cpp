@@ -115,6 +115,17 @@ int create_in_directory(const write_stream* stream, const char* name, int mode)
     return _open(path, _O_WRONLY | _O_BINARY | _O_CREAT | _O_EXCL, mode);
 }
 
+int regular_file_in_directory(const write_stream* stream, const char* name)
+{
+    char path[OUTPUT_PATH_BYTES];
+    std::snprintf(path, sizeof path, "%.*s%s", static_cast<int>(stream->name_offset), stream->target, name);
+    struct _stat64 info;
+    if (_stat64(path, &info) != 0) {
+        return errno;
+    }
+    return (info.st_mode & _S_IFMT) == _S_IFREG ? 0 : (info.st_mode & _S_IFMT) == _S_IFDIR ? EISDIR : EINVAL;
+}
+
 // Windows keeps no hard link here: the commit renames the earlier file aside.
 int link_in_directory(const write_stream*, const char*, const char*)
 {
@@ -145,6 +156,15 @@ int remove_in_directory(const write_stream* stream, const char* name)
 int create_in_directory(const write_stream* stream, const char* name, int mode)
 {
     return openat(stream->directory, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+}
+
+int regular_file_in_directory(const write_stream* stream, const char* name)
+{
+    struct stat info;
+    if (fstatat(stream->directory, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        return errno;
+    }
+    return S_ISREG(info.st_mode) ? 0 : S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
 }
 
 int link_in_directory(const write_stream* stream, const char* existing, const char* new_name)

@@ -21,6 +21,7 @@ bool make_hidden_name(const write_stream* stream, const char* mark, char* name);
 int create_in_directory(const write_stream* stream, const char* name, int mode);
 
 // Each returns 0 or the system's error (an errno value).
+int regular_file_in_directory(const write_stream* stream, const char* name); // EISDIR etc. when not one
 int link_in_directory(const write_stream* stream, const char* existing, const char* new_name);
 int rename_in_directory(const write_stream* stream, const char* from, const char* to); // replaces `to`
 int remove_in_directory(const write_stream* stream, const char* name);

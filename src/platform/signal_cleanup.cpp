@@ -23,6 +23,12 @@ volatile std::sig_atomic_t cleanup_used[CLEANUP_PATHS];
 // slot look no further, so a run of 3 outputs walks 3 slots.
 volatile std::sig_atomic_t cleanup_reach = 0;
 bool handlers_installed = false;
+#if defined(_WIN32)
+// Windows has no signal mask: while held, the handler notes the signal and
+// returns; the release raises it again.
+volatile std::sig_atomic_t holding = 0;
+volatile std::sig_atomic_t held_signal = 0;
+#endif
 
 const int CLEANUP_SIGNALS[] = {
     SIGINT,
@@ -49,6 +55,13 @@ void remove_entry(const cleanup_entry& entry)
 // own action, so that the parent sees the process end by that signal.
 extern "C" void remove_files_and_reraise(int signal_number)
 {
+#if defined(_WIN32)
+    if (holding != 0) {
+        held_signal = signal_number;
+        std::signal(signal_number, remove_files_and_reraise);
+        return;
+    }
+#endif
     for (int i = 0; i < cleanup_reach; ++i) {
         if (cleanup_used[i] != 0) {
             remove_entry(cleanup_entries[i]);
@@ -96,7 +109,8 @@ void install_cleanup_handlers()
 void hold_cleanup_signals(held_signals* held)
 {
 #if defined(_WIN32)
-    (void)held;
+    held->was_holding = holding != 0;
+    holding = 1;
 #else
     sigset_t blocked;
     sigemptyset(&blocked);
@@ -110,7 +124,15 @@ void hold_cleanup_signals(held_signals* held)
 void release_cleanup_signals(const held_signals* held)
 {
 #if defined(_WIN32)
-    (void)held;
+    if (held->was_holding) {
+        return;
+    }
+    holding = 0;
+    if (held_signal != 0) {
+        int signal_number = held_signal;
+        held_signal = 0;
+        std::raise(signal_number);
+    }
 #else
     sigprocmask(SIG_SETMASK, &held->previous, nullptr);
 #endif

@@ -27,7 +27,9 @@ void install_cleanup_handlers();
 // Holds the clean-up signals off while the table and the files change
 // together, and through a commit; they arrive when released.
 struct held_signals {
-#if !defined(_WIN32)
+#if defined(_WIN32)
+    bool was_holding; // held already by an outer hold
+#else
     sigset_t previous;
 #endif
 };

@@ -454,6 +454,7 @@ TEST(output_names, an_output_name_longer_than_254_characters_is_refused)
 // comes early converts to its short names.
 TEST(output_names, a_long_input_path_with_short_output_names_converts)
 {
+    SKIP_ON_WINDOWS("the C runtime's paths end at 260 characters");
     scratch_dir dir;
     const std::string folder = "a.d" + std::string(64, 'd');
     std::string path = folder + "/" + std::string(200, 'n') + ".bmp";

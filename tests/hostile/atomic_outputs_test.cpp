@@ -249,9 +249,10 @@ TEST(png_read_faults, fail_the_run_with_cant_read_and_no_output)
     }
 }
 
-// The very first read fails (EIO, or the file gives nothing): the format
-// cannot be told, and a PNG gets "can't read" as a bitmap does (it was read
-// as a bitmap, and refused as one not in 16 colours).
+// The very first read fails (EIO, or the file gives nothing), for good or
+// only once: the format cannot be told, and a PNG gets "can't read" as a
+// bitmap does (it was read as a bitmap by the later reads, and refused as one
+// not in 16 colours).
 TEST(first_read_faults, give_cant_read_whatever_the_format)
 {
     const struct {
@@ -259,10 +260,13 @@ TEST(first_read_faults, give_cant_read_whatever_the_format)
         const char* limit;
         const char* value;
         const char* reason;
-    } faults[] = {{"eio", "TILVEX_FAULT_AFTER_READS", "0", IO_ERROR}, {"short", "TILVEX_FAULT_FROM", "0", SHORTER}};
+    } faults[] = {{"eio", "TILVEX_FAULT_AFTER_READS", "0", IO_ERROR},
+                  {"short", "TILVEX_FAULT_FROM", "0", SHORTER},
+                  {"eio", "TILVEX_FAULT_FIRST_READS", "1", IO_ERROR},
+                  {"short", "TILVEX_FAULT_FIRST_READS", "1", SHORTER}};
     for (const char* input : {"in.png", "in.bmp"}) {
         for (const auto& fault : faults) {
-            SCOPED_TRACE(std::string(input) + ", " + fault.fault);
+            SCOPED_TRACE(std::string(input) + ", " + fault.fault + ", " + fault.limit);
             scratch_dir dir;
             scratch_dir logs;
             picture image = random_picture(64, 64, 22);

@@ -444,6 +444,41 @@ std::vector<commit_signal_case> every_step()
 
 INSTANTIATE_TEST_SUITE_P(steps, commit_signals, testing::ValuesIn(every_step()));
 
+// tilvex-view's one picture: a signal at any step of its commit (link,
+// rename, removal) ends the run only once the new picture is in place.
+TEST(view_commit_signals, put_the_picture_in_place_first)
+{
+    scratch_dir reference;
+    reference.write("a.gfx", expected_color_tiles(random_picture(64, 64, 3)));
+    ASSERT_EQ(0, run_tool(reference.path(), {"a.gfx", "--width", "8", "-o", "out.bmp"}, VIEW).status);
+    const bytes wanted = reference.read("out.bmp");
+    for (int step = 1; step <= 3; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        scratch_dir dir;
+        scratch_dir logs;
+        dir.write("a.gfx", reference.read("a.gfx"));
+        dir.write("out.bmp", counting(3000, 4));
+        const std::string log = logs.file("calls");
+        started_tool tool = start_tool(dir.path(), {"a.gfx", "--width", "8", "-o", "out.bmp"},
+                                       commit_faults({{"TILVEX_COMMIT_LOG", log},
+                                                      {"TILVEX_COMMIT_PAUSE_AT", std::to_string(step)},
+                                                      {"TILVEX_COMMIT_PAUSE_MS", "300"}}),
+                                       logs.path(), "view", VIEW);
+        const std::string paused = "pause " + std::to_string(step);
+        ASSERT_TRUE(wait_until(
+            [&] {
+                std::vector<std::string> calls = log_lines(log);
+                return std::find(calls.begin(), calls.end(), paused) != calls.end();
+            },
+            20));
+        ASSERT_EQ(0, kill(tool.pid, SIGTERM));
+        ended_tool run = wait_for_tool(tool, 20);
+        EXPECT_EQ(SIGTERM, run.signal) << "status " << run.status;
+        EXPECT_EQ(wanted, dir.read("out.bmp"));
+        EXPECT_EQ((std::vector<std::string>{"a.gfx", "out.bmp"}), dir.listing());
+    }
+}
+
 // SIGKILL cannot wait: killed at any step of the commit, the run leaves at
 // each name its earlier file or its new one, every new file reachable (at its
 // name or under ".NAME.tilvex-XXXXXX"), every earlier one too (at its name or

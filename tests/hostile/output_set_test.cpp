@@ -435,8 +435,10 @@ TEST(hard_linked_outputs, view_replaces_the_name_it_was_given)
 // ---- many runs on the same names at once
 
 // art.bmp and art.x.bmp both write art.gfx, art.pal and art.map. Many map
-// runs of the two at once, each held a little in the middle of its commit:
-// the three files always come from one run, and no hidden file is left.
+// runs of the two at once, each held in the middle of its commit for 0, 15
+// or 30 ms, so that without the lock a quick run would put all its files in
+// place between two renames of a slow one: the three files always come from
+// one run, and no hidden file is left.
 TEST(concurrent_sets, many_runs_on_the_same_names_never_mix)
 {
     scratch_dir dir;
@@ -458,8 +460,8 @@ TEST(concurrent_sets, many_runs_on_the_same_names_never_mix)
         for (int i = 0; i < runs; ++i) {
             const char* input = (i + round) % 2 == 0 ? "art.bmp" : "art.x.bmp";
             started.push_back(start_tool(dir.path(), {input, "-map"},
-                                         commit_faults({{"TILVEX_COMMIT_PAUSE_AT", round % 2 == 0 ? "2" : "4"},
-                                                        {"TILVEX_COMMIT_PAUSE_MS", "5"}}),
+                                         commit_faults({{"TILVEX_COMMIT_PAUSE_AT", round % 2 == 0 ? "2" : "5"},
+                                                        {"TILVEX_COMMIT_PAUSE_MS", std::to_string(i % 3 * 15)}}),
                                          logs.path(), "run" + std::to_string(i), TILVEX_BINARY));
         }
         for (const started_tool& tool : started) {

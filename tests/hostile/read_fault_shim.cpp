@@ -7,7 +7,10 @@
 //                           fail with EIO, or end there as at the end of file;
 //                           with TILVEX_FAULT_AFTER_READS=N instead, every
 //                           read after the first N fails with EIO, or gives
-//                           half the bytes asked for
+//                           half the bytes asked for; with
+//                           TILVEX_FAULT_FIRST_READS=N, only the first N
+//                           reads fail with EIO, or give nothing, and the
+//                           later ones are whole (a disk that recovers)
 //   TILVEX_FAULT_DELAY_MS   a pause before each read, so that a test can act
 //                           while the run is in its passes
 //   TILVEX_FAULT_LOG        a file that gets "reads N" at exit: how many read
@@ -35,6 +38,7 @@ struct fault_plan {
     fault_kind kind;
     long long from;
     long long after_reads; // -1: by offset
+    long long first_reads; // -1: not by the first reads
     long delay_ms;
     long long reads;
 };
@@ -63,6 +67,8 @@ void read_plan()
     plan.from = from == nullptr ? 0 : std::atoll(from);
     const char* after = std::getenv("TILVEX_FAULT_AFTER_READS");
     plan.after_reads = after == nullptr ? -1 : std::atoll(after);
+    const char* first = std::getenv("TILVEX_FAULT_FIRST_READS");
+    plan.first_reads = first == nullptr ? -1 : std::atoll(first);
     const char* delay = std::getenv("TILVEX_FAULT_DELAY_MS");
     plan.delay_ms = delay == nullptr ? 0 : std::atol(delay);
 }
@@ -90,6 +96,10 @@ void before_read()
 // it is not to fail.
 size_t allowed_bytes(long long offset, size_t count, bool* fails)
 {
+    if (plan.first_reads >= 0) {
+        *fails = plan.kind != fault_none && plan.reads <= plan.first_reads;
+        return *fails ? 0 : count;
+    }
     if (plan.after_reads >= 0) {
         *fails = plan.kind != fault_none && plan.reads > plan.after_reads;
         return !*fails ? count : plan.kind == fault_short ? count / 2 : 0;

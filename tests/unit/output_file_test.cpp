@@ -12,6 +12,9 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -161,6 +164,63 @@ TEST(output_commit, several_outputs_go_in_place_together)
     EXPECT_EQ((std::vector<std::string>{"a.gfx", "a.pal"}), dir.listing());
     EXPECT_EQ(pattern(10), dir.read("a.gfx"));
     EXPECT_EQ(pattern(20), dir.read("a.pal"));
+}
+
+// The most outputs a run may have (tilvex-pack writes up to 64), over two
+// directories: every one is listed for clean-up, and the commit puts them all
+// in place; when one rename fails (a directory with a file in it put at the
+// 41st final name meanwhile), every earlier file is back, the first 40 new
+// ones gone, and no hidden file is left in either directory.
+TEST(output_commit, sixty_four_outputs_in_two_directories_go_in_place_together_or_not_at_all)
+{
+    static write_stream streams[OUTPUT_MAX_OPEN];
+    static unsigned char buffers[OUTPUT_MAX_OPEN][64];
+    write_stream* all[OUTPUT_MAX_OPEN];
+    for (bool failing : {false, true}) {
+        SCOPED_TRACE(failing ? "a rename fails" : "every rename succeeds");
+        scratch_dir dir;
+        std::filesystem::create_directory(dir.file("sub"));
+        std::vector<std::string> names;
+        for (int i = 0; i < OUTPUT_MAX_OPEN; ++i) {
+            names.push_back((i % 2 == 0 ? "" : "sub/") + std::string("out") + std::to_string(i) + ".map");
+            dir.write(names.back(), {static_cast<uint8_t>(i), 0xEE});
+        }
+        for (int i = 0; i < OUTPUT_MAX_OPEN; ++i) {
+            ASSERT_TRUE(output_create(&streams[i], dir.file(names[i]).c_str(), buffers[i], 64)) << names[i];
+            EXPECT_GE(streams[i].slot, 0) << names[i] << " is not listed for clean-up";
+            const unsigned char content[3] = {static_cast<unsigned char>(i), 1, 2};
+            stream_write(&streams[i], content, 3);
+            ASSERT_TRUE(output_finish(&streams[i]));
+            all[i] = &streams[i];
+        }
+        const int failing_at = 40;
+        if (failing) {
+            std::filesystem::remove(dir.file(names[failing_at]));
+            std::filesystem::create_directory(dir.file(names[failing_at]));
+            dir.write(names[failing_at] + "/inside", {1});
+        }
+        held_signals held;
+        const int placed = output_commit(all, OUTPUT_MAX_OPEN, &held);
+        release_cleanup_signals(&held);
+        EXPECT_EQ(failing ? failing_at : OUTPUT_MAX_OPEN, placed);
+        for (int i = 0; i < OUTPUT_MAX_OPEN; ++i) {
+            if (failing && i == failing_at) {
+                EXPECT_TRUE(std::filesystem::is_directory(dir.file(names[i])));
+                continue;
+            }
+            const bytes wanted = failing ? bytes{static_cast<uint8_t>(i), 0xEE} : bytes{static_cast<uint8_t>(i), 1, 2};
+            EXPECT_EQ(wanted, dir.read(names[i])) << names[i];
+        }
+        size_t top = 0;
+        for (const std::string& name : dir.listing()) {
+            EXPECT_EQ(std::string::npos, name.find(".tilvex-")) << name << " was left";
+            ++top;
+        }
+        EXPECT_EQ(1u + OUTPUT_MAX_OPEN / 2, top);
+        for (const auto& entry : std::filesystem::directory_iterator(dir.file("sub"))) {
+            EXPECT_EQ(std::string::npos, entry.path().filename().string().find(".tilvex-")) << entry.path();
+        }
+    }
 }
 
 } // namespace
