@@ -3,6 +3,7 @@
 #include "cli/messages.h"
 
 #include "cli/detail_line.h"
+#include "limits/limits.h"
 
 #include <spng.h>
 
@@ -23,9 +24,9 @@ const char* const CANT_OPEN_FORMAT = "Can't open '%s'\n";
 const char* const CANT_CREATE_FORMAT = "can't create '%s'\n";
 const char* const CANT_WRITE_FORMAT = "can't write '%s'\n";
 const char* const CANT_READ_FORMAT = "can't read '%s'\n";
-const char* const PATH_TOO_LONG_FORMAT = "Path too long (254 characters at most): '%s'\n";
+const char* const PATH_TOO_LONG_FORMAT = "Path too long (" TILVEX_LIMIT_TEXT(TILVEX_OUTPUT_NAME_MOST_CHARACTERS) " characters at most): '%s'\n";
 const char* const OVERWRITES_INPUT_FORMAT = "can't create '%s': it is the input bitmap\n";
-const char* const TOO_MANY_TILES_FORMAT = "Too many unique tiles for a map (1024 at most) in '%s'\n";
+const char* const TOO_MANY_TILES_FORMAT = "Too many unique tiles for a map (" TILVEX_LIMIT_TEXT(TILVEX_COLOR_CONSOLE_TILES) " at most) in '%s'\n";
 
 const char* const SIZE_LINES_FORMAT = "Xsize: %u\nYsize: %u\n\n";
 const char* const PALETTE_PROGRESS_LINE = "Converting bmp palette...";
@@ -50,7 +51,7 @@ const char* bmp_status_message(bmp_status status)
     case bmp_top_down:
         return "BMP rows must be stored bottom-up, not top-down !";
     case bmp_too_large:
-        return "BMP X and Y size must be between 0 and 65535 !";
+        return "BMP X and Y size must be between 0 and " TILVEX_LIMIT_TEXT(TILVEX_BMP_LARGEST_SIDE) " !";
     case bmp_bad_header_size:
         return "BMP information header must be at least 40 bytes !";
     case bmp_truncated:

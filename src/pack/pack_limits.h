@@ -1,15 +1,17 @@
 // Every limit of tilvex-pack in one place; its messages are built from these.
 #pragma once
 
+#include "limits/limits.h"
 #include "palettes/palette_plan.h"
 #include "platform/output_file.h"
 
 #include <cstdint>
 
-constexpr int32_t PACK_LARGEST_SIDE = 65528;        // pixels, either side of a picture
-constexpr int32_t PACK_TILES_COLOUR = 1024;         // tiles of the Color modes (two banks of 512)
-constexpr int32_t PACK_TILES_MONO = 512;            // tiles of the mono console (one bank)
-constexpr int32_t PACK_PALETTES = PLAN_MOST_PALETTES; // palettes of the console: 16
+constexpr int32_t PACK_LARGEST_SIDE = TILED_LARGEST_SIDE; // pixels, either side of a picture
+constexpr int32_t PACK_TILES_COLOUR = COLOR_CONSOLE_TILES; // tiles of the Color modes (two banks of 512)
+constexpr int32_t PACK_TILES_MONO = MONO_CONSOLE_TILES;   // tiles of the mono console (one bank)
+constexpr int32_t PACK_PALETTES = CONSOLE_PALETTES; // palettes of the console: 16
+static_assert(PLAN_MOST_PALETTES == CONSOLE_PALETTES, "the palette step plans the console's palettes");
 // Outputs open in one run: graphics, palettes and the depfile besides the maps.
 constexpr int32_t PACK_FIXED_OUTPUTS = 3;
 constexpr int32_t PACK_MOST_PICTURES = OUTPUT_MAX_OPEN - PACK_FIXED_OUTPUTS < 60 ? OUTPUT_MAX_OPEN - PACK_FIXED_OUTPUTS : 60;

@@ -8,6 +8,8 @@
 // colors + r * width. Indexed pictures also give each pixel's palette index.
 #pragma once
 
+#include "limits/limits.h"
+
 #include <cstdint>
 
 constexpr uint16_t PICTURE_TRANSPARENT = 0x8000; // alpha 0: always colour zero
@@ -19,7 +21,7 @@ constexpr int32_t PICTURE_DETAIL_BYTES = 200;
 // The largest width or height read: the largest multiple of 8 below 65,536
 // (a side then fits 16 bits), the bound tilvex's own readers keep too. The
 // one home of the limit: the refusals are built from it.
-constexpr uint32_t PICTURE_LARGEST_SIDE = 65528;
+constexpr uint32_t PICTURE_LARGEST_SIDE = TILED_LARGEST_SIDE;
 
 enum picture_status {
     picture_ok,
