@@ -4,6 +4,7 @@
 #include "pack/pack_read.h"
 
 #include "pack/pack_messages.h"
+#include "pack/pack_packed_tiles.h"
 #include "platform/open_reason.h"
 
 #include <cstdlib>
@@ -125,6 +126,26 @@ void widen_row(const uint8_t* indices, uint16_t* values)
 #endif
 }
 
+// Tile `column` of a band of colours (or, for a single indexed picture,
+// one-byte indices) placed among the colour tiles.
+int32_t place_band_tile(pack_memory* memory, const picture_band* band, int32_t width, int32_t column,
+                        bool flips_allowed, const tile_place* where)
+{
+    colour_tile tile;
+    if (memory->values_are_indices) {
+        for (int32_t r = 0; r < 8; ++r) {
+            widen_row(band->indices + static_cast<size_t>(r) * static_cast<size_t>(width) + column * 8,
+                      tile.pixels + r * 8);
+        }
+    } else {
+        for (int32_t r = 0; r < 8; ++r) {
+            std::memcpy(tile.pixels + r * 8, band->colors + static_cast<size_t>(r) * static_cast<size_t>(width) + column * 8,
+                        8 * sizeof(uint16_t));
+        }
+    }
+    return place_tile(&memory->colours, &tile, flips_allowed, where);
+}
+
 // The file name without its directory and its extension.
 void picture_name(const char* path, char* name)
 {
@@ -209,6 +230,9 @@ bool read_one_picture(const pack_options* options, pack_memory* memory, int32_t 
                     static_cast<unsigned>(entry->tiles_wide), static_cast<unsigned>(entry->tiles_high));
         return false;
     }
+    // A picture read as its indices alone, two a byte where it has at most
+    // 4 bits a pixel: the same tiles, found with a quarter of the bytes.
+    const bool packed = memory->values_are_indices && give_packed_indices(&memory->reader);
     const bool flips_allowed = !options->no_flip;
     const int32_t width = static_cast<int32_t>(facts.width);
     for (int32_t row = 0; row < entry->tiles_high; ++row) {
@@ -221,20 +245,15 @@ bool read_one_picture(const pack_options* options, pack_memory* memory, int32_t 
         }
         uint16_t* out = entry->positions + static_cast<size_t>(row) * static_cast<size_t>(entry->tiles_wide);
         for (int32_t column = 0; column < entry->tiles_wide; ++column) {
-            colour_tile tile;
-            if (memory->values_are_indices) {
-                for (int32_t r = 0; r < 8; ++r) {
-                    widen_row(band.indices + static_cast<size_t>(r) * static_cast<size_t>(width) + column * 8,
-                              tile.pixels + r * 8);
-                }
-            } else {
-                for (int32_t r = 0; r < 8; ++r) {
-                    std::memcpy(tile.pixels + r * 8, band.colors + static_cast<size_t>(r) * static_cast<size_t>(width) + column * 8,
-                                8 * sizeof(uint16_t));
-                }
-            }
             const tile_place where{static_cast<int16_t>(number), column * 8, row * 8};
-            int32_t placed = place_tile(&memory->colours, &tile, flips_allowed, &where);
+            int32_t placed;
+            if (packed) {
+                packed_tile tile;
+                cut_packed_tile(band.packed_indices, width, column, &tile);
+                placed = place_packed_tile(&memory->colours, &tile, flips_allowed, &where);
+            } else {
+                placed = place_band_tile(memory, &band, width, column, flips_allowed, &where);
+            }
             if (placed < 0) {
                 close_picture(&memory->reader);
                 pack_refuse("'%s': the tile at x %d, y %d is colour tile %d: a pack holds at most %d different ones "
@@ -248,6 +267,9 @@ bool read_one_picture(const pack_options* options, pack_memory* memory, int32_t 
         }
     }
     close_picture(&memory->reader);
+    if (packed) {
+        unpack_packed_tiles(&memory->colours);
+    }
     return true;
 }
 
