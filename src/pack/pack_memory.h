@@ -84,6 +84,7 @@ struct index_tiles {
     // The stored tile and flips each colour tile gives, shown each of its
     // four ways (unchanged, H, V, HV): -1 until looked up.
     int32_t entry[PACK_MOST_COLOUR_TILES][4];
+    uint16_t screen[PACK_MOST_COLOUR_TILES][4]; // the screen entry each gives, once `entry` is looked up
 };
 
 // The palettes written to the .pal: words of 12-bit colours (colour modes)

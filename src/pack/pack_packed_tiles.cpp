@@ -64,8 +64,6 @@ void flip_packed(const packed_tile* tile, int32_t way, packed_tile* image)
     std::memcpy(image->words, to, sizeof to);
 }
 
-} // namespace
-
 void cut_packed_tile(const unsigned char* band, int32_t width, int32_t column, packed_tile* tile)
 {
     const size_t stride = static_cast<size_t>(width) / 2;
@@ -107,6 +105,25 @@ int32_t place_packed_tile(colour_tiles* store, const packed_tile* tile, bool fli
         }
     }
     return added;
+}
+
+} // namespace
+
+int32_t place_packed_band(colour_tiles* store, const unsigned char* band, int32_t width, int16_t picture, int32_t row,
+                          bool flips_allowed, uint16_t* positions)
+{
+    const int32_t tiles_wide = width / 8;
+    for (int32_t column = 0; column < tiles_wide; ++column) {
+        packed_tile tile;
+        cut_packed_tile(band, width, column, &tile);
+        const tile_place where{picture, column * 8, row * 8};
+        const int32_t placed = place_packed_tile(store, &tile, flips_allowed, &where);
+        if (placed < 0) {
+            return column;
+        }
+        positions[column] = static_cast<uint16_t>(placed);
+    }
+    return -1;
 }
 
 void unpack_packed_tiles(colour_tiles* store)

@@ -8,14 +8,14 @@
 
 #include <cstdint>
 
-// Tile `column` of a band of packed indices `width` pixels wide.
-void cut_packed_tile(const unsigned char* band, int32_t width, int32_t column, packed_tile* tile);
-
-// As the colour tiles' lookup: the position value of `tile` (an earlier
-// tile and the flips that show it so, or a new tile), -1 when the store is
-// full. The same tiles, numbers and flips as the colour tiles' lookup gives
-// the same picture's indices.
-int32_t place_packed_tile(colour_tiles* store, const packed_tile* tile, bool flips_allowed, const tile_place* where);
+// Every tile of band `row` (of packed indices, `width` pixels wide) of
+// picture `picture`, placed as the colour tiles' lookup places them: each
+// position's value (an earlier tile and the flips that show it so, or a new
+// tile) in `positions` (width / 8 of them). The same tiles, numbers and
+// flips as the colour tiles' lookup gives the same picture's indices.
+// -1, or the column of the first tile that found the store full.
+int32_t place_packed_band(colour_tiles* store, const unsigned char* band, int32_t width, int16_t picture, int32_t row,
+                          bool flips_allowed, uint16_t* positions);
 
 // Each distinct tile's indices as a colour tile's values (0-15).
 void unpack_packed_tiles(colour_tiles* store);

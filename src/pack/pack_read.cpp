@@ -244,26 +244,28 @@ bool read_one_picture(const pack_options* options, pack_memory* memory, int32_t 
             return false;
         }
         uint16_t* out = entry->positions + static_cast<size_t>(row) * static_cast<size_t>(entry->tiles_wide);
-        for (int32_t column = 0; column < entry->tiles_wide; ++column) {
+        int32_t full_at = -1;
+        if (packed) {
+            full_at = place_packed_band(&memory->colours, band.packed_indices, width, static_cast<int16_t>(number), row,
+                                        flips_allowed, out);
+        }
+        for (int32_t column = 0; column < entry->tiles_wide && !packed; ++column) {
             const tile_place where{static_cast<int16_t>(number), column * 8, row * 8};
-            int32_t placed;
-            if (packed) {
-                packed_tile tile;
-                cut_packed_tile(band.packed_indices, width, column, &tile);
-                placed = place_packed_tile(&memory->colours, &tile, flips_allowed, &where);
-            } else {
-                placed = place_band_tile(memory, &band, width, column, flips_allowed, &where);
-            }
+            const int32_t placed = place_band_tile(memory, &band, width, column, flips_allowed, &where);
             if (placed < 0) {
-                close_picture(&memory->reader);
-                pack_refuse("'%s': the tile at x %d, y %d is colour tile %d: a pack holds at most %d different ones "
-                            "(%d tiles in %d palettes)",
-                            entry->path, static_cast<int>(where.x), static_cast<int>(where.y),
-                            static_cast<int>(PACK_MOST_COLOUR_TILES + 1), static_cast<int>(PACK_MOST_COLOUR_TILES),
-                            static_cast<int>(PACK_TILES_COLOUR), static_cast<int>(PACK_PALETTES));
-                return false;
+                full_at = column;
+                break;
             }
             out[column] = static_cast<uint16_t>(placed);
+        }
+        if (full_at >= 0) {
+            close_picture(&memory->reader);
+            pack_refuse("'%s': the tile at x %d, y %d is colour tile %d: a pack holds at most %d different ones "
+                        "(%d tiles in %d palettes)",
+                        entry->path, static_cast<int>(full_at * 8), static_cast<int>(row * 8),
+                        static_cast<int>(PACK_MOST_COLOUR_TILES + 1), static_cast<int>(PACK_MOST_COLOUR_TILES),
+                        static_cast<int>(PACK_TILES_COLOUR), static_cast<int>(PACK_PALETTES));
+            return false;
         }
     }
     close_picture(&memory->reader);
