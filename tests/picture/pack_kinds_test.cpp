@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -268,6 +269,41 @@ INSTANTIATE_TEST_SUITE_P(picture_reader, indexed_depths, ::testing::ValuesIn(IND
                          [](const ::testing::TestParamInfo<indexed_pack_case>& param) {
                              return std::string(param.param.name);
                          });
+
+// 129 x 128 tiles of 16 colours at random, no two alike: the 16,385th,
+// at column 1 of row 127, is one more than a pack holds, whether the
+// picture is read as packed indices, one-byte indices or colours.
+TEST(pack_every_kind, one_distinct_tile_too_many_is_refused_at_its_place_from_every_kind)
+{
+    const std::vector<uint32_t> colours = distinct_colours(make_picture(8, 8, 16, 9));
+    ASSERT_EQ(colours.size(), 16u);
+    rgba_picture image{129 * 8, 128 * 8, {}};
+    std::mt19937 random(12);
+    for (size_t i = 0; i < static_cast<size_t>(image.width) * image.height; ++i) {
+        image.pixels.push_back(colours[random() % 16]);
+    }
+    const std::string line = "tilvex-pack: 'big.%s': the tile at x 8, y 1016 is colour tile 16385: a pack holds at "
+                             "most 16384 different ones (1024 tiles in 16 palettes)\n";
+    const std::pair<const char*, bytes> kinds[] = {
+        {"bmp", write_bmp(image, bitmap(4))},
+        {"png", write_png(image, png(3, 4))},
+        {"bmp", write_bmp(image, bitmap(8))},
+        {"bmp", write_bmp(image, bitmap(24))},
+    };
+    for (const auto& kind : kinds) {
+        scratch_dir dir;
+        const std::string name = std::string("big.") + kind.first;
+        SCOPED_TRACE(name + ", " + std::to_string(kind.second.size()) + " bytes");
+        dir.write(name, kind.second);
+        const tool_result result = run_pack(dir, {name});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.output, "");
+        std::string expected = line;
+        expected.replace(expected.find("%s"), 2, kind.first);
+        EXPECT_EQ(result.errors, expected);
+        EXPECT_EQ(dir.listing(), std::vector<std::string>{name});
+    }
+}
 
 struct faulty_picture {
     const char* name;
