@@ -8,7 +8,7 @@
 // an RLE bitmap keeps where each row starts (12 bytes a row), and an
 // interlaced PNG is held whole in its decoded form, at most
 // PICTURE_INTERLACED_MOST_BYTES (refused beyond it). The record is plain
-// data of about 6.5 MiB that needs no more than malloc's alignment:
+// data of about 6.8 MiB that needs no more than malloc's alignment:
 // allocate it once (calloc, or static storage) and open picture after
 // picture with it; pages a picture does not need are never touched.
 // libspng allocates its own small state per PNG.
