@@ -1,6 +1,7 @@
 // Reading: one picture open at a time through the caller's reader; each band
 // cut into tiles, each tile looked up by a hash among the colour tiles so
-// far, as it is and mirrored, and kept if it is new.
+// far, as it is and mirrored, and kept if it is new. A single indexed
+// picture of 1, 2 or 4 bits a pixel goes through pack_packed_tiles instead.
 #include "pack/pack_read.h"
 
 #include "pack/pack_messages.h"
@@ -248,15 +249,16 @@ bool read_one_picture(const pack_options* options, pack_memory* memory, int32_t 
         if (packed) {
             full_at = place_packed_band(&memory->colours, band.packed_indices, width, static_cast<int16_t>(number), row,
                                         flips_allowed, out);
-        }
-        for (int32_t column = 0; column < entry->tiles_wide && !packed; ++column) {
-            const tile_place where{static_cast<int16_t>(number), column * 8, row * 8};
-            const int32_t placed = place_band_tile(memory, &band, width, column, flips_allowed, &where);
-            if (placed < 0) {
-                full_at = column;
-                break;
+        } else {
+            for (int32_t column = 0; column < entry->tiles_wide; ++column) {
+                const tile_place where{static_cast<int16_t>(number), column * 8, row * 8};
+                const int32_t placed = place_band_tile(memory, &band, width, column, flips_allowed, &where);
+                if (placed < 0) {
+                    full_at = column;
+                    break;
+                }
+                out[column] = static_cast<uint16_t>(placed);
             }
-            out[column] = static_cast<uint16_t>(placed);
         }
         if (full_at >= 0) {
             close_picture(&memory->reader);
