@@ -19,6 +19,9 @@
 #                                  and packs per k (default 3)
 #   HYPERFINE=0 bash bench/run.sh  time with the shell loop even where
 #                                  hyperfine is installed
+#   PACK_BEFORE=/tmp/old/tilvex-pack bash bench/run.sh
+#                                  also times an earlier tilvex-pack on the
+#                                  same pictures, taking turns with the others
 #
 # Every figure is a median over all runs of all rounds (hyperfine when
 # installed, else a loop timed with date); cp copies the same file in the same
@@ -309,10 +312,16 @@ mkdir -p pack
 pack_rows=()
 add_pack_row() { pack_rows+=("$(printf '| %-40s | %10s | %10s | %6s | %-22s |' "$@")"); }
 for picture in pool64.bmp pool1000.bmp art8k.png; do
+  before=()
+  [ -n "${PACK_BEFORE:-}" ] && before=("$(quoted "$PACK_BEFORE" -o pack/before "$picture")")
   mapfile -t medians < <(medians_ms "$rounds" "$runs" "$(quoted "$tilvex" "$picture" -map)" \
-    "$(quoted "$tilvex_pack" -o pack/packed "$picture")")
+    "$(quoted "$tilvex_pack" -o pack/packed "$picture")" "${before[@]}")
   add_pack_row "tilvex-pack $picture" "${medians[1]}" "${medians[0]}" "$(ratio "${medians[1]}" "${medians[0]}")" \
     "at most 1.5 x tilvex"
+  if [ -n "${PACK_BEFORE:-}" ]; then
+    add_pack_row "  PACK_BEFORE $picture" "${medians[2]}" "${medians[0]}" "$(ratio "${medians[2]}" "${medians[0]}")" \
+      "the same runs, in turn"
+  fi
 done
 same_gfx=no
 "$tilvex" pool1000.bmp -map >/dev/null && "$tilvex_pack" -o pack/same pool1000.bmp >/dev/null 2>&1 \

@@ -28,6 +28,14 @@ struct colour_tile {
     uint16_t pixels[TILE_PIXELS];
 };
 
+// A tile of 4-bit indices as tilvex packs them (two a byte, the left pixel
+// in the high nibble, 4 bytes a row, rows from the top), held as 4 words:
+// what a single indexed picture of 1, 2 or 4 bits a pixel is read as.
+constexpr int32_t PACKED_TILE_WORDS = 4;
+struct packed_tile {
+    uint64_t words[PACKED_TILE_WORDS]; // the 32 bytes in memory order
+};
+
 // One picture of the pack. `positions` holds, for each tile position in
 // raster order, its colour tile (bits 0-13) and how the position shows it
 // (POSITION_HFLIP, POSITION_VFLIP); once the tiles are stored, the
@@ -53,10 +61,13 @@ constexpr int32_t COLOUR_HASH_SLOTS = 2 * PACK_MOST_COLOUR_TILES;
 
 // The distinct colour tiles, each with its three mirror images (left-right,
 // top-bottom, both), all hashed: image 4 n + way of tile n, way 0 the tile
-// itself. Only the pages of tiles that exist are ever touched.
+// itself. Only the pages of tiles that exist are ever touched. A picture
+// read as packed 4-bit indices hashes and keeps its images in `packed`
+// instead (the tiles unpacked once it is read; `mirrored` unused).
 struct colour_tiles {
     colour_tile tiles[PACK_MOST_COLOUR_TILES];
     colour_tile mirrored[PACK_MOST_COLOUR_TILES][3];
+    packed_tile packed[PACK_MOST_COLOUR_TILES][4];
     int32_t count;
     int64_t uses[PACK_MOST_COLOUR_TILES];   // positions that show it
     tile_place first[PACK_MOST_COLOUR_TILES];
@@ -73,6 +84,7 @@ struct index_tiles {
     // The stored tile and flips each colour tile gives, shown each of its
     // four ways (unchanged, H, V, HV): -1 until looked up.
     int32_t entry[PACK_MOST_COLOUR_TILES][4];
+    uint16_t screen[PACK_MOST_COLOUR_TILES][4]; // the screen entry each gives, once `entry` is looked up
 };
 
 // The palettes written to the .pal: words of 12-bit colours (colour modes)

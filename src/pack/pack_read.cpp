@@ -1,9 +1,11 @@
 // Reading: one picture open at a time through the caller's reader; each band
 // cut into tiles, each tile looked up by a hash among the colour tiles so
-// far, as it is and mirrored, and kept if it is new.
+// far, as it is and mirrored, and kept if it is new. A single indexed
+// picture of 1, 2 or 4 bits a pixel goes through pack_packed_tiles instead.
 #include "pack/pack_read.h"
 
 #include "pack/pack_messages.h"
+#include "pack/pack_packed_tiles.h"
 #include "platform/open_reason.h"
 
 #include <cstdlib>
@@ -125,6 +127,26 @@ void widen_row(const uint8_t* indices, uint16_t* values)
 #endif
 }
 
+// Tile `column` of a band of colours (or, for a single indexed picture,
+// one-byte indices) placed among the colour tiles.
+int32_t place_band_tile(pack_memory* memory, const picture_band* band, int32_t width, int32_t column,
+                        bool flips_allowed, const tile_place* where)
+{
+    colour_tile tile;
+    if (memory->values_are_indices) {
+        for (int32_t r = 0; r < 8; ++r) {
+            widen_row(band->indices + static_cast<size_t>(r) * static_cast<size_t>(width) + column * 8,
+                      tile.pixels + r * 8);
+        }
+    } else {
+        for (int32_t r = 0; r < 8; ++r) {
+            std::memcpy(tile.pixels + r * 8, band->colors + static_cast<size_t>(r) * static_cast<size_t>(width) + column * 8,
+                        8 * sizeof(uint16_t));
+        }
+    }
+    return place_tile(&memory->colours, &tile, flips_allowed, where);
+}
+
 // The file name without its directory and its extension.
 void picture_name(const char* path, char* name)
 {
@@ -209,6 +231,9 @@ bool read_one_picture(const pack_options* options, pack_memory* memory, int32_t 
                     static_cast<unsigned>(entry->tiles_wide), static_cast<unsigned>(entry->tiles_high));
         return false;
     }
+    // A picture read as its indices alone, two a byte where it has at most
+    // 4 bits a pixel: the same tiles, found with a quarter of the bytes.
+    const bool packed = memory->values_are_indices && give_packed_indices(&memory->reader);
     const bool flips_allowed = !options->no_flip;
     const int32_t width = static_cast<int32_t>(facts.width);
     for (int32_t row = 0; row < entry->tiles_high; ++row) {
@@ -220,34 +245,35 @@ bool read_one_picture(const pack_options* options, pack_memory* memory, int32_t 
             return false;
         }
         uint16_t* out = entry->positions + static_cast<size_t>(row) * static_cast<size_t>(entry->tiles_wide);
-        for (int32_t column = 0; column < entry->tiles_wide; ++column) {
-            colour_tile tile;
-            if (memory->values_are_indices) {
-                for (int32_t r = 0; r < 8; ++r) {
-                    widen_row(band.indices + static_cast<size_t>(r) * static_cast<size_t>(width) + column * 8,
-                              tile.pixels + r * 8);
+        int32_t full_at = -1;
+        if (packed) {
+            full_at = place_packed_band(&memory->colours, band.packed_indices, width, static_cast<int16_t>(number), row,
+                                        flips_allowed, out);
+        } else {
+            for (int32_t column = 0; column < entry->tiles_wide; ++column) {
+                const tile_place where{static_cast<int16_t>(number), column * 8, row * 8};
+                const int32_t placed = place_band_tile(memory, &band, width, column, flips_allowed, &where);
+                if (placed < 0) {
+                    full_at = column;
+                    break;
                 }
-            } else {
-                for (int32_t r = 0; r < 8; ++r) {
-                    std::memcpy(tile.pixels + r * 8, band.colors + static_cast<size_t>(r) * static_cast<size_t>(width) + column * 8,
-                                8 * sizeof(uint16_t));
-                }
+                out[column] = static_cast<uint16_t>(placed);
             }
-            const tile_place where{static_cast<int16_t>(number), column * 8, row * 8};
-            int32_t placed = place_tile(&memory->colours, &tile, flips_allowed, &where);
-            if (placed < 0) {
-                close_picture(&memory->reader);
-                pack_refuse("'%s': the tile at x %d, y %d is colour tile %d: a pack holds at most %d different ones "
-                            "(%d tiles in %d palettes)",
-                            entry->path, static_cast<int>(where.x), static_cast<int>(where.y),
-                            static_cast<int>(PACK_MOST_COLOUR_TILES + 1), static_cast<int>(PACK_MOST_COLOUR_TILES),
-                            static_cast<int>(PACK_TILES_COLOUR), static_cast<int>(PACK_PALETTES));
-                return false;
-            }
-            out[column] = static_cast<uint16_t>(placed);
+        }
+        if (full_at >= 0) {
+            close_picture(&memory->reader);
+            pack_refuse("'%s': the tile at x %d, y %d is colour tile %d: a pack holds at most %d different ones "
+                        "(%d tiles in %d palettes)",
+                        entry->path, static_cast<int>(full_at * 8), static_cast<int>(row * 8),
+                        static_cast<int>(PACK_MOST_COLOUR_TILES + 1), static_cast<int>(PACK_MOST_COLOUR_TILES),
+                        static_cast<int>(PACK_TILES_COLOUR), static_cast<int>(PACK_PALETTES));
+            return false;
         }
     }
     close_picture(&memory->reader);
+    if (packed) {
+        unpack_packed_tiles(&memory->colours);
+    }
     return true;
 }
 

@@ -109,40 +109,45 @@ bool store_pack_tiles(const pack_options* options, pack_memory* memory)
             const uint16_t position = picture->positions[i];
             const int32_t tile = position & POSITION_TILE_MASK;
             const uint16_t flips = position & (POSITION_HFLIP | POSITION_VFLIP);
-            int32_t* known = &indexed->entry[tile][flip_code(flips)];
-            int32_t found = options->no_dedup ? -1 : *known;
-            if (found < 0) {
-                if (memory->stored_count >= room) {
-                    const int64_t column = i % picture->tiles_wide;
-                    const int64_t row = i / picture->tiles_wide;
-                    return refused("'%s': the tile at x %lld, y %lld would be tile %d, past tile %d, the last of "
-                                   "--mode %s: the pictures need more than %d tiles from --tile-base %d",
-                                   picture->path, static_cast<long long>(column * 8), static_cast<long long>(row * 8),
-                                   static_cast<int>(options->tile_base + memory->stored_count),
-                                   static_cast<int>(mode_tile_limit(options->mode) - 1), mode_name(options->mode),
-                                   static_cast<int>(room - memory->given_tiles), static_cast<int>(options->tile_base));
-                }
-                const int32_t slot = memory->stored_count;
-                flip_index_tile(indexed->packed[tile], flips, store->slots[slot].bytes);
-                int32_t match = TILE_NO_MATCH;
-                if (!options->no_dedup) {
-                    match = options->no_flip ? find_exact_tile(store, slot) : find_tile_match_using(store, slot, scan);
-                }
-                if (match == TILE_NO_MATCH) {
-                    key_stored_tile(store, slot);
-                    memory->stored_count += 1;
-                    found = slot;
-                } else {
-                    found = match;
-                    memory->reused_count += 1;
-                }
-                *known = found;
+            const int32_t way = flip_code(flips);
+            int32_t* known = &indexed->entry[tile][way];
+            if (!options->no_dedup && *known >= 0) {
+                // Shown this way before: the same entry, composed then.
+                memory->reused_count += 1;
+                picture->positions[i] = indexed->screen[tile][way];
+                continue;
+            }
+            if (memory->stored_count >= room) {
+                const int64_t column = i % picture->tiles_wide;
+                const int64_t row = i / picture->tiles_wide;
+                return refused("'%s': the tile at x %lld, y %lld would be tile %d, past tile %d, the last of "
+                               "--mode %s: the pictures need more than %d tiles from --tile-base %d",
+                               picture->path, static_cast<long long>(column * 8), static_cast<long long>(row * 8),
+                               static_cast<int>(options->tile_base + memory->stored_count),
+                               static_cast<int>(mode_tile_limit(options->mode) - 1), mode_name(options->mode),
+                               static_cast<int>(room - memory->given_tiles), static_cast<int>(options->tile_base));
+            }
+            const int32_t slot = memory->stored_count;
+            flip_index_tile(indexed->packed[tile], flips, store->slots[slot].bytes);
+            int32_t match = TILE_NO_MATCH;
+            if (!options->no_dedup) {
+                match = options->no_flip ? find_exact_tile(store, slot) : find_tile_match_using(store, slot, scan);
+            }
+            int32_t found;
+            if (match == TILE_NO_MATCH) {
+                key_stored_tile(store, slot);
+                memory->stored_count += 1;
+                found = slot;
             } else {
+                found = match;
                 memory->reused_count += 1;
             }
+            *known = found;
             const int32_t palette = memory->palettes.number[indexed->palette[tile]];
-            picture->positions[i] = compose_screen_entry(options->tile_base + (found & MAP_TILE_INDEX_MASK), palette,
-                                                         static_cast<uint16_t>(found & (MAP_HFLIP | MAP_VFLIP)));
+            indexed->screen[tile][way] = compose_screen_entry(options->tile_base + (found & MAP_TILE_INDEX_MASK),
+                                                              palette,
+                                                              static_cast<uint16_t>(found & (MAP_HFLIP | MAP_VFLIP)));
+            picture->positions[i] = indexed->screen[tile][way];
         }
     }
     return true;

@@ -82,12 +82,23 @@ picture_status read_bitmap_band(picture_reader* reader)
         const uint32_t y = top + static_cast<uint32_t>(r);
         uint16_t* colors = reader->band_colors + static_cast<size_t>(r) * width;
         uint8_t* indices = reader->band_indices + static_cast<size_t>(r) * width;
+        unsigned char* packed = reader->band_packed + static_cast<size_t>(r) * (width / 2);
         picture_status status;
         if (rle) {
             status = decode_rle_row(reader, stored_row_of(reader, y), indices);
             if (status == picture_ok) {
-                status = color_indexed_row(reader, indices, y, colors);
+                status = reader->packed_wanted ? pack_indexed_row(reader, indices, y, packed)
+                                               : color_indexed_row(reader, indices, y, colors);
             }
+        } else if (reader->packed_wanted) {
+            const unsigned char* row = view_stored_row(reader, y);
+            if (row == nullptr) {
+                return refuse_unreadable_row(reader, y);
+            }
+            const int64_t beyond = pack_index_row(reader->indexed, row, width, packed);
+            status = beyond < 0 ? picture_ok
+                                : refuse_index(reader, static_cast<uint32_t>(beyond), y,
+                                               packed_index_at(packed, static_cast<uint32_t>(beyond)));
         } else {
             const unsigned char* row = view_stored_row(reader, y);
             if (row == nullptr) {

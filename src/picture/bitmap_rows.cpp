@@ -44,6 +44,24 @@ picture_status color_indexed_row(picture_reader* reader, const uint8_t* indices,
     return refuse_index(reader, x, y, indices[x]);
 }
 
+picture_status pack_indexed_row(picture_reader* reader, const uint8_t* indices, uint32_t y, unsigned char* packed)
+{
+    const uint32_t width = reader->facts.width;
+    const int32_t entries = reader->facts.palette_size;
+    unsigned beyond = 0;
+    for (uint32_t x = 0; x < width; x += 2) {
+        beyond |= indices[x] >= entries || indices[x + 1] >= entries ? 1u : 0u;
+        packed[x / 2] = static_cast<unsigned char>(indices[x] << 4 | (indices[x + 1] & 15u));
+    }
+    if (beyond == 0) {
+        return picture_ok;
+    }
+    uint32_t x = 0;
+    while (indices[x] < entries) {
+        ++x;
+    }
+    return refuse_index(reader, x, y, indices[x]);
+}
 
 picture_status decode_bitmap_row(picture_reader* reader, const unsigned char* row, uint32_t y, uint16_t* colors,
                                  uint8_t* indices)

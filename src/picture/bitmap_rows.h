@@ -27,6 +27,10 @@ picture_status decode_bitmap_row(picture_reader* reader, const unsigned char* ro
 // picture_damaged with the first index that has no palette entry.
 picture_status color_indexed_row(picture_reader* reader, const uint8_t* indices, uint32_t y, uint16_t* colors);
 
+// The same check for an RLE4 row's indices, giving them packed two a byte
+// (the left pixel in the high nibble) in place of colours.
+picture_status pack_indexed_row(picture_reader* reader, const uint8_t* indices, uint32_t y, unsigned char* packed);
+
 // True when some pixel of a stored 16- or 32-bit row has alpha bits that are
 // not all 0.
 bool bitmap_row_has_alpha(const bitmap_state& bitmap, const unsigned char* row, uint32_t width);

@@ -39,7 +39,47 @@ void build_index_table(index_table* table, int32_t depth, const uint16_t* palett
             table->indices[value][p] = index;
             table->colors[value][p] = index < entries ? palette[index] : 0;
         }
+        for (int32_t p = 0; p < INDEX_TABLE_MOST_PIXELS / 2; ++p) {
+            table->packed[value][p] =
+                static_cast<uint8_t>(table->indices[value][2 * p] << 4 | table->indices[value][2 * p + 1]);
+        }
     }
+}
+
+int64_t pack_index_row(const index_table& table, const unsigned char* row, uint32_t width, unsigned char* packed)
+{
+    const uint32_t bytes = width / static_cast<uint32_t>(table.pixels_per_byte);
+    unsigned beyond = 0;
+    switch (table.depth) {
+    case 4:
+        std::memcpy(packed, row, bytes);
+        if (table.entries < 16) {
+            for (uint32_t i = 0; i < bytes; ++i) {
+                beyond |= table.beyond[row[i]];
+            }
+        }
+        break;
+    case 2:
+        for (uint32_t i = 0; i < bytes; ++i) {
+            std::memcpy(packed + static_cast<size_t>(i) * 2, table.packed[row[i]], 2);
+            beyond |= table.beyond[row[i]];
+        }
+        break;
+    default:
+        for (uint32_t i = 0; i < bytes; ++i) {
+            std::memcpy(packed + static_cast<size_t>(i) * 4, table.packed[row[i]], 4);
+            beyond |= table.beyond[row[i]];
+        }
+        break;
+    }
+    if (beyond == 0) {
+        return -1;
+    }
+    uint32_t x = 0;
+    while (packed_index_at(packed, x) < table.entries) {
+        ++x;
+    }
+    return x;
 }
 
 int64_t decode_index_row(const index_table& table, const unsigned char* row, uint32_t width, uint16_t* colors,

@@ -47,4 +47,8 @@ struct picture_facts {
 struct picture_band {
     const uint16_t* colors; // PICTURE_BAND_ROWS rows of width pixels
     const uint8_t* indices; // indexed pictures: the same pixels' palette indices; null otherwise
+    // Only where the reader was asked for them (give_packed_indices): the
+    // indices at 4 bits, two a byte, the left pixel in the high nibble,
+    // width / 2 bytes a row; colors and indices are then null.
+    const unsigned char* packed_indices;
 };

@@ -24,6 +24,7 @@ void reset_reader(picture_reader* reader)
     reader->detail[0] = '\0';
     std::memset(&reader->facts, 0, sizeof reader->facts);
     reader->next_row = 0;
+    reader->packed_wanted = false;
     std::memset(&reader->bitmap, 0, sizeof reader->bitmap);
     std::memset(&reader->png, 0, sizeof reader->png);
 }
@@ -86,6 +87,7 @@ picture_status read_picture_band(picture_reader* reader, picture_band* band)
 {
     band->colors = nullptr;
     band->indices = nullptr;
+    band->packed_indices = nullptr;
     if (reader->status != picture_ok) {
         return reader->status;
     }
@@ -100,9 +102,22 @@ picture_status read_picture_band(picture_reader* reader, picture_band* band)
         return status;
     }
     reader->next_row += PICTURE_BAND_ROWS;
+    if (reader->packed_wanted) {
+        band->packed_indices = reader->band_packed;
+        return picture_ok;
+    }
     band->colors = reader->band_colors;
     band->indices = reader->facts.indexed ? reader->band_indices : nullptr;
     return picture_ok;
+}
+
+bool give_packed_indices(picture_reader* reader)
+{
+    // The index table of an indexed picture has the file's depth; RLE8 is
+    // an 8-bit one.
+    reader->packed_wanted = reader->status == picture_ok && reader->format != picture_format_none &&
+                            reader->facts.indexed && reader->indexed.depth <= 4 && reader->next_row == 0;
+    return reader->packed_wanted;
 }
 
 void close_picture(picture_reader* reader)

@@ -8,12 +8,13 @@
 // an RLE bitmap keeps where each row starts (12 bytes a row), and an
 // interlaced PNG is held whole in its decoded form, at most
 // PICTURE_INTERLACED_MOST_BYTES (refused beyond it). The record is plain
-// data of about 6.5 MiB that needs no more than malloc's alignment:
+// data of about 6.8 MiB that needs no more than malloc's alignment:
 // allocate it once (calloc, or static storage) and open picture after
 // picture with it; pages a picture does not need are never touched.
 // libspng allocates its own small state per PNG.
 //
-// Use: open_picture, then read_picture_band height / 8 times, then
+// Use: open_picture, then (if wanted) give_packed_indices, then
+// read_picture_band height / 8 times, then
 // close_picture (also after a refusal; closing twice is harmless). Every
 // check of the header is made by open_picture; a fault in the pixel data
 // found later (a damaged RLE run, a zlib error, a truncation) is reported by
@@ -96,6 +97,8 @@ struct picture_reader {
     index_table indexed;        // indexed pictures (and greyscale PNG below 8 bits): a byte's pixels
     uint16_t band_colors[PICTURE_BAND_PIXELS];
     uint8_t band_indices[PICTURE_BAND_PIXELS];
+    bool packed_wanted;         // give_packed_indices said yes: bands give packed indices alone
+    unsigned char band_packed[PICTURE_BAND_PIXELS / 2];
     uint8_t sample_row[PICTURE_WIDEST_SAMPLE_ROW];
     union {
         rle_row_start rle_rows[PICTURE_LARGEST_SIDE];
@@ -114,6 +117,15 @@ picture_status open_picture(picture_reader* reader, const char* path, picture_fa
 // into the reader and lasts until the next call. Anything but picture_ok
 // leaves `reader->detail` saying why; the band is then not to be used.
 picture_status read_picture_band(picture_reader* reader, picture_band* band);
+
+// Asked after open_picture and before the first band: true when the
+// picture is indexed at 1, 2 or 4 bits a pixel (BMP, plain or RLE4, or PNG),
+// and then every band gives its indices packed two a byte
+// (picture_band.packed_indices) and neither colours nor one index a byte:
+// a 4-bit row is then its file's bytes, with no work a pixel. Every check
+// of the pixels is made as in the other bands. False, and the bands are as
+// before, for any other picture.
+bool give_packed_indices(picture_reader* reader);
 
 // Closes the file and frees libspng's state.
 void close_picture(picture_reader* reader);

@@ -286,9 +286,17 @@ picture_status read_png_picture_band(picture_reader* reader)
             png->rows_done += 1;
             samples = reader->sample_row;
         }
-        const picture_status status =
-            convert_png_row(reader, samples, y, reader->band_colors + static_cast<size_t>(r) * width,
-                            reader->band_indices + static_cast<size_t>(r) * width);
+        picture_status status;
+        if (reader->packed_wanted) {
+            unsigned char* packed = reader->band_packed + static_cast<size_t>(r) * (width / 2);
+            const int64_t beyond = pack_index_row(reader->indexed, samples, width, packed);
+            status = beyond < 0 ? picture_ok
+                                : refuse_index(reader, static_cast<uint32_t>(beyond), y,
+                                               packed_index_at(packed, static_cast<uint32_t>(beyond)));
+        } else {
+            status = convert_png_row(reader, samples, y, reader->band_colors + static_cast<size_t>(r) * width,
+                                     reader->band_indices + static_cast<size_t>(r) * width);
+        }
         if (status != picture_ok) {
             return status;
         }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,163 @@ TEST(pack_every_kind, an_indexed_picture_packs_the_same_from_every_indexed_kind)
                                  {"i8-top-down.bmp",
                                   [](const rgba_picture& p) { return write_bmp(p, bitmap(8, bmp_rgb, 40, true)); }},
                              });
+}
+
+// A picture of `colours` whose tiles repeat, mirrored every way, and one
+// tile that is its own left-right image: what a lookup of packed tiles must
+// find as the lookup of colour tiles does.
+rgba_picture mirrored_tiles(int colours, uint32_t seed)
+{
+    rgba_picture image = make_picture(64, 32, colours, seed);
+    // Tiles 0-7 of the top row stay; the rows below show them again.
+    for (int t = 0; t < 8; ++t) {
+        for (int way = 0; way < 4; ++way) {
+            const int to = 8 + t * 3 + way; // tile number in raster order, 8 a row
+            if (to >= 32 || (to == 8 + 3 * 7 && way == 3)) {
+                continue;
+            }
+            for (int y = 0; y < 8; ++y) {
+                for (int x = 0; x < 8; ++x) {
+                    const int from_x = (way & 1) ? 7 - x : x;
+                    const int from_y = (way & 2) ? 7 - y : y;
+                    image.set(to % 8 * 8 + x, to / 8 * 8 + y, image.at(t * 8 + from_x, from_y));
+                }
+            }
+        }
+    }
+    // The last tile: its left half mirrored into its right half.
+    for (int y = 24; y < 32; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            image.set(63 - x, y, image.at(56 + x, y));
+        }
+    }
+    return image;
+}
+
+struct indexed_pack_case {
+    const char* name;
+    int colours;
+    std::vector<std::string> options;
+};
+
+void PrintTo(const indexed_pack_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const indexed_pack_case INDEXED_PACKS[] = {
+    {"two_colours", 2, {}},
+    {"two_colours_wsc", 2, {"--mode", "wsc"}},
+    {"two_colours_wsc_2bpp", 2, {"--mode", "wsc", "--bpp", "2"}},
+    {"two_colours_ws", 2, {"--mode", "ws"}},
+    {"two_colours_no_flip", 2, {"--no-flip"}},
+    {"four_colours", 4, {}},
+    {"four_colours_wsc", 4, {"--mode", "wsc"}},
+    {"four_colours_wsc_2bpp", 4, {"--mode", "wsc", "--bpp", "2"}},
+    {"four_colours_ws", 4, {"--mode", "ws"}},
+    {"four_colours_no_dedup", 4, {"--no-dedup"}},
+    {"four_colours_across_512", 4, {"--tile-base", "500", "--palette-base", "3"}},
+    {"twelve_colours", 12, {}},
+    {"twelve_colours_wsc_no_flip", 12, {"--mode", "wsc", "--no-flip"}},
+    {"twelve_colours_no_dedup", 12, {"--no-dedup"}},
+    {"twelve_colours_across_512", 12, {"--tile-base", "505"}},
+};
+
+class indexed_depths : public ::testing::TestWithParam<indexed_pack_case> {};
+
+// A single picture of 1, 2 or 4 bits a pixel is read as packed indices; the
+// same picture at 8 bits a pixel is not: both pack to the same bytes and
+// console text in every mode.
+TEST_P(indexed_depths, pack_the_same_as_an_8_bit_bitmap)
+{
+    const indexed_pack_case& c = GetParam();
+    const rgba_picture image = mirrored_tiles(c.colours, 40 + static_cast<uint32_t>(c.colours));
+    std::vector<std::pair<std::string, bytes>> kinds = {
+        {"i8.bmp", write_bmp(image, bitmap(8))},
+        {"i4.bmp", write_bmp(image, bitmap(4))},
+        {"i4-top-down.bmp", write_bmp(image, bitmap(4, bmp_rgb, 40, true))},
+        {"rle4.bmp", write_bmp(image, bitmap(4, bmp_rle4))},
+        {"i4.png", write_png(image, png(3, 4))},
+        {"i4-interlaced.png", write_png(image, png(3, 4, true))},
+        {"i8.png", write_png(image, png(3, 8))},
+    };
+    if (c.colours <= 4) {
+        kinds.push_back({"i2.bmp", write_bmp(image, bitmap(2))});
+        kinds.push_back({"i2.png", write_png(image, png(3, 2))});
+        kinds.push_back({"i2-interlaced.png", write_png(image, png(3, 2, true))});
+    }
+    if (c.colours <= 2) {
+        kinds.push_back({"i1.bmp", write_bmp(image, bitmap(1))});
+        kinds.push_back({"i1.png", write_png(image, png(3, 1))});
+    }
+    scratch_dir dir;
+    tool_result first;
+    std::vector<bytes> first_files;
+    for (size_t k = 0; k < kinds.size(); ++k) {
+        SCOPED_TRACE(kinds[k].first);
+        dir.write(kinds[k].first, kinds[k].second);
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"-o", "out", kinds[k].first});
+        const tool_result result = run_pack(dir, args);
+        ASSERT_EQ(result.status, 0) << result.errors;
+        std::vector<bytes> files;
+        for (const char* name : {"out.gfx", "out.pal", "out.map"}) {
+            files.push_back(dir.read(name));
+        }
+        if (k == 0) {
+            first = result;
+            first_files = files;
+            continue;
+        }
+        EXPECT_EQ(result.output, first.output);
+        EXPECT_EQ(result.errors, first.errors);
+        EXPECT_EQ(files, first_files);
+    }
+    // Mirrored tiles were found: fewer tiles stored than the 32 positions.
+    if (c.options.empty()) {
+        EXPECT_NE(first.output.find("tiles reused"), std::string::npos);
+        EXPECT_EQ(first.output.find("\n0 tiles reused"), std::string::npos) << first.output;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(picture_reader, indexed_depths, ::testing::ValuesIn(INDEXED_PACKS),
+                         [](const ::testing::TestParamInfo<indexed_pack_case>& param) {
+                             return std::string(param.param.name);
+                         });
+
+// 129 x 128 tiles of 16 colours at random, no two alike: the 16,385th,
+// at column 1 of row 127, is one more than a pack holds, whether the
+// picture is read as packed indices, one-byte indices or colours.
+TEST(pack_every_kind, one_distinct_tile_too_many_is_refused_at_its_place_from_every_kind)
+{
+    const std::vector<uint32_t> colours = distinct_colours(make_picture(8, 8, 16, 9));
+    ASSERT_EQ(colours.size(), 16u);
+    rgba_picture image{129 * 8, 128 * 8, {}};
+    std::mt19937 random(12);
+    for (size_t i = 0; i < static_cast<size_t>(image.width) * image.height; ++i) {
+        image.pixels.push_back(colours[random() % 16]);
+    }
+    const std::string line = "tilvex-pack: 'big.%s': the tile at x 8, y 1016 is colour tile 16385: a pack holds at "
+                             "most 16384 different ones (1024 tiles in 16 palettes)\n";
+    const std::pair<const char*, bytes> kinds[] = {
+        {"bmp", write_bmp(image, bitmap(4))},
+        {"png", write_png(image, png(3, 4))},
+        {"bmp", write_bmp(image, bitmap(8))},
+        {"bmp", write_bmp(image, bitmap(24))},
+    };
+    for (const auto& kind : kinds) {
+        scratch_dir dir;
+        const std::string name = std::string("big.") + kind.first;
+        SCOPED_TRACE(name + ", " + std::to_string(kind.second.size()) + " bytes");
+        dir.write(name, kind.second);
+        const tool_result result = run_pack(dir, {name});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.output, "");
+        std::string expected = line;
+        expected.replace(expected.find("%s"), 2, kind.first);
+        EXPECT_EQ(result.errors, expected);
+        EXPECT_EQ(dir.listing(), std::vector<std::string>{name});
+    }
 }
 
 struct faulty_picture {

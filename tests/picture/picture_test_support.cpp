@@ -8,7 +8,7 @@ picture_reader* shared_reader()
     return reader.get();
 }
 
-read_result read_picture_file(const std::string& path)
+read_result read_picture_file(const std::string& path, bool ask_packed)
 {
     picture_reader* reader = shared_reader();
     read_result result;
@@ -18,6 +18,7 @@ read_result read_picture_file(const std::string& path)
         close_picture(reader);
         return result;
     }
+    result.packed_given = ask_packed && give_packed_indices(reader);
     const uint32_t bands = result.facts.height / PICTURE_BAND_ROWS;
     const size_t band_pixels = static_cast<size_t>(result.facts.width) * PICTURE_BAND_ROWS;
     for (uint32_t b = 0; b < bands; ++b) {
@@ -29,6 +30,22 @@ read_result read_picture_file(const std::string& path)
             result.detail = reader->detail;
             break;
         }
+        if (result.packed_given) {
+            // Packed bands give nothing else.
+            EXPECT_EQ(band.colors, nullptr);
+            EXPECT_EQ(band.indices, nullptr);
+            if (band.packed_indices == nullptr) {
+                ADD_FAILURE() << "band " << b << " came without its packed indices";
+                break;
+            }
+            result.indices_given = true;
+            for (size_t i = 0; i < band_pixels; ++i) {
+                const uint8_t pair = band.packed_indices[i / 2];
+                result.indices.push_back(static_cast<uint8_t>(i % 2 == 0 ? pair >> 4 : pair & 15));
+            }
+            continue;
+        }
+        EXPECT_EQ(band.packed_indices, nullptr);
         result.colors.insert(result.colors.end(), band.colors, band.colors + band_pixels);
         if (band.indices != nullptr) {
             result.indices_given = true;
@@ -39,11 +56,11 @@ read_result read_picture_file(const std::string& path)
     return result;
 }
 
-read_result read_picture_bytes(const bytes& file, const std::string& name)
+read_result read_picture_bytes(const bytes& file, const std::string& name, bool ask_packed)
 {
     scratch_dir dir;
     dir.write(name, file);
-    read_result result = read_picture_file(dir.file(name));
+    read_result result = read_picture_file(dir.file(name), ask_packed);
     // The input is never changed.
     EXPECT_EQ(dir.read(name), file);
     return result;

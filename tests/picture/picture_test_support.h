@@ -25,11 +25,13 @@ struct read_result {
     std::string detail;
     picture_facts facts{};
     std::vector<uint16_t> colors;      // every pixel of the bands that came back
-    std::vector<uint8_t> indices;      // likewise, for indexed pictures
+    std::vector<uint8_t> indices;      // likewise, for indexed pictures (from the packed ones where given)
     bool indices_given = false;
+    bool packed_given = false;         // give_packed_indices said yes: every band came packed
 };
 
-read_result read_picture_file(const std::string& path);
+// `ask_packed`: asks give_packed_indices after opening.
+read_result read_picture_file(const std::string& path, bool ask_packed = false);
 
 // Writes `file` into a scratch directory and reads it back.
-read_result read_picture_bytes(const bytes& file, const std::string& name = "picture");
+read_result read_picture_bytes(const bytes& file, const std::string& name = "picture", bool ask_packed = false);
