@@ -294,7 +294,8 @@ void describe_bitmap_kind(picture_reader* reader)
 
 namespace {
 
-// The palette, 2^bits entries or as many as the header says are used.
+// The palette: 2^bits entries, or as many as the header says are used and
+// any stored after them before the pixels.
 picture_status read_palette(picture_reader* reader, const header_fields& fields, int64_t pixel_offset)
 {
     const int64_t most = int64_t{1} << fields.bits;
@@ -316,6 +317,12 @@ picture_status read_palette(picture_reader* reader, const header_fields& fields,
         // "Colours used" left 0 with fewer entries stored than the depth
         // has: the entries are those that lie before the pixels.
         count = (pixel_offset - start) / entry_bytes;
+    } else if (count < most) {
+        // Entries stored past those the header counts, before the pixels,
+        // are palette entries too, as tilvex reads them: a picture whose
+        // pixels use them converts, with the same palette bytes.
+        const int64_t stored = (pixel_offset - start) / entry_bytes;
+        count = stored < most ? stored : most;
     }
     unsigned char entries[PICTURE_MOST_PALETTE * 4];
     const int32_t bytes = static_cast<int32_t>(count * entry_bytes);

@@ -142,6 +142,7 @@ struct compat_case {
     bool png;
     int palette_base;
     int unique; // distinct tiles of a 40 x 16-tile picture
+    uint32_t colours_used = 0; // the bitmap's colours-used field, when not the 16 it stores
 };
 
 std::ostream& operator<<(std::ostream& out, const compat_case& c)
@@ -161,7 +162,10 @@ TEST_P(pack_compat, tilvex_tiles_and_native_entries)
         copy_tile(&image, 2, 0, 7, 5, true, true);
         palette colours = grey_palette();
         colours[3] = colours[9]; // two entries of one colour stay two indices
-        const bytes file = c.png ? make_png(image, colours) : make_bmp(image, colours);
+        bytes file = c.png ? make_png(image, colours) : make_bmp(image, colours);
+        if (c.colours_used != 0) {
+            put_u32(&file, 46, c.colours_used); // the 16 entries stay stored, before the pixels
+        }
         const std::string name = c.png ? "level.png" : "level.bmp";
         scratch_dir reference;
         reference.write(name, file);
@@ -183,7 +187,8 @@ TEST_P(pack_compat, tilvex_tiles_and_native_entries)
 INSTANTIATE_TEST_SUITE_P(seeded, pack_compat,
                          ::testing::Values(compat_case{"bmp", false, 0, 40}, compat_case{"png_palette_5", true, 5, 90},
                                            compat_case{"bmp_past_tile_512", false, 0, 600},
-                                           compat_case{"png_past_tile_512", true, 12, 600}),
+                                           compat_case{"png_past_tile_512", true, 12, 600},
+                                           compat_case{"bmp_counting_12_of_its_16_colours", false, 0, 40, 12}),
                          [](const ::testing::TestParamInfo<compat_case>& param) { return std::string(param.param.name); });
 
 // Three pictures cut from one pool of tiles: each shows some of the others'.
