@@ -3,6 +3,8 @@
 // tile of 16-bit values costs four times the bytes.
 #include "pack/pack_packed_tiles.h"
 
+#include "pack/pack_tile_images.h"
+
 #include <cstring>
 
 namespace {
@@ -41,12 +43,6 @@ int32_t find_packed(const colour_tiles* store, const packed_tile* tile, uint32_t
     return -1;
 }
 
-void add_packed(colour_tiles* store, int32_t image, uint32_t hash)
-{
-    store->hash_next[image] = store->hash_head[hash];
-    store->hash_head[hash] = image;
-}
-
 // Way 1 mirrors left-right (each row's bytes reversed and each byte's two
 // pixels swapped), way 2 top-bottom (the rows reversed), way 3 both.
 void flip_packed(const packed_tile* tile, int32_t way, packed_tile* image)
@@ -80,18 +76,14 @@ int32_t place_packed_tile(colour_tiles* store, const packed_tile* tile, bool fli
     const uint32_t hash = hash_packed(tile);
     const int32_t found = find_packed(store, tile, hash);
     if (found >= 0) {
-        store->uses[found / 4] += 1;
-        const int32_t way = found % 4;
-        return found / 4 | ((way & 1) ? POSITION_HFLIP : 0) | ((way & 2) ? POSITION_VFLIP : 0);
+        return position_of_image(store, found);
     }
-    if (store->count >= PACK_MOST_COLOUR_TILES) {
+    const int32_t added = claim_colour_tile(store, where);
+    if (added < 0) {
         return -1;
     }
-    const int32_t added = store->count++;
     store->packed[added][0] = *tile;
-    store->uses[added] = 1;
-    store->first[added] = *where;
-    add_packed(store, 4 * added, hash);
+    link_image(store, 4 * added, hash);
     if (flips_allowed) {
         // An image already known (a symmetric tile, or one mirrored from
         // an earlier tile) is not hashed twice: the earlier one wins.
@@ -100,7 +92,7 @@ int32_t place_packed_tile(colour_tiles* store, const packed_tile* tile, bool fli
             flip_packed(tile, way, image);
             const uint32_t image_hash = hash_packed(image);
             if (find_packed(store, image, image_hash) < 0) {
-                add_packed(store, 4 * added + way, image_hash);
+                link_image(store, 4 * added + way, image_hash);
             }
         }
     }

@@ -6,6 +6,7 @@
 
 #include "pack/pack_messages.h"
 #include "pack/pack_packed_tiles.h"
+#include "pack/pack_tile_images.h"
 #include "platform/open_reason.h"
 
 #include <cstdlib>
@@ -65,12 +66,6 @@ int32_t find_image(const colour_tiles* store, const colour_tile* tile, uint32_t 
     return -1;
 }
 
-void add_image(colour_tiles* store, int32_t image, uint32_t hash)
-{
-    store->hash_next[image] = store->hash_head[hash];
-    store->hash_head[hash] = image;
-}
-
 // The position value of `tile`: an earlier colour tile and the flips that
 // show it so, or a new colour tile; -1 when the store is full. Each new
 // colour tile's mirror images are kept and hashed beside it (those that
@@ -80,18 +75,14 @@ int32_t place_tile(colour_tiles* store, const colour_tile* tile, bool flips_allo
     const uint32_t hash = hash_tile(tile);
     const int32_t found = find_image(store, tile, hash);
     if (found >= 0) {
-        store->uses[found / 4] += 1;
-        const int32_t way = found % 4;
-        return found / 4 | ((way & 1) ? POSITION_HFLIP : 0) | ((way & 2) ? POSITION_VFLIP : 0);
+        return position_of_image(store, found);
     }
-    if (store->count >= PACK_MOST_COLOUR_TILES) {
+    const int32_t added = claim_colour_tile(store, where);
+    if (added < 0) {
         return -1;
     }
-    const int32_t added = store->count++;
     store->tiles[added] = *tile;
-    store->uses[added] = 1;
-    store->first[added] = *where;
-    add_image(store, 4 * added, hash);
+    link_image(store, 4 * added, hash);
     if (flips_allowed) {
         const uint16_t flip_order[3] = {POSITION_HFLIP, POSITION_VFLIP, POSITION_HFLIP | POSITION_VFLIP};
         for (int32_t way = 1; way <= 3; ++way) {
@@ -99,7 +90,7 @@ int32_t place_tile(colour_tiles* store, const colour_tile* tile, bool flips_allo
             flip_colour_tile(tile, flip_order[way - 1], image);
             const uint32_t image_hash = hash_tile(image);
             if (find_image(store, image, image_hash) < 0) {
-                add_image(store, 4 * added + way, image_hash);
+                link_image(store, 4 * added + way, image_hash);
             }
         }
     }

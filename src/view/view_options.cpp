@@ -11,26 +11,6 @@ bool same(const char* argument, const char* option)
     return std::strcmp(argument, option) == 0;
 }
 
-// A decimal number from 1 to OPTION_NUMBER_MAX, digits only.
-bool read_number(const char* text, int32_t* number)
-{
-    if (*text == '\0') {
-        return false;
-    }
-    int32_t value = 0;
-    for (const char* c = text; *c != '\0'; ++c) {
-        if (*c < '0' || *c > '9') {
-            return false;
-        }
-        value = value * 10 + (*c - '0');
-        if (value > OPTION_NUMBER_MAX) {
-            return false;
-        }
-    }
-    *number = value;
-    return value >= 1;
-}
-
 // A decimal number from 0 to `most`, digits only.
 bool read_base(const char* text, int32_t most, int32_t* number)
 {
@@ -49,6 +29,12 @@ bool read_base(const char* text, int32_t most, int32_t* number)
     }
     *number = value;
     return true;
+}
+
+// A decimal number from 1 to OPTION_NUMBER_MAX, digits only.
+bool read_number(const char* text, int32_t* number)
+{
+    return read_base(text, OPTION_NUMBER_MAX, number) && *number >= 1;
 }
 
 option_result fault(option_fault kind, const char* argument = nullptr, const char* value = nullptr,
