@@ -11,7 +11,7 @@ constexpr int PACKED_ROW_BYTES = 4;
 
 int plane_count(tile_mode mode)
 {
-    return mode == tile_mode_wsc ? 4 : 2;
+    return mode_facts(mode).bits_per_pixel;
 }
 
 // Index of pixel `x` (0 = left) of a packed row.
@@ -51,12 +51,12 @@ void decode_planar_row(const unsigned char* in, int planes, unsigned char* row)
 
 int32_t native_tile_bytes(tile_mode mode)
 {
-    return (mode == tile_mode_wsc_packed || mode == tile_mode_wsc) ? 32 : 16;
+    return mode_facts(mode).tile_bytes;
 }
 
 int32_t native_tile_colours(tile_mode mode)
 {
-    return (mode == tile_mode_wsc_packed || mode == tile_mode_wsc) ? 16 : 4;
+    return mode_facts(mode).palette_colours;
 }
 
 void encode_native_tile(tile_mode mode, const unsigned char* packed, unsigned char* native)

@@ -11,16 +11,16 @@
 // 55 33 0F FF in wsc (eight pixels of index 8 would be 00 00 00 FF).
 #pragma once
 
-#include <cstdint>
+#include "modes/tile_modes.h"
 
-enum tile_mode { tile_mode_wsc_packed, tile_mode_wsc, tile_mode_wsc_2bpp, tile_mode_ws };
+#include <cstdint>
 
 constexpr int32_t NATIVE_TILE_MOST_BYTES = 32;
 
-// Bytes of one tile in `mode`: 32 or 16.
+// Bytes of one tile in `mode`: 32 or 16 (modes/tile_modes.h).
 int32_t native_tile_bytes(tile_mode mode);
 
-// The most colour indices a tile of `mode` holds: 16 or 4.
+// The most colour indices a tile of `mode` holds: 16 or 4 (modes/tile_modes.h).
 int32_t native_tile_colours(tile_mode mode);
 
 // Encodes a packed colour tile (indices below native_tile_colours) in `mode`.

@@ -66,16 +66,7 @@ int32_t lcd_level(uint16_t colour)
 
 int32_t palette_capacity(const pack_options* options, const pack_memory* memory)
 {
-    switch (options->mode) {
-    case tile_mode_wsc_packed:
-    case tile_mode_wsc:
-        return 15;
-    case tile_mode_wsc_2bpp:
-        return 3;
-    case tile_mode_ws:
-        return memory->mono_transparent ? 3 : 4;
-    }
-    return 15;
+    return mode_palette_capacity(options->mode, memory->mono_transparent);
 }
 
 bool gather_colour_sets(const pack_options* options, pack_memory* memory)

@@ -129,22 +129,12 @@ bool once(bool* seen)
 
 int32_t mode_tile_limit(tile_mode mode)
 {
-    return mode == tile_mode_ws ? PACK_TILES_MONO : PACK_TILES_COLOUR;
+    return mode_facts(mode).console_tiles;
 }
 
 const char* mode_name(tile_mode mode)
 {
-    switch (mode) {
-    case tile_mode_wsc_packed:
-        return "wsc_packed";
-    case tile_mode_wsc:
-        return "wsc";
-    case tile_mode_wsc_2bpp:
-        return "wsc --bpp 2";
-    case tile_mode_ws:
-        return "ws";
-    }
-    return "wsc_packed";
+    return mode_facts(mode).typed;
 }
 
 pack_option_result read_pack_options(int argc, char** argv, pack_options* options)
@@ -160,7 +150,7 @@ pack_option_result read_pack_options(int argc, char** argv, pack_options* option
     }
     seen_options seen{};
     const char* mode_text = nullptr;
-    int32_t bpp = 4;
+    const char* bpp_text = nullptr;
     bool options_ended = false;
     const char* const path_options[] = {"-o", "--tiles", "--in-palette", "--depfile"};
     const char** const path_targets[] = {&options->prefix, &options->tiles_path, &options->palette_path,
@@ -228,18 +218,18 @@ pack_option_result read_pack_options(int argc, char** argv, pack_options* option
             if (!once(&seen.mode)) {
                 return fault(pack_option_repeated, argument);
             }
-            if (!same(value, "wsc_packed") && !same(value, "wsc") && !same(value, "ws")) {
-                return fault(pack_option_bad_value, argument, value, "wsc_packed, wsc or ws");
+            if (!is_mode_word(value)) {
+                return fault(pack_option_bad_value, argument, value, MODE_WORD_CHOICES);
             }
             mode_text = value;
         } else if (same(argument, "--bpp")) {
             if (!once(&seen.bpp)) {
                 return fault(pack_option_repeated, argument);
             }
-            if (!same(value, "2") && !same(value, "4")) {
-                return fault(pack_option_bad_value, argument, value, "2 or 4");
+            if (!is_mode_bpp(value)) {
+                return fault(pack_option_bad_value, argument, value, MODE_BPP_CHOICES);
             }
-            bpp = value[0] - '0';
+            bpp_text = value;
         } else if (same(argument, "--tile-base")) {
             if (!once(&seen.tile_base)) {
                 return fault(pack_option_repeated, argument);
@@ -301,13 +291,7 @@ pack_option_result read_pack_options(int argc, char** argv, pack_options* option
     if (options->picture_count == 0) {
         return fault(pack_option_no_picture);
     }
-    options->mode = tile_mode_wsc_packed;
-    if (mode_text != nullptr && same(mode_text, "wsc")) {
-        options->mode = bpp == 2 ? tile_mode_wsc_2bpp : tile_mode_wsc;
-    } else if (mode_text != nullptr && same(mode_text, "ws")) {
-        options->mode = tile_mode_ws;
-    }
-    if (seen.bpp && (mode_text == nullptr || !same(mode_text, "wsc"))) {
+    if (!mode_from_words(mode_text, bpp_text, &options->mode)) {
         return fault(pack_option_bpp_needs_wsc);
     }
     if (seen.opaque && seen.transparent) {

@@ -60,8 +60,8 @@ struct pack_option_result {
 // Reads argv[1] to argv[argc - 1] into `options`; the first fault found.
 pack_option_result read_pack_options(int argc, char** argv, pack_options* options);
 
-// Tiles of `mode`: 1,024, or 512 on the mono console.
+// Tiles of `mode` (modes/tile_modes.h): 1,024, or 512 on the mono console.
 int32_t mode_tile_limit(tile_mode mode);
 
-// The mode as typed: "wsc_packed", "wsc", "wsc --bpp 2" or "ws".
+// The mode as typed (modes/tile_modes.h): "wsc_packed", "wsc", "wsc --bpp 2" or "ws".
 const char* mode_name(tile_mode mode);

@@ -16,7 +16,7 @@ namespace {
 
 bool mono_palette_is_transparent(int32_t palette)
 {
-    return (palette & 4) != 0;
+    return palette_keeps_colour_zero(tile_mode_ws, palette);
 }
 
 // The console palettes this pack may use, lowest first; their count.

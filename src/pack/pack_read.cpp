@@ -210,7 +210,7 @@ bool read_one_picture(const pack_options* options, pack_memory* memory, int32_t 
         memory->first_facts = facts;
         memory->values_are_indices = options->picture_count == 1 && facts.indexed && !options->has_colour_zero &&
                                      options->palette_path == nullptr &&
-                                     (options->mode == tile_mode_wsc_packed || options->mode == tile_mode_wsc);
+                                     mode_facts(options->mode).bits_per_pixel == 4;
     }
     entry->tiles_wide = static_cast<int32_t>(facts.width / 8);
     entry->tiles_high = static_cast<int32_t>(facts.height / 8);

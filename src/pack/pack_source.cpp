@@ -9,21 +9,6 @@
 
 namespace {
 
-const char* mode_macro(tile_mode mode)
-{
-    switch (mode) {
-    case tile_mode_wsc_packed:
-        return "wsc_packed";
-    case tile_mode_wsc:
-        return "wsc";
-    case tile_mode_wsc_2bpp:
-        return "wsc_2bpp";
-    case tile_mode_ws:
-        return "ws";
-    }
-    return "wsc_packed";
-}
-
 // One array: its opening in the format, then (the caller) its bytes, then its close.
 void open_array(byte_sink* sink, const char* identifier, const char* size_macro)
 {
@@ -90,9 +75,9 @@ void write_header(const pack_options* options, const pack_memory* memory, const 
     write_textf(stream, "/* Made by tilvex-pack " TILVEX_VERSION ": what %s.%s holds. */\n", names->prefix,
                 options->format == format_asm ? "s" : "c");
     write_textf(stream, "#ifndef %s_H\n#define %s_H\n\n#include <stdint.h>\n\n", macro, macro);
-    write_textf(stream, "#define %s_MODE \"%s\"\n", macro, mode_macro(options->mode));
+    write_textf(stream, "#define %s_MODE \"%s\"\n", macro, mode_facts(options->mode).identifier);
     write_textf(stream, "#define %s_BITS_PER_PIXEL %d\n", macro,
-                options->mode == tile_mode_wsc_packed || options->mode == tile_mode_wsc ? 4 : 2);
+                static_cast<int>(mode_facts(options->mode).bits_per_pixel));
     write_textf(stream, "#define %s_TILE_BYTES %d\n", macro, static_cast<int>(native_tile_bytes(options->mode)));
     write_textf(stream, "#define %s_TILE_BASE %d\n", macro, static_cast<int>(options->tile_base));
     write_textf(stream, "#define %s_TILE_COUNT %d\n", macro, static_cast<int>(memory->stored_count));

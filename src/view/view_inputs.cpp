@@ -91,7 +91,7 @@ input_check check_screen_entry(const view_options* options, const view_inputs* i
     const char* path = options->map_path;
     const int64_t tile = screen_entry_tile(entry);
     const int64_t palette = screen_entry_palette(entry);
-    if (tile >= console_tiles(options->mode)) {
+    if (tile >= mode_facts(options->mode).console_tiles) {
         return checked(input_tile_past_mode, path, 0, entry_number, tile);
     }
     if (tile < options->tile_base) {

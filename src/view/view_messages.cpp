@@ -41,22 +41,6 @@ const char* const USAGE_LINES[] = {
     "Exit status: 0 when the picture is written, 1 on any error.",
 };
 
-// The tiles of a mode in the input-size line.
-const char* native_tile_kind(tile_mode mode)
-{
-    switch (mode) {
-    case tile_mode_wsc_packed:
-        return "wsc_packed";
-    case tile_mode_wsc:
-        return "wsc";
-    case tile_mode_wsc_2bpp:
-        return "wsc 2bpp";
-    case tile_mode_ws:
-        break;
-    }
-    return "ws";
-}
-
 } // namespace
 
 void print_usage()
@@ -103,7 +87,7 @@ void report_option_fault(const option_result* fault)
         break;
     case option_tile_base_past_mode:
         error_line("tilvex-view: --tile-base %s is past the %d tiles of --mode ws", fault->value,
-                   static_cast<int>(MONO_CONSOLE_TILES));
+                   static_cast<int>(mode_facts(tile_mode_ws).console_tiles));
         break;
     case option_bad_number:
         error_line("tilvex-view: %s takes a whole number from 1 to %d, not '%s'", fault->argument,
@@ -150,7 +134,7 @@ void report_input_fault(const input_check* fault, const view_options* options)
     case input_partial_tile:
         if (options->native) {
             error_line("tilvex-view: '%s' is %lld bytes, not a whole number of %d-byte %s tiles", fault->path, size,
-                       static_cast<int>(native_tile_bytes(options->mode)), native_tile_kind(options->mode));
+                       static_cast<int>(native_tile_bytes(options->mode)), mode_facts(options->mode).words);
         } else {
             error_line("tilvex-view: '%s' is %lld bytes, not a whole number of %d-byte %s tiles", fault->path, size,
                        options->mono ? MONO_TILE_BYTES : COLOR_TILE_BYTES, options->mono ? "mono" : "colour");
@@ -195,7 +179,7 @@ void report_input_fault(const input_check* fault, const view_options* options)
     case input_tile_past_mode:
         error_line("tilvex-view: entry %lld of '%s' names tile %lld, past the %d tiles of --mode ws",
                    static_cast<long long>(fault->count), fault->path, static_cast<long long>(fault->tile),
-                   static_cast<int>(MONO_CONSOLE_TILES));
+                   static_cast<int>(mode_facts(tile_mode_ws).console_tiles));
         break;
     case input_tile_below_base:
         error_line("tilvex-view: entry %lld of '%s' names tile %lld, below --tile-base %d",

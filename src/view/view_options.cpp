@@ -82,12 +82,11 @@ const char*& native_value_of(native_values* values, const char* argument)
 // The native options' values checked and stored; the first fault.
 option_result apply_native_values(const native_values& values, view_options* options)
 {
-    if (values.mode != nullptr && !same(values.mode, "wsc_packed") && !same(values.mode, "wsc") &&
-        !same(values.mode, "ws")) {
-        return fault(option_bad_choice, "--mode", values.mode, "wsc_packed, wsc or ws");
+    if (values.mode != nullptr && !is_mode_word(values.mode)) {
+        return fault(option_bad_choice, "--mode", values.mode, MODE_WORD_CHOICES);
     }
-    if (values.bpp != nullptr && !same(values.bpp, "2") && !same(values.bpp, "4")) {
-        return fault(option_bad_choice, "--bpp", values.bpp, "2 or 4");
+    if (values.bpp != nullptr && !is_mode_bpp(values.bpp)) {
+        return fault(option_bad_choice, "--bpp", values.bpp, MODE_BPP_CHOICES);
     }
     if (values.tile_base != nullptr &&
         !read_base(values.tile_base, COLOR_CONSOLE_TILES - 1, &options->tile_base)) {
@@ -101,17 +100,10 @@ option_result apply_native_values(const native_values& values, view_options* opt
         bad.most = CONSOLE_PALETTES - 1;
         return bad;
     }
-    const bool wsc = values.mode != nullptr && same(values.mode, "wsc");
-    if (values.bpp != nullptr && !wsc) {
+    if (!mode_from_words(values.mode, values.bpp, &options->mode)) {
         return fault(option_bpp_needs_wsc);
     }
-    options->mode = tile_mode_wsc_packed;
-    if (wsc) {
-        options->mode = values.bpp != nullptr && same(values.bpp, "2") ? tile_mode_wsc_2bpp : tile_mode_wsc;
-    } else if (values.mode != nullptr && same(values.mode, "ws")) {
-        options->mode = tile_mode_ws;
-    }
-    if (options->tile_base >= console_tiles(options->mode)) {
+    if (options->tile_base >= mode_facts(options->mode).console_tiles) {
         return fault(option_tile_base_past_mode, nullptr, values.tile_base);
     }
     return fault(option_ok);
@@ -125,11 +117,6 @@ struct value_option {
 };
 
 } // namespace
-
-int32_t console_tiles(tile_mode mode)
-{
-    return mode == tile_mode_ws ? MONO_CONSOLE_TILES : COLOR_CONSOLE_TILES;
-}
 
 option_result read_view_options(int argc, char** argv, view_options* options)
 {

@@ -55,8 +55,5 @@ struct option_result {
 // once the picture's size is known.
 constexpr int32_t OPTION_NUMBER_MAX = 65535;
 
-// The tiles the console addresses in `mode` (limits/limits.h).
-int32_t console_tiles(tile_mode mode);
-
 // Reads argv[1] to argv[argc - 1] into `options`; the first fault found.
 option_result read_view_options(int argc, char** argv, view_options* options);
