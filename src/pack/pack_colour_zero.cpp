@@ -2,8 +2,8 @@
 // else the given palettes' first word; else, when any pixel is transparent,
 // the word 0x000 with only transparent pixels as index 0; else the most
 // frequent 12-bit colour over every pixel of every picture, the lowest
-// value on a tie. A single indexed picture of indices 0-15 keeps its own
-// palette entry 0.
+// value on a tie. A single indexed picture of indices 0-15 (no transparent
+// one but 0) keeps its own palette entry 0, by its colour as tilvex writes it.
 #include "pack/pack_colour_zero.h"
 
 #include "pack/pack_messages.h"
@@ -79,7 +79,7 @@ bool choose_colour_zero(const pack_options* options, pack_memory* memory)
     }
     const char* why;
     if (memory->compatible) {
-        memory->colour_zero = memory->first_facts.palette[0] & PICTURE_COLOR_MASK;
+        memory->colour_zero = memory->first_facts.palette_words[0];
         why = "palette entry 0 of the picture, whose indices are kept";
     } else if (options->has_colour_zero) {
         memory->colour_zero = options->colour_zero;

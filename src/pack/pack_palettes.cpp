@@ -232,10 +232,8 @@ bool choose_palettes(const pack_options* options, pack_memory* memory)
         palettes->count = 1;
         palettes->lower_bound = 1;
         palettes->number[0] = options->palette_base;
-        for (int32_t entry = 0; entry < 16; ++entry) {
-            const uint16_t value = entry < memory->first_facts.palette_size ? memory->first_facts.palette[entry] : 0;
-            palettes->entries[0][entry] = value & PICTURE_TRANSPARENT ? 0 : value;
-        }
+        // tilvex's words: a transparent entry by its colour.
+        std::memcpy(palettes->entries[0], memory->first_facts.palette_words, sizeof palettes->entries[0]);
         for (int32_t n = 0; n < memory->colours.count; ++n) {
             memory->indexed.palette[n] = 0;
         }

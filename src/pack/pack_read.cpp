@@ -308,10 +308,13 @@ bool read_pictures(const pack_options* options, pack_memory* memory)
     }
     memory->compatible = false;
     if (memory->values_are_indices) {
+        // Kept indices keep index 0 as the only transparent one: a pixel of
+        // another transparent entry must become colour zero, by its colour.
+        const uint16_t* palette = memory->first_facts.palette;
         bool small = true;
         for (int32_t n = 0; n < memory->colours.count && small; ++n) {
             for (uint16_t value : memory->colours.tiles[n].pixels) {
-                small = small && value < 16;
+                small = small && value < 16 && (value == 0 || (palette[value] & PICTURE_TRANSPARENT) == 0);
             }
         }
         memory->compatible = small;

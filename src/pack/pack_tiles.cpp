@@ -117,7 +117,15 @@ bool store_pack_tiles(const pack_options* options, pack_memory* memory)
                 picture->positions[i] = indexed->screen[tile][way];
                 continue;
             }
-            if (memory->stored_count >= room) {
+            const int32_t slot = memory->stored_count;
+            flip_index_tile(indexed->packed[tile], flips, store->slots[slot].bytes);
+            int32_t match = TILE_NO_MATCH;
+            if (!options->no_dedup) {
+                match = options->no_flip ? find_exact_tile(store, slot) : find_tile_match_using(store, slot, scan);
+            }
+            // Full only for a tile the flip search does not find (the
+            // candidate's slot, one above the last tile the store keeps).
+            if (match == TILE_NO_MATCH && memory->stored_count >= room) {
                 const int64_t column = i % picture->tiles_wide;
                 const int64_t row = i / picture->tiles_wide;
                 return refused("'%s': the tile at x %lld, y %lld would be tile %d, past tile %d, the last of "
@@ -126,12 +134,6 @@ bool store_pack_tiles(const pack_options* options, pack_memory* memory)
                                static_cast<int>(options->tile_base + memory->stored_count),
                                static_cast<int>(mode_tile_limit(options->mode) - 1), mode_name(options->mode),
                                static_cast<int>(room - memory->given_tiles), static_cast<int>(options->tile_base));
-            }
-            const int32_t slot = memory->stored_count;
-            flip_index_tile(indexed->packed[tile], flips, store->slots[slot].bytes);
-            int32_t match = TILE_NO_MATCH;
-            if (!options->no_dedup) {
-                match = options->no_flip ? find_exact_tile(store, slot) : find_tile_match_using(store, slot, scan);
             }
             int32_t found;
             if (match == TILE_NO_MATCH) {

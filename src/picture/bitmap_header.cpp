@@ -333,6 +333,9 @@ picture_status read_palette(picture_reader* reader, const header_fields& fields,
         const unsigned char* entry = entries + n * entry_bytes;
         reader->facts.palette[n] =
             static_cast<uint16_t>((entry[2] >> 4) << 8 | (entry[1] >> 4) << 4 | (entry[0] >> 4));
+        if (n < 16) {
+            reader->facts.palette_words[n] = reader->facts.palette[n];
+        }
     }
     reader->facts.palette_size = static_cast<int32_t>(count);
     return picture_ok;

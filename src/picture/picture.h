@@ -42,6 +42,10 @@ struct picture_facts {
     int32_t palette_size;          // entries in the file's palette (indexed only)
     uint16_t palette[PICTURE_MOST_PALETTE]; // each entry as a pixel value (transparent where its alpha is 0);
                                             // 0 past palette_size
+    // The first 16 entries' colours with their alpha not looked at (a
+    // transparent entry keeps its colour here): the words tilvex writes
+    // in its .pal; 0 past palette_size.
+    uint16_t palette_words[16];
 };
 
 struct picture_band {

@@ -141,9 +141,11 @@ picture_status read_palette(picture_reader* reader)
     for (uint32_t n = 0; n < entries.n_entries; ++n) {
         const spng_plte_entry& entry = entries.entries[n];
         const bool clear = n < transparency.n_type3_entries && transparency.type3_alpha[n] == 0;
-        reader->facts.palette[n] =
-            clear ? PICTURE_TRANSPARENT
-                  : static_cast<uint16_t>((entry.red >> 4) << 8 | (entry.green >> 4) << 4 | (entry.blue >> 4));
+        const uint16_t colour = static_cast<uint16_t>((entry.red >> 4) << 8 | (entry.green >> 4) << 4 | (entry.blue >> 4));
+        reader->facts.palette[n] = clear ? PICTURE_TRANSPARENT : colour;
+        if (n < 16) {
+            reader->facts.palette_words[n] = colour;
+        }
     }
     return picture_ok;
 }

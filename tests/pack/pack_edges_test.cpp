@@ -1,0 +1,131 @@
+// Edges where tilvex-pack must do as tilvex does: an indexed PNG's
+// transparent entry wherever it stands, a picture of exactly the console's
+// 1,024 tiles, and the PNG rules (a second palette, big ancillary chunks).
+#include "pack/pack_run.h"
+#include "support/png_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Entries 0-3 in use, none of them grey: each stays one colour.
+palette four_colours()
+{
+    palette colours = grey_palette();
+    colours[0] = 0x102030;
+    colours[1] = 0xF0E0D0;
+    colours[2] = 0x40A050;
+    colours[3] = 0x9030C0;
+    return colours;
+}
+
+picture four_colour_picture()
+{
+    picture image = random_picture(32, 24, 7);
+    for (uint8_t& index : image.indices) {
+        index = static_cast<uint8_t>(index & 3);
+    }
+    return image;
+}
+
+// An indexed PNG whose entry `clear` has alpha 0 (a tRNS chunk after PLTE).
+bytes png_with_clear_entry(const picture& image, const palette& colours, int clear)
+{
+    std::vector<png_chunk> chunks = png_chunks(image, colours);
+    png_chunk transparency{"tRNS", bytes(static_cast<size_t>(clear) + 1, 0xFF)};
+    transparency.data[static_cast<size_t>(clear)] = 0;
+    for (size_t n = 0; n < chunks.size(); ++n) {
+        if (chunks[n].type == "PLTE") {
+            chunks.insert(chunks.begin() + static_cast<std::ptrdiff_t>(n) + 1, transparency);
+            break;
+        }
+    }
+    return assemble_png(chunks);
+}
+
+// The same picture as RGBA: the clear entry's pixels of alpha 0.
+colour_picture as_rgba(const picture& image, const palette& colours, int clear)
+{
+    colour_picture out;
+    out.width = image.width;
+    out.height = image.height;
+    for (uint8_t index : image.indices) {
+        out.argb.push_back(index == clear ? 0x00000000u : 0xFF000000u | colours[index]);
+    }
+    return out;
+}
+
+// zopflipng moves the transparent entry away from index 0: its pixels are
+// still colour zero, and the opaque colour at index 0 is an ordinary one.
+TEST(pack_edges, a_transparent_entry_past_index_0_is_colour_zero)
+{
+    const picture image = four_colour_picture();
+    const palette colours = four_colours();
+    for (int clear : {1, 3}) {
+        scratch_dir dir;
+        dir.write("indexed.png", png_with_clear_entry(image, colours, clear));
+        dir.write("rgba.png", make_rgba_png(as_rgba(image, colours, clear)));
+        const tool_result indexed = run_pack(dir, {"indexed.png"});
+        ASSERT_EQ(indexed.status, 0) << indexed.errors;
+        EXPECT_EQ(indexed.errors,
+                  "tilvex-pack: colour zero is 0x000 (the transparent pixels; its word is 0x000): set the backdrop to it\n");
+        ASSERT_EQ(run_pack(dir, {"rgba.png"}).status, 0);
+        for (const char* suffix : {".gfx", ".pal", ".map"}) {
+            EXPECT_EQ(hex(dir.read(std::string("indexed") + suffix)), hex(dir.read(std::string("rgba") + suffix)))
+                << suffix << ", entry " << clear << " transparent";
+        }
+    }
+}
+
+// At index 0 the indices are kept, and the .pal is tilvex's: word 0 the
+// entry's colour, whatever its alpha.
+TEST(pack_edges, a_transparent_entry_0_keeps_tilvex_palette_words)
+{
+    const picture image = four_colour_picture();
+    const bytes file = png_with_clear_entry(image, four_colours(), 0);
+    scratch_dir reference;
+    reference.write("level.png", file);
+    ASSERT_EQ(run_tool(reference.path(), {"level.png", "-map"}).status, 0);
+    scratch_dir dir;
+    dir.write("level.png", file);
+    const tool_result result = run_pack(dir, {"level.png"});
+    ASSERT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(hex(dir.read("level.pal")), hex(reference.read("level.pal")));
+    EXPECT_EQ(hex(dir.read("level.gfx")), hex(reference.read("level.gfx")));
+    EXPECT_EQ(result.errors, "tilvex-pack: colour zero is 0x123 (palette entry 0 of the picture, whose indices are kept): "
+                             "set the backdrop to it\n");
+}
+
+
+
+struct edge_case {
+    int tile_base;
+    int unique; // distinct tiles: exactly the room from the base
+};
+
+// A picture of exactly the tiles there is room for, then a row of their
+// mirror images: the mirrored ones are found, not counted as more.
+TEST(pack_edges, exactly_the_room_of_tiles_and_mirrored_repeats_are_stored)
+{
+    for (const edge_case c : {edge_case{0, 1024}, edge_case{24, 1000}}) {
+        const int wide = 40;
+        const int rows = (c.unique + wide - 1) / wide;
+        picture image = unique_tiles(wide, rows + 1, c.unique, 5);
+        for (int x = 0; x < wide; ++x) {
+            copy_tile(&image, x, 0, x, rows, x % 2 == 0, x % 3 == 0 || x % 2 != 0);
+        }
+        scratch_dir reference;
+        reference.write("edge.bmp", make_bmp(image));
+        ASSERT_EQ(run_tool(reference.path(), {"edge.bmp", "-map"}).status, 0);
+        scratch_dir dir;
+        dir.write("edge.bmp", make_bmp(image));
+        const tool_result result = run_pack(dir, {"--tile-base", std::to_string(c.tile_base), "edge.bmp"});
+        ASSERT_EQ(result.status, 0) << result.errors;
+        EXPECT_EQ(dir.read("edge.gfx").size(), static_cast<size_t>(c.unique) * 32) << c.unique;
+        EXPECT_EQ(dir.read("edge.gfx"), reference.read("edge.gfx")) << c.unique;
+    }
+}
+} // namespace
