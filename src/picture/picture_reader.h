@@ -83,6 +83,14 @@ struct png_state {
     int32_t sample_row_bytes; // one decoded row in the file's own sample format
     bool decoding;        // the header, palette and tRNS are read: the rows come next
     uint32_t rows_done;
+    // The chunk walk in front of libspng (png_picture.cpp): as tilvex's.
+    int64_t next_chunk;       // where the next chunk starts; -1 past a chunk of no sane length
+    int64_t ancillary_until;  // the end of the run of ancillary chunks last looked at
+    bool keep_ancillary;      // that run lies between two IDATs: libspng sees it (and refuses it)
+    bool after_idat;          // the last critical chunk was IDAT
+    int32_t palettes;         // PLTE chunks met
+    bool second_palette;
+    bool skipped_crc_bad;     // a chunk stepped over does not match its CRC
 };
 
 struct picture_reader {

@@ -22,19 +22,165 @@ namespace {
 constexpr size_t CHUNK_LIMIT = 4u * 1024 * 1024;
 constexpr int32_t IHDR_DEPTH_OFFSET = 24; // after the signature, the chunk's length and type, width and height
 
+constexpr int64_t CHUNK_FRAME_BYTES = 12; // length, type and CRC
+constexpr uint32_t LONGEST_CHUNK = 0x7FFFFFFF;
+constexpr int64_t SIGNATURE_BYTES = 8;
+
+struct chunk_header {
+    uint32_t length;
+    char type[4];
+};
+
+// False when the file holds no whole chunk header at `at` (or the read
+// failed: then png->read_failed).
+bool chunk_header_at(picture_reader* reader, int64_t at, chunk_header* header)
+{
+    unsigned char bytes[8];
+    if (window_length(&reader->file) - at < 8) {
+        return false;
+    }
+    if (!window_read_at(&reader->file, at, bytes, 8)) {
+        reader->png.read_failed = true;
+        return false;
+    }
+    header->length = static_cast<uint32_t>(bytes[0]) << 24 | static_cast<uint32_t>(bytes[1]) << 16 |
+                     static_cast<uint32_t>(bytes[2]) << 8 | bytes[3];
+    std::memcpy(header->type, bytes + 4, 4);
+    return true;
+}
+
+bool chunk_is(const chunk_header& header, const char* type)
+{
+    return std::memcmp(header.type, type, 4) == 0;
+}
+
+// Whether libspng needs the chunk: the critical ones, and tRNS (the
+// transparent entries or sample). Text, profiles, Exif and the rest are
+// stepped over, so that their number and size never reach libspng's limits.
+bool chunk_is_skipped(const chunk_header& header)
+{
+    return (header.type[0] & 0x20) != 0 && !chunk_is(header, "tRNS");
+}
+
+bool chunk_is_whole(const picture_reader* reader, int64_t at, const chunk_header& header)
+{
+    return header.length <= LONGEST_CHUNK && at + CHUNK_FRAME_BYTES + header.length <= window_length(&reader->file);
+}
+
+// PNG's CRC-32 (reflected, polynomial 0xEDB88320), carried on over `bytes`.
+uint32_t crc_over(uint32_t crc, const unsigned char* bytes, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        crc ^= bytes[i];
+        for (int32_t bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+    }
+    return crc;
+}
+
+// Whether the chunk at `at` matches its CRC (over its type and data), read
+// a piece at a time: a chunk stepped over is still checked, never held.
+bool chunk_crc_holds(picture_reader* reader, int64_t at, const chunk_header& header)
+{
+    unsigned char piece[4096];
+    uint32_t crc = 0xFFFFFFFFu;
+    int64_t from = at + 4;
+    int64_t left = 4 + static_cast<int64_t>(header.length);
+    while (left > 0) {
+        const int32_t bytes = static_cast<int32_t>(left < static_cast<int64_t>(sizeof piece) ? left : sizeof piece);
+        if (!window_read_at(&reader->file, from, piece, bytes)) {
+            reader->png.read_failed = true;
+            return false;
+        }
+        crc = crc_over(crc, piece, bytes);
+        from += bytes;
+        left -= bytes;
+    }
+    unsigned char stored[4];
+    if (!window_read_at(&reader->file, from, stored, 4)) {
+        reader->png.read_failed = true;
+        return false;
+    }
+    const uint32_t expected = static_cast<uint32_t>(stored[0]) << 24 | static_cast<uint32_t>(stored[1]) << 16 |
+                              static_cast<uint32_t>(stored[2]) << 8 | stored[3];
+    return (crc ^ 0xFFFFFFFFu) == expected;
+}
+
+// A run of chunks to step over goes to libspng only when it lies between two
+// IDATs, which libspng refuses, as tilvex does.
+void decide_skipped_run(picture_reader* reader, int64_t at)
+{
+    png_state* png = &reader->png;
+    chunk_header header{};
+    while (chunk_header_at(reader, at, &header) && chunk_is_skipped(header) && chunk_is_whole(reader, at, header)) {
+        at += CHUNK_FRAME_BYTES + header.length;
+    }
+    png->ancillary_until = at;
+    png->keep_ancillary = png->after_idat && chunk_header_at(reader, at, &header) && chunk_is(header, "IDAT");
+}
+
+// At the chunk boundary libspng has reached: steps over the chunks it needs
+// not see and notes the next boundary. False when the stream stops here: a
+// second PLTE (tilvex refuses it), or a read that failed.
+bool enter_chunk(picture_reader* reader)
+{
+    png_state* png = &reader->png;
+    for (;;) {
+        chunk_header header{};
+        if (!chunk_header_at(reader, png->position, &header)) {
+            png->next_chunk = -1; // libspng finds the file cut short
+            return !png->read_failed;
+        }
+        const int64_t end = png->position + CHUNK_FRAME_BYTES + header.length;
+        // The first chunk is IHDR, or libspng refuses it; never stepped over.
+        if (png->position > SIGNATURE_BYTES && chunk_is_skipped(header) && chunk_is_whole(reader, png->position, header)) {
+            if (png->position >= png->ancillary_until) {
+                decide_skipped_run(reader, png->position);
+                if (png->read_failed) {
+                    return false;
+                }
+            }
+            if (!png->keep_ancillary) {
+                if (!chunk_crc_holds(reader, png->position, header)) {
+                    png->skipped_crc_bad = !png->read_failed;
+                    png->position = end;
+                    return false;
+                }
+                png->position = end;
+                continue;
+            }
+        } else if ((header.type[0] & 0x20) == 0) {
+            if (chunk_is(header, "PLTE") && ++png->palettes > 1) {
+                png->second_palette = true;
+                return false;
+            }
+            png->after_idat = chunk_is(header, "IDAT");
+        }
+        png->next_chunk = header.length <= LONGEST_CHUNK ? end : -1;
+        return true;
+    }
+}
+
 int read_png_bytes(spng_ctx*, void* user, void* destination, size_t length)
 {
     picture_reader* reader = static_cast<picture_reader*>(user);
     png_state* png = &reader->png;
     unsigned char* out = static_cast<unsigned char*>(destination);
     const int64_t file_length = window_length(&reader->file);
-    if (static_cast<int64_t>(length) > file_length - png->position) {
-        png->short_of_bytes = true;
-        return SPNG_IO_EOF;
-    }
     while (length > 0) {
-        const size_t capacity = static_cast<size_t>(reader->file.capacity);
+        if (png->position == png->next_chunk && !enter_chunk(reader)) {
+            return SPNG_IO_ERROR;
+        }
+        size_t capacity = static_cast<size_t>(reader->file.capacity);
+        if (png->next_chunk > png->position && static_cast<int64_t>(capacity) > png->next_chunk - png->position) {
+            capacity = static_cast<size_t>(png->next_chunk - png->position);
+        }
         const int32_t piece = static_cast<int32_t>(length < capacity ? length : capacity);
+        if (piece > file_length - png->position) {
+            png->short_of_bytes = true;
+            return SPNG_IO_EOF;
+        }
         if (!window_read_at(&reader->file, png->position, out, piece)) {
             png->read_failed = true;
             return SPNG_IO_ERROR;
@@ -69,6 +215,12 @@ picture_status refuse_error(picture_reader* reader, int error)
 {
     const png_state& png = reader->png;
     const long long length = window_length(&reader->file);
+    if (png.second_palette) {
+        return refuse_picture(reader, picture_damaged, "a second palette (PLTE chunk): its chunks are out of order");
+    }
+    if (png.skipped_crc_bad) {
+        error = SPNG_ECHUNK_CRC;
+    }
     if (png.read_failed) {
         return refuse_picture(reader, picture_cant_read, "a read at byte %lld failed: the file changed or the system "
                               "refused it", static_cast<long long>(png.position));
@@ -217,6 +369,7 @@ picture_status read_to_end(picture_reader* reader)
 picture_status open_png_picture(picture_reader* reader)
 {
     png_state* png = &reader->png;
+    png->next_chunk = SIGNATURE_BYTES;
     png->context = spng_ctx_new(0);
     if (png->context == nullptr) {
         return refuse_picture(reader, picture_cant_read, "libspng has no memory for it");

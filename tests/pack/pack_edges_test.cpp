@@ -128,4 +128,77 @@ TEST(pack_edges, exactly_the_room_of_tiles_and_mirrored_repeats_are_stored)
         EXPECT_EQ(dir.read("edge.gfx"), reference.read("edge.gfx")) << c.unique;
     }
 }
+// The chunks of an indexed PNG with `extra` put in front of its IDAT.
+bytes png_with_chunks_before_data(const picture& image, const std::vector<png_chunk>& extra)
+{
+    std::vector<png_chunk> chunks = png_chunks(image, four_colours());
+    for (size_t n = 0; n < chunks.size(); ++n) {
+        if (chunks[n].type == "IDAT") {
+            chunks.insert(chunks.begin() + static_cast<std::ptrdiff_t>(n), extra.begin(), extra.end());
+            break;
+        }
+    }
+    return assemble_png(chunks);
+}
+
+struct chunk_case {
+    const char* name;
+    const char* type;
+    size_t bytes; // of each chunk
+    int count;
+};
+
+// Text, profiles and Exif of any size and number change nothing: tilvex
+// reads such files, and so does tilvex-pack, to the same bytes.
+TEST(pack_edges, big_and_many_ancillary_chunks_are_read_past)
+{
+    const picture image = four_colour_picture();
+    scratch_dir plain;
+    plain.write("art.png", png_with_chunks_before_data(image, {}));
+    ASSERT_EQ(run_pack(plain, {"art.png"}).status, 0);
+    const chunk_case cases[] = {{"1,001 tEXt", "tEXt", 12, 1001},
+                                {"a 4 MiB tEXt", "tEXt", 4u << 20, 1},
+                                {"a 5 MiB eXIf", "eXIf", 5u << 20, 1},
+                                {"a 10 MiB iCCP", "iCCP", 10u << 20, 1}};
+    for (const chunk_case& c : cases) {
+        bytes data(c.bytes, 'a');
+        data[4] = 0; // a keyword of "aaaa", then text
+        const std::vector<png_chunk> extra(static_cast<size_t>(c.count), png_chunk{c.type, data});
+        const bytes file = png_with_chunks_before_data(image, extra);
+        scratch_dir reference;
+        reference.write("art.png", file);
+        EXPECT_EQ(run_tool(reference.path(), {"art.png"}).status, 0) << c.name;
+        scratch_dir dir;
+        dir.write("art.png", file);
+        const tool_result result = run_pack(dir, {"art.png"});
+        ASSERT_EQ(result.status, 0) << c.name << ": " << result.errors;
+        for (const char* suffix : {".gfx", ".pal", ".map"}) {
+            EXPECT_EQ(dir.read(std::string("art") + suffix), plain.read(std::string("art") + suffix)) << c.name;
+        }
+    }
+}
+
+// A second PLTE is refused, as tilvex refuses it, with nothing written.
+TEST(pack_edges, a_second_palette_is_refused)
+{
+    const picture image = four_colour_picture();
+    std::vector<png_chunk> chunks = png_chunks(image, four_colours());
+    for (size_t n = 0; n < chunks.size(); ++n) {
+        if (chunks[n].type == "PLTE") {
+            png_chunk second = chunks[n];
+            second.data[0] = 0xFF;
+            chunks.insert(chunks.begin() + static_cast<std::ptrdiff_t>(n) + 1, second);
+            break;
+        }
+    }
+    scratch_dir dir;
+    dir.write("art.png", assemble_png(chunks));
+    EXPECT_NE(run_tool(dir.path(), {"art.png"}).status, 0);
+    const tool_result result = run_pack(dir, {"art.png"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.errors, "tilvex-pack: 'art.png' is damaged: a second palette (PLTE chunk): its chunks are out of "
+                             "order\n");
+    EXPECT_EQ(dir.listing(), std::vector<std::string>{"art.png"});
+}
+
 } // namespace
