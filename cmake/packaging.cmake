@@ -12,6 +12,8 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR
 # The examples as shipped, named one by one: whatever a conversion, a
 # tilvex-view preview or a make run left in the folder stays out.
 install(FILES ${PROJECT_SOURCE_DIR}/examples/Makefile ${PROJECT_SOURCE_DIR}/examples/sample.bmp
+  ${PROJECT_SOURCE_DIR}/examples/hall.bmp ${PROJECT_SOURCE_DIR}/examples/cave.png
+  ${PROJECT_SOURCE_DIR}/examples/font.gfx
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 if(WIN32)

@@ -34,11 +34,16 @@ dir="$scratch/unzipped/$top"
 expected_files="LICENSE.txt
 README.md
 docs/ARCHITECTURE.md
+docs/FORMATS.md
 docs/INSTALL.md
+docs/OUTPUTS.md
 docs/PERFORMANCE.md
 docs/TESTING.md
 docs/WINDOWS.md
 examples/Makefile
+examples/cave.png
+examples/font.gfx
+examples/hall.bmp
 examples/sample.bmp
 tilvex-pack.exe
 tilvex-pack.html

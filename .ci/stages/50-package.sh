@@ -35,11 +35,16 @@ usr/share/doc/tilvex/README.md
 usr/share/doc/tilvex/changelog.gz
 usr/share/doc/tilvex/copyright
 usr/share/doc/tilvex/docs/ARCHITECTURE.md
+usr/share/doc/tilvex/docs/FORMATS.md
 usr/share/doc/tilvex/docs/INSTALL.md
+usr/share/doc/tilvex/docs/OUTPUTS.md
 usr/share/doc/tilvex/docs/PERFORMANCE.md
 usr/share/doc/tilvex/docs/TESTING.md
 usr/share/doc/tilvex/docs/WINDOWS.md
 usr/share/doc/tilvex/examples/Makefile
+usr/share/doc/tilvex/examples/cave.png
+usr/share/doc/tilvex/examples/font.gfx
+usr/share/doc/tilvex/examples/hall.bmp
 usr/share/doc/tilvex/examples/sample.bmp
 usr/share/fish/vendor_completions.d/tilvex-pack.fish
 usr/share/fish/vendor_completions.d/tilvex-view.fish

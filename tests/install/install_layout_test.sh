@@ -16,7 +16,7 @@ cleanup() {
   for file in "${made[@]}"; do rm -f "$file"; done
 }
 trap cleanup EXIT
-for name in preview.bmp tiles.png sample.gfx sample.pal sample.map notes.txt; do
+for name in preview.bmp preview.png tiles.png tiles.bmp sample.gfx sample.pal sample.map notes.txt; do
   if [ ! -e "$source/examples/$name" ]; then
     made+=("$source/examples/$name")
     printf 'left by a run\n' > "$source/examples/$name"
@@ -33,11 +33,16 @@ share/bash-completion/completions/tilvex-view
 share/doc/tilvex/LICENSE
 share/doc/tilvex/README.md
 share/doc/tilvex/docs/ARCHITECTURE.md
+share/doc/tilvex/docs/FORMATS.md
 share/doc/tilvex/docs/INSTALL.md
+share/doc/tilvex/docs/OUTPUTS.md
 share/doc/tilvex/docs/PERFORMANCE.md
 share/doc/tilvex/docs/TESTING.md
 share/doc/tilvex/docs/WINDOWS.md
 share/doc/tilvex/examples/Makefile
+share/doc/tilvex/examples/cave.png
+share/doc/tilvex/examples/font.gfx
+share/doc/tilvex/examples/hall.bmp
 share/doc/tilvex/examples/sample.bmp
 share/fish/vendor_completions.d/tilvex-pack.fish
 share/fish/vendor_completions.d/tilvex-view.fish
