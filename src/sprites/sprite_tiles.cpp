@@ -1,0 +1,118 @@
+// The sprite tile store: tiles entered under all four flips, so that one
+// lookup finds a tile as it is or mirrored.
+#include "sprites/sprite_tiles.h"
+
+#include <cstring>
+
+void clear_tile_slots(tile_slot* slots, int32_t slot_count)
+{
+    for (int32_t i = 0; i < slot_count; ++i) {
+        slots[i] = tile_slot{0, -1, 0};
+    }
+}
+
+void clear_tile_store(sprite_tile_store* store)
+{
+    store->count = 0;
+    clear_tile_slots(store->slots, SPRITE_STORE_SLOTS);
+}
+
+void cut_sprite_tile(const sprite_frame* frame, int32_t x, int32_t y, sprite_tile* tile)
+{
+    for (int32_t row = 0; row < SPRITE_SIDE; ++row) {
+        for (int32_t column = 0; column < SPRITE_SIDE; ++column) {
+            tile->pixels[row * SPRITE_SIDE + column] = frame_pixel(frame, x + column, y + row);
+        }
+    }
+}
+
+void flip_sprite_tile(const sprite_tile* tile, uint8_t flip, sprite_tile* flipped)
+{
+    for (int32_t row = 0; row < SPRITE_SIDE; ++row) {
+        const int32_t from_row = (flip & SPRITE_FLIP_Y) != 0 ? SPRITE_SIDE - 1 - row : row;
+        for (int32_t column = 0; column < SPRITE_SIDE; ++column) {
+            const int32_t from_column = (flip & SPRITE_FLIP_X) != 0 ? SPRITE_SIDE - 1 - column : column;
+            flipped->pixels[row * SPRITE_SIDE + column] = tile->pixels[from_row * SPRITE_SIDE + from_column];
+        }
+    }
+}
+
+uint32_t sprite_tile_hash(const sprite_tile* tile)
+{
+    // FNV-1a over the pixel values.
+    uint32_t hash = 2166136261u;
+    for (uint16_t value : tile->pixels) {
+        hash = (hash ^ (value & 0xFFu)) * 16777619u;
+        hash = (hash ^ (value >> 8)) * 16777619u;
+    }
+    return hash;
+}
+
+bool same_sprite_tile(const sprite_tile* a, const sprite_tile* b)
+{
+    return std::memcmp(a->pixels, b->pixels, sizeof a->pixels) == 0;
+}
+
+void enter_tile(tile_slot* slots, int32_t slot_count, const sprite_tile* tiles, int32_t index)
+{
+    for (uint8_t flip = 0; flip < 4; ++flip) {
+        sprite_tile flipped;
+        flip_sprite_tile(&tiles[index], flip, &flipped);
+        if (find_tile(slots, slot_count, tiles, &flipped).tile >= 0) {
+            continue; // a symmetric tile: an earlier flip already shows this one
+        }
+        const uint32_t hash = sprite_tile_hash(&flipped);
+        uint32_t slot = hash & static_cast<uint32_t>(slot_count - 1);
+        while (slots[slot].tile >= 0) {
+            slot = (slot + 1) & static_cast<uint32_t>(slot_count - 1);
+        }
+        slots[slot] = tile_slot{hash, static_cast<int16_t>(index), flip};
+    }
+}
+
+tile_match find_tile(const tile_slot* slots, int32_t slot_count, const sprite_tile* tiles, const sprite_tile* tile)
+{
+    const uint32_t hash = sprite_tile_hash(tile);
+    uint32_t slot = hash & static_cast<uint32_t>(slot_count - 1);
+    while (slots[slot].tile >= 0) {
+        if (slots[slot].hash == hash) {
+            sprite_tile shown;
+            flip_sprite_tile(&tiles[slots[slot].tile], slots[slot].flip, &shown);
+            if (same_sprite_tile(&shown, tile)) {
+                return tile_match{slots[slot].tile, slots[slot].flip};
+            }
+        }
+        slot = (slot + 1) & static_cast<uint32_t>(slot_count - 1);
+    }
+    return tile_match{-1, 0};
+}
+
+bool add_store_tile(sprite_tile_store* store, const sprite_tile* tile)
+{
+    if (store->count >= SPRITE_MOST_TILES) {
+        return false;
+    }
+    store->tiles[store->count] = *tile;
+    enter_tile(store->slots, SPRITE_STORE_SLOTS, store->tiles, store->count);
+    ++store->count;
+    return true;
+}
+
+int32_t sprite_tile_colours(const sprite_tile* tile, uint16_t transparent)
+{
+    uint16_t seen[SPRITE_PIXELS];
+    int32_t count = 0;
+    for (uint16_t value : tile->pixels) {
+        if (value == transparent) {
+            continue;
+        }
+        bool known = false;
+        for (int32_t i = 0; i < count && !known; ++i) {
+            known = seen[i] == value;
+        }
+        if (!known) {
+            seen[count++] = value;
+        }
+    }
+    return count;
+}
