@@ -306,6 +306,12 @@ int convert(run_files* run, const char* input_path, output_mode mode)
         console_printf(MAP_SUMMARY_FORMAT, removed_count, removed_count * 32);
     }
     console_line(DONE_LINE);
+    for (int kind = 0; kind < OUTPUT_KINDS; ++kind) {
+        char warning[OUTPUT_PATH_BYTES + 200];
+        if (output_left_copy_warning(&run->outputs[kind], warning, static_cast<int32_t>(sizeof warning))) {
+            detail_line("'%s' is in place, but %s", run->names[kind], warning);
+        }
+    }
     if (mode == mode_color_map) {
         explain_map_indices(input_path, &run->map_facts);
     } else if (mode == mode_mono) {

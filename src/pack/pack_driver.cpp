@@ -54,7 +54,6 @@ void print_summary(const pack_run* run)
         console_printf("colour zero %s\n",
                        describe_colour(memory->colour_zero & PICTURE_TRANSPARENT ? 0 : memory->colour_zero).text);
     }
-    console_flush();
 }
 
 int finish(pack_run* run, int status)
@@ -103,8 +102,20 @@ int run_pack(int argc, char** argv)
     if (!store_pack_tiles(options, memory) || !write_pack_outputs(options, memory, &run->names)) {
         return finish(run, PACK_FAILED);
     }
-    note_colour_zero(memory);
+    // The summary goes out before anything is put in place: a reader gone
+    // ends the run here (SIGPIPE) with every earlier file as it was, and a
+    // summary that cannot be written (a full device, an I/O error) fails it.
     print_summary(run);
+    const int unprinted = console_flush_error();
+    if (unprinted != 0) {
+        give_up_pack_outputs(memory);
+        return finish(run, pack_refuse("can't write the summary to standard output: %s; no file was changed",
+                                       output_error_text(unprinted)));
+    }
+    const bool committed = commit_pack_outputs(memory);
+    if (committed) {
+        note_colour_zero(memory);
+    }
     release_cleanup_signals(&memory->held);
-    return finish(run, 0);
+    return finish(run, committed ? 0 : PACK_FAILED);
 }

@@ -139,6 +139,7 @@ struct pack_memory {
     int32_t given_tiles;     // tiles from the --tiles file
     int64_t reused_count;    // positions shown by a tile stored for an earlier position or given
     write_stream outputs[PACK_MOST_OUTPUTS];
+    const char* output_paths[PACK_MOST_OUTPUTS]; // each output's name as given
     int32_t output_count;
     held_signals held; // the clean-up signals, held from the commit until the summary is out
     alignas(64) unsigned char output_buffers[PACK_MOST_OUTPUTS][PACK_OUTPUT_BUFFER_BYTES];

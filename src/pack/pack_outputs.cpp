@@ -82,13 +82,35 @@ bool write_pack_outputs(const pack_options* options, pack_memory* memory, const 
             return false;
         }
     }
-    const int32_t committed = output_commit(streams, count, &memory->held);
-    if (committed != count) {
-        refused("can't write '%s': %s", paths[committed], output_error_text(streams[committed]->error));
-        release_cleanup_signals(&memory->held);
-        memory->output_count = 0;
-        return false;
+    for (int32_t n = 0; n < count; ++n) {
+        memory->output_paths[n] = paths[n];
+    }
+    return true;
+}
+
+void give_up_pack_outputs(pack_memory* memory)
+{
+    give_up(memory);
+}
+
+bool commit_pack_outputs(pack_memory* memory)
+{
+    const int32_t count = memory->output_count;
+    write_stream* streams[PACK_MOST_OUTPUTS];
+    for (int32_t n = 0; n < count; ++n) {
+        streams[n] = &memory->outputs[n];
     }
     memory->output_count = 0;
+    const int32_t committed = output_commit(streams, count, &memory->held);
+    if (committed != count) {
+        refused("can't write '%s': %s", memory->output_paths[committed], output_error_text(streams[committed]->error));
+        return false;
+    }
+    for (int32_t n = 0; n < count; ++n) {
+        char warning[OUTPUT_PATH_BYTES + 200];
+        if (output_left_copy_warning(streams[n], warning, static_cast<int32_t>(sizeof warning))) {
+            pack_note("'%s' is in place, but %s", memory->output_paths[n], warning);
+        }
+    }
     return true;
 }

@@ -39,8 +39,16 @@
 #include "pack/pack_names.h"
 #include "pack/pack_options.h"
 
-// Creates, writes and commits every output; false after the refusal's line,
-// every output given up and no file changed. On success the clean-up
-// signals stay held in memory->held until the caller has said how the run
-// ended (release_cleanup_signals).
+// Creates and writes every output, each finished in its temporary file;
+// false after the refusal's line, every output given up and no file changed.
 bool write_pack_outputs(const pack_options* options, pack_memory* memory, const pack_names* names);
+
+// Gives up every output written: no file changed.
+void give_up_pack_outputs(pack_memory* memory);
+
+// Puts every output written in place together; false after the refusal's
+// line, no file changed. Either way the clean-up signals stay held in
+// memory->held until the caller has said how the run ended
+// (release_cleanup_signals). A hidden copy of an earlier file that could not
+// be removed gets a warning that names it.
+bool commit_pack_outputs(pack_memory* memory);

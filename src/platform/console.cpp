@@ -1,6 +1,7 @@
 // Console output through the C library's standard output.
 #include "platform/console.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 
@@ -21,4 +22,13 @@ void console_printf(const char* format, ...)
 void console_flush()
 {
     std::fflush(stdout);
+}
+
+int console_flush_error()
+{
+    errno = 0;
+    if (std::fflush(stdout) != 0) {
+        return errno != 0 ? errno : EIO;
+    }
+    return std::ferror(stdout) ? EIO : 0;
 }

@@ -14,3 +14,8 @@ void console_printf(const char* format, ...)
 
 // Pushes everything printed so far to the console.
 void console_flush();
+
+// Pushes everything printed so far to the console and says whether all of
+// it went out: 0, or the system's error number (EIO when an earlier write
+// failed and its reason is gone).
+int console_flush_error();

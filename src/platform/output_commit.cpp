@@ -17,6 +17,7 @@
 #include "platform/output_directory.h"
 
 #include <cerrno>
+#include <cstdio>
 
 #if !defined(_WIN32)
 #include <unistd.h>
@@ -210,7 +211,9 @@ int output_commit(write_stream* const* streams, int count, held_signals* held)
     } else {
         for (int i = 0; i < count; ++i) {
             if (streams[i]->kept != kept_nothing) {
-                remove_in_directory(streams[i], streams[i]->kept_name);
+                // Every output is in place: a copy left only costs room,
+                // and the program names it.
+                streams[i]->kept_left = remove_in_directory(streams[i], streams[i]->kept_name);
                 streams[i]->kept = kept_nothing;
             }
         }
@@ -220,4 +223,16 @@ int output_commit(write_stream* const* streams, int count, held_signals* held)
         settle(streams[i]);
     }
     return failed;
+}
+
+bool output_left_copy_warning(const write_stream* stream, char* line, int32_t room)
+{
+    if (stream->kept_left == 0 || room <= 0) {
+        return false;
+    }
+    std::snprintf(line, static_cast<size_t>(room),
+                  "the earlier file's hidden copy '%.*s%s' could not be removed (%s): remove it by hand",
+                  static_cast<int>(stream->name_offset), stream->target, stream->kept_name,
+                  output_error_text(stream->kept_left));
+    return true;
 }

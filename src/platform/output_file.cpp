@@ -73,6 +73,7 @@ bool output_create(write_stream* stream, const char* path, unsigned char* buffer
     stream->target[0] = '\0';
     stream->temporary[0] = '\0';
     stream->kept_name[0] = '\0';
+    stream->kept_left = 0;
     install_cleanup_handlers();
     int error = prepare_output(stream, path);
     if (error != 0) {

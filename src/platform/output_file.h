@@ -56,6 +56,7 @@ struct write_stream {
     char target[OUTPUT_PATH_BYTES];            // the final file: the name with its links resolved
     char temporary[OUTPUT_HIDDEN_NAME_BYTES];  // the temporary file's name in that directory
     char kept_name[OUTPUT_HIDDEN_NAME_BYTES];  // during the commit: the earlier file's hidden name
+    int kept_left; // after a commit: why the earlier file's hidden copy (kept_name) could not be removed; 0 if it was
 };
 
 // Failures that have no errno value.
@@ -125,6 +126,13 @@ bool output_close(write_stream* stream);
 // output that could not be, every earlier file is back at its name and this
 // run's files are removed.
 int output_commit(write_stream* const* streams, int count, held_signals* held);
+
+// After a commit that put every output in place: the warning (no program
+// name, no line end) for a hidden copy of the earlier file that the commit's
+// end could not remove, naming it and the system's reason; false when there
+// is none. Example: "the earlier file's hidden copy 'out/.a.gfx.tilvex-old-
+// Qa81Zt' could not be removed (Permission denied): remove it by hand".
+bool output_left_copy_warning(const write_stream* stream, char* line, int32_t room);
 
 // Gives up an output: closes it and removes its temporary file; a device is
 // left as it is. Safe on a stream that output_create refused, and after

@@ -156,6 +156,10 @@ int run_view(int argc, char** argv)
         release_cleanup_signals(&held);
         return fail(&inputs);
     }
+    char warning[OUTPUT_PATH_BYTES + 200];
+    if (output_left_copy_warning(&output, warning, static_cast<int32_t>(sizeof warning))) {
+        report_left_copy(options.output_path, warning);
+    }
     close_view_inputs(&inputs);
     release_cleanup_signals(&held);
     return 0;

@@ -244,6 +244,11 @@ void report_cant_write(const char* output_path)
     error_line("tilvex-view: can't write '%s'", output_path);
 }
 
+void report_left_copy(const char* output_path, const char* warning)
+{
+    error_line("tilvex-view: '%s' is in place, but %s", output_path, warning);
+}
+
 void report_cant_read(const char* input_path)
 {
     error_line("tilvex-view: can't read '%s'", input_path);

@@ -2,7 +2,7 @@
 // break the commit of a run: the hard links that keep earlier files, the
 // renames, the removals and the directory lock, and any call that would
 // force a file to the disk. The environment says what:
-//   TILVEX_COMMIT_FAULT=link|rename|link+rename|close
+//   TILVEX_COMMIT_FAULT=link|rename|link+rename|close|unlink
 //                                    the first such call (linkat or link,
 //                                    renameat or rename) whose destination's
 //                                    last part is TILVEX_COMMIT_FAULT_NAME
@@ -12,7 +12,8 @@
 //                                    the destination need only start with it;
 //                                    for close, the name of the file the
 //                                    descriptor is open at (it is closed all
-//                                    the same, as the system's close does)
+//                                    the same, as the system's close does);
+//                                    for unlink, the name removed (unlinkat)
 //   TILVEX_COMMIT_FAULT_TIMES=N      fail the first N matching calls (1)
 //   TILVEX_COMMIT_PAUSE_AT=N         before the Nth commit step (1 is the
 //                                    first link, rename or unlink), log
@@ -26,6 +27,7 @@
 //                                      rename FROM TO
 //                                      unlink NAME
 //                                      failed link|rename FROM TO
+//                                      failed unlink NAME
 //                                      failed close PATH
 //                                      sync PATH    fsync, fdatasync, sync_file_range
 //                                    names as the tool passed them (relative
@@ -43,7 +45,7 @@
 
 namespace {
 
-enum fault_call { fault_nothing = 0, fault_link = 1, fault_rename = 2, fault_close = 4 };
+enum fault_call { fault_nothing = 0, fault_link = 1, fault_rename = 2, fault_close = 4, fault_unlink = 8 };
 
 struct commit_plan {
     bool ready;
@@ -90,9 +92,12 @@ void read_plan()
     const char* call = std::getenv("TILVEX_COMMIT_FAULT");
     const char* name = std::getenv("TILVEX_COMMIT_FAULT_NAME");
     if (call != nullptr && name != nullptr && *name != '\0') {
-        plan.calls = (std::strstr(call, "link") != nullptr ? fault_link : 0) |
-                     (std::strstr(call, "rename") != nullptr ? fault_rename : 0) |
-                     (std::strstr(call, "close") != nullptr ? fault_close : 0);
+        // "unlink" alone: it holds "link" too.
+        plan.calls = std::strcmp(call, "unlink") == 0
+                         ? fault_unlink
+                         : (std::strstr(call, "link") != nullptr ? fault_link : 0) |
+                               (std::strstr(call, "rename") != nullptr ? fault_rename : 0) |
+                               (std::strstr(call, "close") != nullptr ? fault_close : 0);
         plan.name = name;
     }
     plan.error = error_named(std::getenv("TILVEX_COMMIT_FAULT_ERRNO"));
@@ -263,6 +268,11 @@ int unlinkat(int directory, const char* name, int flags) noexcept
     step();
     using function = int (*)(int, const char*, int);
     static function real = next_function<function>("unlinkat");
+    if (fails(fault_unlink, name)) {
+        log_line("failed unlink", name, "");
+        errno = plan.error;
+        return -1;
+    }
     int result = real(directory, name, flags);
     if (result == 0) {
         log_line("unlink", name, "");
