@@ -1,40 +1,16 @@
 // Option reading: --help and --version are looked for first, so that adding
-// either to a failing command always shows the text asked for. Checks that
-// need the pictures (sizes, colours) come later, in the driver.
+// either to a failing command always shows the text asked for. Each option is
+// one row of PACK_OPTIONS and a handler that checks and stores its value
+// (options/option_reader.h). Checks between options come after the last one;
+// checks that need the pictures (sizes, colours) come later, in the driver.
 #include "pack/pack_options.h"
+
+#include "options/option_reader.h"
 
 #include <cstdio>
 #include <cstring>
 
 namespace {
-
-bool same(const char* argument, const char* option)
-{
-    return std::strcmp(argument, option) == 0;
-}
-
-// A decimal number from `lowest` to `highest`, digits only.
-bool read_number(const char* text, int32_t lowest, int32_t highest, int32_t* number)
-{
-    if (*text == '\0') {
-        return false;
-    }
-    int64_t value = 0;
-    for (const char* c = text; *c != '\0'; ++c) {
-        if (*c < '0' || *c > '9') {
-            return false;
-        }
-        value = value * 10 + (*c - '0');
-        if (value > highest) {
-            return false;
-        }
-    }
-    if (value < lowest) {
-        return false;
-    }
-    *number = static_cast<int32_t>(value);
-    return true;
-}
 
 int hex_digit(char c)
 {
@@ -73,7 +49,7 @@ bool read_split(const char* text, int32_t* width, int32_t* height)
 {
     const char* cross = std::strchr(text, 'x');
     if (cross == nullptr) {
-        if (!read_number(text, 1, SPLIT_MOST, width)) {
+        if (!read_decimal(text, 1, SPLIT_MOST, width)) {
             return false;
         }
         *height = *width;
@@ -86,7 +62,7 @@ bool read_split(const char* text, int32_t* width, int32_t* height)
     }
     std::memcpy(first, text, length);
     first[length] = '\0';
-    return read_number(first, 1, SPLIT_MOST, width) && read_number(cross + 1, 1, SPLIT_MOST, height);
+    return read_decimal(first, 1, SPLIT_MOST, width) && read_decimal(cross + 1, 1, SPLIT_MOST, height);
 }
 
 pack_option_result fault(pack_option_fault kind, const char* argument = nullptr, const char* value = nullptr,
@@ -110,19 +86,231 @@ pack_option_result out_of_range(const char* argument, const char* value, const c
     return result;
 }
 
-// Which options were given, to refuse one given twice.
-struct seen_options {
-    bool mode, bpp, tile_base, palette_base, palettes, effort, split, colour_zero, no_flip, no_dedup, opaque,
-        transparent, format;
+// What the reading keeps besides the options: the words --mode and --bpp
+// become a mode after the last option; the refusal, when a handler refuses.
+struct pack_reading {
+    pack_options* options;
+    pack_option_result refusal;
+    const char* mode_word;
+    const char* bpp_word;
+    bool opaque;
+    bool transparent;
 };
 
-bool once(bool* seen)
+pack_reading* reading_of(void* reading)
 {
-    if (*seen) {
-        return false;
+    return static_cast<pack_reading*>(reading);
+}
+
+bool refuse(void* reading, pack_option_result refusal)
+{
+    reading_of(reading)->refusal = refusal;
+    return false;
+}
+
+pack_options* options_of(void* reading)
+{
+    return reading_of(reading)->options;
+}
+
+bool take_picture(void* reading, const char* picture, const char*)
+{
+    pack_options* options = options_of(reading);
+    if (options->picture_count >= PACK_MOST_PICTURES) {
+        return refuse(reading, fault(pack_option_too_many_pictures, picture));
     }
-    *seen = true;
+    options->pictures[options->picture_count++] = picture;
     return true;
+}
+
+bool take_path(void* reading, const char* argument, const char* value, const char** path)
+{
+    if (*value == '\0') {
+        return refuse(reading, fault(pack_option_bad_value, argument, value, "a file name"));
+    }
+    *path = value;
+    return true;
+}
+
+bool take_prefix(void* reading, const char* argument, const char* value)
+{
+    return take_path(reading, argument, value, &options_of(reading)->prefix);
+}
+
+bool take_tiles(void* reading, const char* argument, const char* value)
+{
+    return take_path(reading, argument, value, &options_of(reading)->tiles_path);
+}
+
+bool take_in_palette(void* reading, const char* argument, const char* value)
+{
+    return take_path(reading, argument, value, &options_of(reading)->palette_path);
+}
+
+bool take_depfile(void* reading, const char* argument, const char* value)
+{
+    return take_path(reading, argument, value, &options_of(reading)->depfile_path);
+}
+
+bool take_mode(void* reading, const char* argument, const char* value)
+{
+    if (!is_mode_word(value)) {
+        return refuse(reading, fault(pack_option_bad_value, argument, value, MODE_WORD_CHOICES));
+    }
+    reading_of(reading)->mode_word = value;
+    return true;
+}
+
+bool take_bpp(void* reading, const char* argument, const char* value)
+{
+    if (!is_mode_bpp(value)) {
+        return refuse(reading, fault(pack_option_bad_value, argument, value, MODE_BPP_CHOICES));
+    }
+    reading_of(reading)->bpp_word = value;
+    return true;
+}
+
+bool take_tile_base(void* reading, const char* argument, const char* value)
+{
+    if (!read_decimal(value, 0, PACK_TILES_COLOUR - 1, &options_of(reading)->tile_base)) {
+        return refuse(reading, out_of_range(argument, value, "a tile", 0, PACK_TILES_COLOUR - 1));
+    }
+    return true;
+}
+
+bool take_palette_base(void* reading, const char* argument, const char* value)
+{
+    if (!read_decimal(value, 0, PACK_PALETTES - 1, &options_of(reading)->palette_base)) {
+        return refuse(reading, out_of_range(argument, value, "a palette", 0, PACK_PALETTES - 1));
+    }
+    return true;
+}
+
+bool take_palettes(void* reading, const char* argument, const char* value)
+{
+    if (!read_decimal(value, 1, PACK_PALETTES, &options_of(reading)->most_palettes)) {
+        return refuse(reading, out_of_range(argument, value, "a count", 1, PACK_PALETTES));
+    }
+    return true;
+}
+
+bool take_effort(void* reading, const char* argument, const char* value)
+{
+    if (!read_decimal(value, 1, PACK_MOST_EFFORT, &options_of(reading)->effort)) {
+        return refuse(reading, out_of_range(argument, value, "a whole number", 1, PACK_MOST_EFFORT));
+    }
+    return true;
+}
+
+bool take_split(void* reading, const char* argument, const char* value)
+{
+    pack_options* options = options_of(reading);
+    if (!read_split(value, &options->split_width, &options->split_height)) {
+        return refuse(reading, out_of_range(argument, value, "N or WxH, tiles", 1, SPLIT_MOST));
+    }
+    return true;
+}
+
+bool take_colour_zero(void* reading, const char* argument, const char* value)
+{
+    pack_options* options = options_of(reading);
+    if (!read_colour(value, &options->colour_zero)) {
+        return refuse(reading,
+                      fault(pack_option_bad_value, argument, value, "a colour as RRGGBB, six hexadecimal digits"));
+    }
+    options->has_colour_zero = true;
+    return true;
+}
+
+bool take_format(void* reading, const char* argument, const char* value)
+{
+    pack_options* options = options_of(reading);
+    if (option_is(value, "binary")) {
+        options->format = format_binary;
+    } else if (option_is(value, "c")) {
+        options->format = format_c;
+    } else if (option_is(value, "asm")) {
+        options->format = format_asm;
+    } else {
+        return refuse(reading, fault(pack_option_bad_value, argument, value, "binary, c or asm"));
+    }
+    return true;
+}
+
+bool take_no_flip(void* reading, const char*, const char*)
+{
+    options_of(reading)->no_flip = true;
+    return true;
+}
+
+bool take_no_dedup(void* reading, const char*, const char*)
+{
+    options_of(reading)->no_dedup = true;
+    return true;
+}
+
+bool take_opaque(void* reading, const char*, const char*)
+{
+    reading_of(reading)->opaque = true;
+    return true;
+}
+
+bool take_transparent(void* reading, const char*, const char*)
+{
+    reading_of(reading)->transparent = true;
+    return true;
+}
+
+// Every option: a row here and its handler above.
+const option_entry PACK_OPTIONS[] = {
+    {"-o", nullptr, true, take_prefix},
+    {"--tiles", nullptr, true, take_tiles},
+    {"--in-palette", nullptr, true, take_in_palette},
+    {"--depfile", nullptr, true, take_depfile},
+    {"--mode", nullptr, true, take_mode},
+    {"--bpp", nullptr, true, take_bpp},
+    {"--tile-base", nullptr, true, take_tile_base},
+    {"--palette-base", nullptr, true, take_palette_base},
+    {"--palettes", nullptr, true, take_palettes},
+    {"--effort", nullptr, true, take_effort},
+    {"--split", nullptr, true, take_split},
+    {"--color-zero", nullptr, true, take_colour_zero},
+    {"--format", nullptr, true, take_format},
+    {"--no-flip", nullptr, false, take_no_flip},
+    {"--no-dedup", nullptr, false, take_no_dedup},
+    {"--opaque", nullptr, false, take_opaque},
+    {"--transparent", nullptr, false, take_transparent},
+};
+constexpr int32_t PACK_OPTION_COUNT = sizeof PACK_OPTIONS / sizeof PACK_OPTIONS[0];
+static_assert(PACK_OPTION_COUNT <= OPTION_TABLE_MOST, "the option reader holds every option");
+
+// The checks between options, once all are read; the first fault.
+pack_option_result check_together(const pack_reading* reading)
+{
+    pack_options* options = reading->options;
+    if (options->picture_count == 0) {
+        return fault(pack_option_no_picture);
+    }
+    if (!mode_from_words(reading->mode_word, reading->bpp_word, &options->mode)) {
+        return fault(pack_option_bpp_needs_wsc);
+    }
+    if (reading->opaque && reading->transparent) {
+        return fault(pack_option_opaque_and_transparent);
+    }
+    if ((reading->opaque || reading->transparent) && options->mode != tile_mode_ws) {
+        return fault(pack_option_group_needs_ws, reading->opaque ? "--opaque" : "--transparent");
+    }
+    options->group = reading->opaque ? group_opaque : reading->transparent ? group_transparent : group_automatic;
+    if (options->tile_base >= mode_tile_limit(options->mode)) {
+        return fault(pack_option_tile_base_past_limit);
+    }
+    if (options->palette_path != nullptr && options->most_palettes != 0) {
+        return fault(pack_option_in_palette_with_palettes);
+    }
+    if (options->most_palettes > PACK_PALETTES - options->palette_base) {
+        return fault(pack_option_palettes_past_base);
+    }
+    return fault(pack_option_ok);
 }
 
 } // namespace
@@ -141,174 +329,26 @@ pack_option_result read_pack_options(int argc, char** argv, pack_options* option
 {
     *options = pack_options{};
     options->effort = PACK_DEFAULT_EFFORT;
-    for (int i = 1; i < argc && !same(argv[i], "--"); ++i) {
-        options->help = options->help || same(argv[i], "--help");
-        options->version = options->version || same(argv[i], "--version");
-    }
+    options->help = option_given(argc, argv, "--help", nullptr);
+    options->version = option_given(argc, argv, "--version", nullptr);
     if (options->help || options->version) {
         return fault(pack_option_ok);
     }
-    seen_options seen{};
-    const char* mode_text = nullptr;
-    const char* bpp_text = nullptr;
-    bool options_ended = false;
-    const char* const path_options[] = {"-o", "--tiles", "--in-palette", "--depfile"};
-    const char** const path_targets[] = {&options->prefix, &options->tiles_path, &options->palette_path,
-                                         &options->depfile_path};
-    for (int i = 1; i < argc; ++i) {
-        const char* argument = argv[i];
-        if (options_ended || argument[0] != '-' || argument[1] == '\0') {
-            if (options->picture_count >= PACK_MOST_PICTURES) {
-                return fault(pack_option_too_many_pictures, argument);
-            }
-            options->pictures[options->picture_count++] = argument;
-            continue;
-        }
-        if (same(argument, "--")) {
-            options_ended = true;
-            continue;
-        }
-        // Switches.
-        bool* switch_seen = nullptr;
-        if (same(argument, "--no-flip")) {
-            switch_seen = &seen.no_flip;
-            options->no_flip = true;
-        } else if (same(argument, "--no-dedup")) {
-            switch_seen = &seen.no_dedup;
-            options->no_dedup = true;
-        } else if (same(argument, "--opaque")) {
-            switch_seen = &seen.opaque;
-        } else if (same(argument, "--transparent")) {
-            switch_seen = &seen.transparent;
-        }
-        if (switch_seen != nullptr) {
-            if (!once(switch_seen)) {
-                return fault(pack_option_repeated, argument);
-            }
-            continue;
-        }
-        // Options with a value.
-        int path_option = -1;
-        for (int p = 0; p < 4; ++p) {
-            if (same(argument, path_options[p])) {
-                path_option = p;
-            }
-        }
-        const bool known = path_option >= 0 || same(argument, "--mode") || same(argument, "--bpp") ||
-                           same(argument, "--tile-base") || same(argument, "--palette-base") ||
-                           same(argument, "--palettes") || same(argument, "--effort") ||
-                           same(argument, "--split") || same(argument, "--color-zero") ||
-                           same(argument, "--format");
-        if (!known) {
-            return fault(pack_option_unknown, argument);
-        }
-        if (i + 1 >= argc) {
-            return fault(pack_option_missing_value, argument);
-        }
-        const char* value = argv[++i];
-        if (path_option >= 0) {
-            if (*path_targets[path_option] != nullptr) {
-                return fault(pack_option_repeated, argument);
-            }
-            if (*value == '\0') {
-                return fault(pack_option_bad_value, argument, value, "a file name");
-            }
-            *path_targets[path_option] = value;
-        } else if (same(argument, "--mode")) {
-            if (!once(&seen.mode)) {
-                return fault(pack_option_repeated, argument);
-            }
-            if (!is_mode_word(value)) {
-                return fault(pack_option_bad_value, argument, value, MODE_WORD_CHOICES);
-            }
-            mode_text = value;
-        } else if (same(argument, "--bpp")) {
-            if (!once(&seen.bpp)) {
-                return fault(pack_option_repeated, argument);
-            }
-            if (!is_mode_bpp(value)) {
-                return fault(pack_option_bad_value, argument, value, MODE_BPP_CHOICES);
-            }
-            bpp_text = value;
-        } else if (same(argument, "--tile-base")) {
-            if (!once(&seen.tile_base)) {
-                return fault(pack_option_repeated, argument);
-            }
-            if (!read_number(value, 0, PACK_TILES_COLOUR - 1, &options->tile_base)) {
-                return out_of_range(argument, value, "a tile", 0, PACK_TILES_COLOUR - 1);
-            }
-        } else if (same(argument, "--palette-base")) {
-            if (!once(&seen.palette_base)) {
-                return fault(pack_option_repeated, argument);
-            }
-            if (!read_number(value, 0, PACK_PALETTES - 1, &options->palette_base)) {
-                return out_of_range(argument, value, "a palette", 0, PACK_PALETTES - 1);
-            }
-        } else if (same(argument, "--palettes")) {
-            if (!once(&seen.palettes)) {
-                return fault(pack_option_repeated, argument);
-            }
-            if (!read_number(value, 1, PACK_PALETTES, &options->most_palettes)) {
-                return out_of_range(argument, value, "a count", 1, PACK_PALETTES);
-            }
-        } else if (same(argument, "--effort")) {
-            if (!once(&seen.effort)) {
-                return fault(pack_option_repeated, argument);
-            }
-            if (!read_number(value, 1, PACK_MOST_EFFORT, &options->effort)) {
-                return out_of_range(argument, value, "a whole number", 1, PACK_MOST_EFFORT);
-            }
-        } else if (same(argument, "--split")) {
-            if (!once(&seen.split)) {
-                return fault(pack_option_repeated, argument);
-            }
-            if (!read_split(value, &options->split_width, &options->split_height)) {
-                return out_of_range(argument, value, "N or WxH, tiles", 1, SPLIT_MOST);
-            }
-        } else if (same(argument, "--color-zero")) {
-            if (!once(&seen.colour_zero)) {
-                return fault(pack_option_repeated, argument);
-            }
-            if (!read_colour(value, &options->colour_zero)) {
-                return fault(pack_option_bad_value, argument, value, "a colour as RRGGBB, six hexadecimal digits");
-            }
-            options->has_colour_zero = true;
-        } else {
-            if (!once(&seen.format)) {
-                return fault(pack_option_repeated, argument);
-            }
-            if (same(value, "binary")) {
-                options->format = format_binary;
-            } else if (same(value, "c")) {
-                options->format = format_c;
-            } else if (same(value, "asm")) {
-                options->format = format_asm;
-            } else {
-                return fault(pack_option_bad_value, argument, value, "binary, c or asm");
-            }
-        }
+    pack_reading reading{};
+    reading.options = options;
+    const option_table table = {PACK_OPTIONS, PACK_OPTION_COUNT, take_picture};
+    const option_read read = read_option_table(argc, argv, &table, &reading);
+    switch (read.fault) {
+    case option_read_ok:
+        break;
+    case option_read_unknown:
+        return fault(pack_option_unknown, read.argument);
+    case option_read_missing_value:
+        return fault(pack_option_missing_value, read.argument);
+    case option_read_repeated:
+        return fault(pack_option_repeated, read.argument);
+    case option_read_refused:
+        return reading.refusal;
     }
-    if (options->picture_count == 0) {
-        return fault(pack_option_no_picture);
-    }
-    if (!mode_from_words(mode_text, bpp_text, &options->mode)) {
-        return fault(pack_option_bpp_needs_wsc);
-    }
-    if (seen.opaque && seen.transparent) {
-        return fault(pack_option_opaque_and_transparent);
-    }
-    if ((seen.opaque || seen.transparent) && options->mode != tile_mode_ws) {
-        return fault(pack_option_group_needs_ws, seen.opaque ? "--opaque" : "--transparent");
-    }
-    options->group = seen.opaque ? group_opaque : seen.transparent ? group_transparent : group_automatic;
-    if (options->tile_base >= mode_tile_limit(options->mode)) {
-        return fault(pack_option_tile_base_past_limit);
-    }
-    if (options->palette_path != nullptr && seen.palettes) {
-        return fault(pack_option_in_palette_with_palettes);
-    }
-    if (options->most_palettes > PACK_PALETTES - options->palette_base) {
-        return fault(pack_option_palettes_past_base);
-    }
-    return fault(pack_option_ok);
+    return check_together(&reading);
 }

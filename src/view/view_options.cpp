@@ -1,41 +1,12 @@
 // Option reading: --help (or -h) and --version are looked for first, so that adding
-// either to a failing command always shows the text asked for.
+// either to a failing command always shows the text asked for. Each option is
+// one row of VIEW_OPTIONS and a handler (options/option_reader.h); the console
+// formats' values are checked after the last option.
 #include "view/view_options.h"
 
-#include <cstring>
+#include "options/option_reader.h"
 
 namespace {
-
-bool same(const char* argument, const char* option)
-{
-    return std::strcmp(argument, option) == 0;
-}
-
-// A decimal number from 0 to `most`, digits only.
-bool read_base(const char* text, int32_t most, int32_t* number)
-{
-    if (*text == '\0') {
-        return false;
-    }
-    int32_t value = 0;
-    for (const char* c = text; *c != '\0'; ++c) {
-        if (*c < '0' || *c > '9') {
-            return false;
-        }
-        value = value * 10 + (*c - '0');
-        if (value > most) {
-            return false;
-        }
-    }
-    *number = value;
-    return true;
-}
-
-// A decimal number from 1 to OPTION_NUMBER_MAX, digits only.
-bool read_number(const char* text, int32_t* number)
-{
-    return read_base(text, OPTION_NUMBER_MAX, number) && *number >= 1;
-}
 
 option_result fault(option_fault kind, const char* argument = nullptr, const char* value = nullptr,
                     const char* range = nullptr)
@@ -59,26 +30,6 @@ struct native_values {
     const char* first = nullptr; // the first native option given, for the --mono line
 };
 
-bool is_native_option(const char* argument)
-{
-    return same(argument, "--mode") || same(argument, "--bpp") || same(argument, "--tile-base") ||
-           same(argument, "--palette-base");
-}
-
-const char*& native_value_of(native_values* values, const char* argument)
-{
-    if (same(argument, "--mode")) {
-        return values->mode;
-    }
-    if (same(argument, "--bpp")) {
-        return values->bpp;
-    }
-    if (same(argument, "--tile-base")) {
-        return values->tile_base;
-    }
-    return values->palette_base;
-}
-
 // The native options' values checked and stored; the first fault.
 option_result apply_native_values(const native_values& values, view_options* options)
 {
@@ -89,13 +40,13 @@ option_result apply_native_values(const native_values& values, view_options* opt
         return fault(option_bad_choice, "--bpp", values.bpp, MODE_BPP_CHOICES);
     }
     if (values.tile_base != nullptr &&
-        !read_base(values.tile_base, COLOR_CONSOLE_TILES - 1, &options->tile_base)) {
+        !read_decimal(values.tile_base, 0, COLOR_CONSOLE_TILES - 1, &options->tile_base)) {
         option_result bad = fault(option_bad_base, "--tile-base", values.tile_base);
         bad.most = COLOR_CONSOLE_TILES - 1;
         return bad;
     }
     if (values.palette_base != nullptr &&
-        !read_base(values.palette_base, CONSOLE_PALETTES - 1, &options->palette_base)) {
+        !read_decimal(values.palette_base, 0, CONSOLE_PALETTES - 1, &options->palette_base)) {
         option_result bad = fault(option_bad_base, "--palette-base", values.palette_base);
         bad.most = CONSOLE_PALETTES - 1;
         return bad;
@@ -109,99 +60,134 @@ option_result apply_native_values(const native_values& values, view_options* opt
     return fault(option_ok);
 }
 
-// The options that take a value, and where each one's value goes.
-struct value_option {
-    const char* name;
-    const char** path;
-    int32_t* number;
+// What the reading keeps besides the options: the console formats' words,
+// the refusal when a handler refuses.
+struct view_reading {
+    view_options* options;
+    native_values natives;
+    option_result refusal;
 };
 
-} // namespace
-
-option_result read_view_options(int argc, char** argv, view_options* options)
+view_reading* reading_of(void* reading)
 {
-    *options = view_options{};
-    for (int i = 1; i < argc && !same(argv[i], "--"); ++i) {
-        options->help = options->help || same(argv[i], "--help") || same(argv[i], "-h");
-        options->version = options->version || same(argv[i], "--version");
+    return static_cast<view_reading*>(reading);
+}
+
+bool refuse(void* reading, option_result refusal)
+{
+    reading_of(reading)->refusal = refusal;
+    return false;
+}
+
+bool take_graphics_file(void* reading, const char* path, const char*)
+{
+    view_options* options = reading_of(reading)->options;
+    if (options->graphics_path != nullptr) {
+        return refuse(reading, fault(option_second_file, options->graphics_path, path));
     }
-    if (options->help || options->version) {
-        return fault(option_ok);
+    options->graphics_path = path;
+    return true;
+}
+
+bool take_number(void* reading, const char* argument, const char* value, int32_t* number)
+{
+    if (!read_decimal(value, 1, OPTION_NUMBER_MAX, number)) {
+        return refuse(reading, fault(option_bad_number, argument, value));
     }
-    const value_option value_options[] = {
-        {"--width", nullptr, &options->tiles_per_row}, {"--scale", nullptr, &options->scale},
-        {"--pal", &options->palette_path, nullptr},    {"--map", &options->map_path, nullptr},
-        {"-o", &options->output_path, nullptr},
-    };
-    native_values natives;
-    bool options_ended = false;
-    for (int i = 1; i < argc; ++i) {
-        const char* argument = argv[i];
-        if (!options_ended && argument[0] == '-' && argument[1] != '\0') {
-            if (same(argument, "--")) {
-                options_ended = true;
-                continue;
-            }
-            if (same(argument, "--mono")) {
-                if (options->mono) {
-                    return fault(option_repeated, argument);
-                }
-                options->mono = true;
-                continue;
-            }
-            if (same(argument, "--native")) {
-                if (options->native) {
-                    return fault(option_repeated, argument);
-                }
-                options->native = true;
-                natives.first = natives.first == nullptr ? argument : natives.first;
-                continue;
-            }
-            if (is_native_option(argument)) {
-                if (i + 1 >= argc) {
-                    return fault(option_missing_value, argument);
-                }
-                const char*& slot = native_value_of(&natives, argument);
-                if (slot != nullptr) {
-                    return fault(option_repeated, argument);
-                }
-                slot = argv[++i];
-                natives.first = natives.first == nullptr ? argument : natives.first;
-                continue;
-            }
-            const value_option* match = nullptr;
-            for (const value_option& candidate : value_options) {
-                if (same(argument, candidate.name)) {
-                    match = &candidate;
-                }
-            }
-            if (match == nullptr) {
-                return fault(option_unknown, argument);
-            }
-            if (i + 1 >= argc) {
-                return fault(option_missing_value, argument);
-            }
-            const char* value = argv[++i];
-            if (match->path != nullptr) {
-                if (*match->path != nullptr) {
-                    return fault(option_repeated, argument);
-                }
-                *match->path = value;
-            } else {
-                if (*match->number != 0) {
-                    return fault(option_repeated, argument);
-                }
-                if (!read_number(value, match->number)) {
-                    return fault(option_bad_number, argument, value);
-                }
-            }
-            continue;
-        }
-        if (options->graphics_path != nullptr) {
-            return fault(option_second_file, options->graphics_path, argument);
-        }
-        options->graphics_path = argument;
-    }
+    return true;
+}
+
+bool take_width(void* reading, const char* argument, const char* value)
+{
+    return take_number(reading, argument, value, &reading_of(reading)->options->tiles_per_row);
+}
+
+bool take_scale(void* reading, const char* argument, const char* value)
+{
+    return take_number(reading, argument, value, &reading_of(reading)->options->scale);
+}
+
+bool take_palette(void* reading, const char*, const char* value)
+{
+    reading_of(reading)->options->palette_path = value;
+    return true;
+}
+
+bool take_map(void* reading, const char*, const char* value)
+{
+    reading_of(reading)->options->map_path = value;
+    return true;
+}
+
+bool take_output(void* reading, const char*, const char* value)
+{
+    reading_of(reading)->options->output_path = value;
+    return true;
+}
+
+bool take_mono(void* reading, const char*, const char*)
+{
+    reading_of(reading)->options->mono = true;
+    return true;
+}
+
+// A console format's option: the first given names them all in the --mono line.
+bool take_native(void* reading, const char* argument, const char*)
+{
+    native_values* natives = &reading_of(reading)->natives;
+    natives->first = natives->first == nullptr ? argument : natives->first;
+    return true;
+}
+
+// Its word, checked after the last option.
+bool take_native_word(void* reading, const char* argument, const char* value, const char** word)
+{
+    *word = value;
+    return take_native(reading, argument, nullptr);
+}
+
+bool take_mode(void* reading, const char* argument, const char* value)
+{
+    return take_native_word(reading, argument, value, &reading_of(reading)->natives.mode);
+}
+
+bool take_bpp(void* reading, const char* argument, const char* value)
+{
+    return take_native_word(reading, argument, value, &reading_of(reading)->natives.bpp);
+}
+
+bool take_tile_base(void* reading, const char* argument, const char* value)
+{
+    return take_native_word(reading, argument, value, &reading_of(reading)->natives.tile_base);
+}
+
+bool take_palette_base(void* reading, const char* argument, const char* value)
+{
+    return take_native_word(reading, argument, value, &reading_of(reading)->natives.palette_base);
+}
+
+// Every option: a row here and its handler above.
+const option_entry VIEW_OPTIONS[] = {
+    {"--width", nullptr, true, take_width},
+    {"--scale", nullptr, true, take_scale},
+    {"--pal", nullptr, true, take_palette},
+    {"--map", nullptr, true, take_map},
+    {"-o", nullptr, true, take_output},
+    {"--mono", nullptr, false, take_mono},
+    {"--native", nullptr, false, take_native},
+    {"--mode", nullptr, true, take_mode},
+    {"--bpp", nullptr, true, take_bpp},
+    {"--tile-base", nullptr, true, take_tile_base},
+    {"--palette-base", nullptr, true, take_palette_base},
+};
+constexpr int32_t VIEW_OPTION_COUNT = sizeof VIEW_OPTIONS / sizeof VIEW_OPTIONS[0];
+static_assert(VIEW_OPTION_COUNT <= OPTION_TABLE_MOST, "the option reader holds every option");
+
+// The checks between options, once all are read; the first fault.
+option_result check_together(view_reading* reading)
+{
+    view_options* options = reading->options;
+    const native_values& natives = reading->natives;
     if (options->graphics_path == nullptr) {
         return fault(option_no_graphics_file);
     }
@@ -226,4 +212,33 @@ option_result read_view_options(int argc, char** argv, view_options* options)
         options->scale = 1;
     }
     return fault(option_ok);
+}
+
+} // namespace
+
+option_result read_view_options(int argc, char** argv, view_options* options)
+{
+    *options = view_options{};
+    options->help = option_given(argc, argv, "--help", "-h");
+    options->version = option_given(argc, argv, "--version", nullptr);
+    if (options->help || options->version) {
+        return fault(option_ok);
+    }
+    view_reading reading{};
+    reading.options = options;
+    const option_table table = {VIEW_OPTIONS, VIEW_OPTION_COUNT, take_graphics_file};
+    const option_read read = read_option_table(argc, argv, &table, &reading);
+    switch (read.fault) {
+    case option_read_ok:
+        break;
+    case option_read_unknown:
+        return fault(option_unknown, read.argument);
+    case option_read_missing_value:
+        return fault(option_missing_value, read.argument);
+    case option_read_repeated:
+        return fault(option_repeated, read.argument);
+    case option_read_refused:
+        return reading.refusal;
+    }
+    return check_together(&reading);
 }
