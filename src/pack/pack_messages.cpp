@@ -38,7 +38,7 @@ const char* const USAGE_LINES[] = {
     "  --no-dedup           store every tile position's tile",
     "  --format F           binary (default), c (PREFIX.c, .h) or asm (PREFIX.s, .h)",
     "  --depfile FILE       write a make rule listing every input",
-    "  --help               show this text",
+    "  -h, --help           show this text",
     "  --version            show the version",
     "",
     "Exit status: 0 when every output is written, 1 on any error (nothing written).",

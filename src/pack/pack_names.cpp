@@ -91,6 +91,13 @@ bool build_pack_names(const pack_options* options, const pack_memory* memory, pa
             *dot = '\0';
         }
     }
+    // A prefix that names a directory would make hidden files (out/.gfx).
+    const char* last = file_part(names->prefix);
+    if (options->prefix != nullptr &&
+        (*last == '\0' || std::strcmp(last, ".") == 0 || std::strcmp(last, "..") == 0)) {
+        return refused("-o '%s' names a directory, not the start of a file name: add a name, such as -o '%s%sNAME'",
+                       options->prefix, options->prefix, *last == '\0' ? "" : "/");
+    }
     const char* too_long = "the output names from '%s' are too long: at most %d bytes";
     const bool source = options->format != format_binary;
     if (!join(names->graphics, names->prefix, ".gfx", "") || !join(names->palettes, names->prefix, ".pal", "") ||

@@ -329,7 +329,7 @@ pack_option_result read_pack_options(int argc, char** argv, pack_options* option
 {
     *options = pack_options{};
     options->effort = PACK_DEFAULT_EFFORT;
-    options->help = option_given(argc, argv, "--help", nullptr);
+    options->help = option_given(argc, argv, "--help", "-h");
     options->version = option_given(argc, argv, "--version", nullptr);
     if (options->help || options->version) {
         return fault(pack_option_ok);

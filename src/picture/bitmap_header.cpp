@@ -232,8 +232,15 @@ picture_status check_encoding(picture_reader* reader, const header_fields& field
     const uint32_t compression = fields.compression;
     const char* name = compression_name(compression, fields.info_size);
     if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) {
-        if (bits == 0 && name != nullptr) {
+        // 0 bits go only with a JPEG or PNG inside the bitmap.
+        if (bits == 0 && name != nullptr && (compression == BI_JPEG || compression == BI_PNG)) {
             return refuse_picture(reader, picture_unsupported, "%s compression is not read", name);
+        }
+        if (bits == 0) {
+            return refuse_picture(reader, picture_damaged,
+                                  "0 bits per pixel, which only a JPEG or PNG inside the bitmap has, yet its compression "
+                                  "is %s: BMP pictures of 1, 2, 4, 8, 16, 24 or 32 bits are read",
+                                  name != nullptr ? name : "unknown");
         }
         return refuse_picture(reader, picture_unsupported,
                               "%u bits per pixel: BMP pictures of 1, 2, 4, 8, 16, 24 or 32 bits are read", bits);

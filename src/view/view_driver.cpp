@@ -114,8 +114,8 @@ int run_view(int argc, char** argv)
         report_bitmap_too_large(width, height);
         return fail(&inputs);
     }
-    if (format == output_png && height == 0) {
-        report_png_without_rows(width);
+    if (height == 0) {
+        report_without_rows(width, format == output_png);
         return fail(&inputs);
     }
     checked = check_map_entries(&options, &memory, &inputs);

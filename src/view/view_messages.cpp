@@ -223,10 +223,10 @@ void report_bitmap_too_large(int64_t width, int64_t height)
                static_cast<long long>(width), static_cast<long long>(height));
 }
 
-void report_png_without_rows(int64_t width)
+void report_without_rows(int64_t width, bool png)
 {
-    error_line("tilvex-view: the picture would be %lld x 0 pixels; a PNG needs at least one row",
-               static_cast<long long>(width));
+    error_line("tilvex-view: the picture would be %lld x 0 pixels; a %s needs at least one row",
+               static_cast<long long>(width), png ? "PNG" : "bitmap");
 }
 
 void report_output_is_input(const char* output_path, const char* input_role)

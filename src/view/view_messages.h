@@ -17,7 +17,9 @@ void report_option_fault(const option_result* fault);
 void report_input_fault(const input_check* fault, const view_options* options);
 void report_too_large(int64_t width, int64_t height);
 void report_bitmap_too_large(int64_t width, int64_t height);
-void report_png_without_rows(int64_t width);
+// An empty map or graphics file: no picture of 0 rows is written, of either
+// kind (`png`: the picture asked for is a PNG, else a bitmap).
+void report_without_rows(int64_t width, bool png);
 void report_output_is_input(const char* output_path, const char* input_role);
 void report_cant_create(const char* output_path);
 void report_cant_write(const char* output_path);

@@ -174,7 +174,7 @@ const std::string USAGE =
     "  --no-dedup           store every tile position's tile\n"
     "  --format F           binary (default), c (PREFIX.c, .h) or asm (PREFIX.s, .h)\n"
     "  --depfile FILE       write a make rule listing every input\n"
-    "  --help               show this text\n"
+    "  -h, --help           show this text\n"
     "  --version            show the version\n"
     "\n"
     "Exit status: 0 when every output is written, 1 on any error (nothing written).\n";

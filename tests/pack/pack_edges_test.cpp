@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,38 @@ TEST(pack_edges, a_second_palette_is_refused)
     EXPECT_EQ(result.errors, "tilvex-pack: 'art.png' is damaged: a second palette (PLTE chunk): its chunks are out of "
                              "order\n");
     EXPECT_EQ(dir.listing(), std::vector<std::string>{"art.png"});
+}
+
+// -o names the start of the output files: a directory alone would give
+// hidden files (out/.gfx), and is refused before anything is written.
+TEST(pack_edges, an_output_prefix_that_names_a_directory_is_refused)
+{
+    const struct {
+        const char* prefix;
+        const char* hint;
+    } cases[] = {{"out/", "out/NAME"}, {".", "./NAME"}, {"..", "../NAME"}, {"out/..", "out/../NAME"}};
+    for (const auto& c : cases) {
+        scratch_dir dir;
+        dir.write("art.png", make_png(four_colour_picture(), four_colours()));
+        std::filesystem::create_directory(dir.file("out"));
+        const tool_result result = run_pack(dir, {"-o", c.prefix, "art.png"});
+        EXPECT_EQ(result.status, 1) << c.prefix;
+        EXPECT_EQ(result.errors, std::string("tilvex-pack: -o '") + c.prefix +
+                                     "' names a directory, not the start of a file name: add a name, such as -o '" +
+                                     c.hint + "'\n");
+        EXPECT_EQ(dir.listing(), (std::vector<std::string>{"art.png", "out"})) << c.prefix;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.file("out"))) << c.prefix;
+    }
+}
+
+TEST(pack_edges, dash_h_is_help)
+{
+    scratch_dir dir;
+    const tool_result help = run_pack(dir, {"-h"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.output, run_pack(dir, {"--help"}).output);
+    EXPECT_NE(help.output.find("-h, --help"), std::string::npos);
+    EXPECT_EQ(help.errors, "");
 }
 
 } // namespace

@@ -119,6 +119,15 @@ const refusal_case REFUSALS[] = {
          return file;
      },
      picture_unsupported, AT_OPEN, "3 bits per pixel: BMP pictures of 1, 2, 4, 8, 16, 24 or 32 bits are read"},
+    {"bmp_0_bits_without_a_jpeg_or_png",
+     [] {
+         bytes file = write_bmp(small_picture(), kind_of(24));
+         put_u16(&file, 28, 0);
+         return file;
+     },
+     picture_damaged, AT_OPEN,
+     "0 bits per pixel, which only a JPEG or PNG inside the bitmap has, yet its compression is BI_RGB: BMP pictures "
+     "of 1, 2, 4, 8, 16, 24 or 32 bits are read"},
     {"bmp_jpeg_inside",
      [] {
          bytes file = write_bmp(small_picture(), kind_of(24));

@@ -171,6 +171,16 @@ void round_trip(const mode_case& mode, const size_case& size, uint32_t seed)
     }
 
     tool_result view = run_tool(dir.path(), view_args(mode, size.width, 1), VIEW);
+    if (size.height == 0) {
+        // tilvex takes a picture without rows; tilvex-view writes none, of
+        // either kind, from the empty files it gives.
+        EXPECT_EQ(1, view.status);
+        EXPECT_EQ("tilvex-view: the picture would be " + std::to_string(size.width) +
+                      " x 0 pixels; a bitmap needs at least one row\n",
+                  view.errors);
+        EXPECT_FALSE(dir.exists("view.bmp"));
+        return;
+    }
     ASSERT_EQ(0, view.status) << view.errors;
     EXPECT_EQ("", view.output);
     EXPECT_EQ("", view.errors);

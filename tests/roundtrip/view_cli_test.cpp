@@ -437,15 +437,23 @@ TEST(rendering, the_widest_picture_is_written_and_converts_again)
     EXPECT_EQ(tiles, dir.read("out.gfx"));
 }
 
-TEST(rendering, an_empty_graphics_file_gives_a_picture_without_rows)
+// A bitmap without rows is refused as a PNG is: an empty map or graphics
+// file most often means a run that went wrong.
+TEST(rendering, an_empty_graphics_file_or_map_is_refused_for_a_bitmap_too)
 {
-    scratch_dir dir;
-    dir.write("t.gfx", {});
-    dir.write("t.map", {});
-    rendered_bmp bitmap = render(dir, {"t.gfx", "--map", "t.map", "--width", "3", "-o", "out.bmp"});
-    ASSERT_EQ("", bitmap.fault);
-    EXPECT_EQ(24, bitmap.image.width);
-    EXPECT_EQ(0, bitmap.image.height);
+    for (const char* map : {"t.map", "a.map"}) {
+        scratch_dir dir;
+        dir.write("t.gfx", {});
+        dir.write("a.gfx", bytes(64, 0x11));
+        dir.write("t.map", {});
+        dir.write("a.map", {});
+        const char* graphics = std::string(map) == "t.map" ? "t.gfx" : "a.gfx";
+        const tool_result result =
+            run_tool(dir.path(), {graphics, "--map", map, "--width", "3", "-o", "out.bmp"}, VIEW);
+        EXPECT_EQ(1, result.status);
+        EXPECT_EQ("tilvex-view: the picture would be 24 x 0 pixels; a bitmap needs at least one row\n", result.errors);
+        EXPECT_FALSE(dir.exists("out.bmp"));
+    }
 }
 
 TEST(rendering, to_a_device_such_as_standard_output)
