@@ -37,6 +37,11 @@ const char* const USAGE_LINES[] = {
     "  --no-flip            store mirror images as tiles of their own",
     "  --no-dedup           store every tile position's tile",
     "  --format F           binary (default), c (PREFIX.c, .h) or asm (PREFIX.s, .h)",
+    "  --symbol NAME        C names NAME_tiles, NAME_palette, NAME_map (default:",
+    "                       -o's file name made a C name)",
+    "  --target T           wonderful (default: arrays in the console's ROM, for the",
+    "                       Wonderful toolchain) or host (plain arrays)",
+    "  --bank B             0, 1 or L: the arrays go to that ROM bank's sections",
     "  --depfile FILE       write a make rule listing every input",
     "  -h, --help           show this text",
     "  --version            show the version",
@@ -136,6 +141,20 @@ int report_pack_option_fault(const pack_option_result* fault, const pack_options
                            static_cast<int>(mode_tile_limit(options->mode) - 1), mode_name(options->mode));
     case pack_option_in_palette_with_palettes:
         return pack_refuse("--palettes does not go with --in-palette: the file gives the palettes");
+    case pack_option_needs_source:
+        return pack_refuse("%s goes with --format c or asm", fault->argument);
+    case pack_option_bank_needs_wonderful:
+        return pack_refuse("--bank does not go with --target host: banks are the console's ROM");
+    case pack_option_bad_symbol:
+        if (fault->value == nullptr) {
+            return pack_refuse("--symbol '%s' is longer than %d bytes", fault->argument,
+                               static_cast<int>(SYMBOL_MOST_GIVEN));
+        }
+        return pack_refuse("--symbol '%s' is no C name: it %s '%c' (0x%02X); a name is ASCII letters, digits and "
+                           "'_', not starting with a digit",
+                           fault->argument, fault->value == fault->argument ? "starts with" : "holds",
+                           *fault->value >= 0x20 && *fault->value < 0x7F ? *fault->value : '?',
+                           static_cast<unsigned>(static_cast<unsigned char>(*fault->value)));
     }
     return PACK_FAILED;
 }

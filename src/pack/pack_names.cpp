@@ -2,7 +2,10 @@
 // output is created.
 #include "pack/pack_names.h"
 
+#include "pack/pack_bytes.h"
+#include "pack/pack_depfile.h"
 #include "pack/pack_messages.h"
+#include "source/source_writer.h"
 #include "platform/file_identity.h"
 
 #include <cstdio>
@@ -25,23 +28,6 @@ const char* file_part(const char* path)
         }
     }
     return start;
-}
-
-// `text` made an identifier, appended to `out` (which holds `used` bytes).
-void append_identifier(char* out, size_t used, const char* text, bool capitals)
-{
-    for (const char* c = text; *c != '\0' && used + 1 < static_cast<size_t>(PACK_IDENTIFIER_BYTES); ++c) {
-        char letter = *c;
-        const bool keep = (letter >= 'a' && letter <= 'z') || (letter >= 'A' && letter <= 'Z') ||
-                          (letter >= '0' && letter <= '9') || letter == '_';
-        if (!keep) {
-            letter = '_';
-        } else if (capitals && letter >= 'a' && letter <= 'z') {
-            letter = static_cast<char>(letter - 'a' + 'A');
-        }
-        out[used++] = letter;
-    }
-    out[used] = '\0';
 }
 
 bool is_an_input(const pack_options* options, const char* output, const char** role)
@@ -105,19 +91,11 @@ bool build_pack_names(const pack_options* options, const pack_memory* memory, pa
         !join(names->header, names->prefix, ".h", "")) {
         return refused(too_long, names->prefix, static_cast<int>(PACK_NAME_BYTES - 1));
     }
-    // An identifier starts with a letter: one that would not (a digit, an
-    // underscore, which C reserves at file scope, or nothing) gets "pack_".
-    const char* base = file_part(names->prefix);
-    const char first = base[0];
-    const bool letter = (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z');
-    const size_t lead = letter ? 0 : std::strlen("pack_");
-    std::memcpy(names->identifier, "pack_", lead);
-    std::memcpy(names->macro, "PACK_", lead);
-    append_identifier(names->identifier, lead, base, false);
-    append_identifier(names->macro, lead, base, true);
-    if (first == '\0') {
-        std::snprintf(names->identifier, sizeof names->identifier, "pack");
-        std::snprintf(names->macro, sizeof names->macro, "PACK");
+    if (options->symbol != nullptr) {
+        // Checked when the options were read.
+        std::snprintf(names->symbol, sizeof names->symbol, "%s", options->symbol);
+    } else {
+        symbol_from_file_name(names->prefix, false, names->symbol);
     }
     const bool several = memory->picture_count > 1;
     for (int32_t n = 0; n < memory->picture_count; ++n) {
@@ -133,23 +111,23 @@ bool build_pack_names(const pack_options* options, const pack_memory* memory, pa
         if (length < 0 || length >= PACK_NAME_BYTES) {
             return refused(too_long, names->prefix, static_cast<int>(PACK_NAME_BYTES - 1));
         }
-        const size_t used = std::strlen(names->identifier);
-        std::memcpy(names->map_identifiers[n], names->identifier, used);
-        std::memcpy(names->map_macros[n], names->macro, std::strlen(names->macro) + 1);
-        names->map_identifiers[n][used] = '\0';
-        if (several) {
-            names->map_identifiers[n][used] = '_';
-            append_identifier(names->map_identifiers[n], used + 1, name, false);
-            const size_t macro_used = std::strlen(names->macro);
-            names->map_macros[n][macro_used] = '_';
-            append_identifier(names->map_macros[n], macro_used + 1, name, true);
+        if (!several) {
+            std::snprintf(names->map_symbols[n], sizeof names->map_symbols[n], "%s", names->symbol);
+        } else if (!join_symbol(names->map_symbols[n], names->symbol, name)) {
+            return refused("the C names from '%s' are too long", memory->pictures[n].path);
         }
         for (int32_t m = 0; m < n && source; ++m) {
-            if (std::strcmp(names->map_macros[m], names->map_macros[n]) == 0) {
+            if (std::strcmp(names->map_symbols[m], names->map_symbols[n]) == 0) {
                 return refused("'%s' and '%s' would both be named %s_map in %s: rename one",
-                               memory->pictures[m].path, memory->pictures[n].path, names->map_identifiers[n],
+                               memory->pictures[m].path, memory->pictures[n].path, names->map_symbols[n],
                                names->source);
             }
+        }
+        if (source && !options->target_host && map_size(&memory->pictures[n]) > SOURCE_ROM_ARRAY_MOST_BYTES) {
+            return refused("'%s': its map is %lld bytes, but an array in the console's ROM holds at most %lld: use "
+                           "--format binary, or --target host",
+                           memory->pictures[n].path, static_cast<long long>(map_size(&memory->pictures[n])),
+                           static_cast<long long>(SOURCE_ROM_ARRAY_MOST_BYTES));
         }
     }
     if (source) {
@@ -183,9 +161,13 @@ bool build_pack_names(const pack_options* options, const pack_memory* memory, pa
             }
         }
         for (int32_t n = 0; n < count; ++n) {
-            if (std::strcmp(outputs[n], options->depfile_path) == 0 || same_existing_file(outputs[n], options->depfile_path)) {
-                return refused("--depfile '%s' is one of the pack's outputs: name another file", options->depfile_path);
+            if (same_final_file(outputs[n], options->depfile_path)) {
+                return refused("--depfile '%s' names the output %s: name another file",
+                               options->depfile_path, outputs[n]);
             }
+        }
+        if (!check_depfile_names(options, memory, names)) {
+            return false;
         }
     }
     return true;

@@ -6,19 +6,19 @@
 // --format asm PREFIX.s and PREFIX.h. PREFIX is -o, or the first picture's
 // path without its extension.
 //
-// Identifiers: PREFIX's file name (its directory left out), every byte that
-// is not an ASCII letter, digit or '_' made '_', and "pack_" put before it
-// unless it starts with a letter (C reserves names that start with '_'):
-// "art/title-1" gives title_1, "2nd.screen" pack_2nd_screen, an empty name
-// pack. The maps of several pictures add '_' and NAME made the same way;
-// macros are the same in capitals. Example: -o gfx/level for hall.png and
-// cave.png gives level_tiles, level_palettes, level_hall_map, level_cave_map
-// and LEVEL_TILE_COUNT, LEVEL_HALL_MAP_SIZE.
+// C names (--format c and asm; made as source/symbol_name.h says): the
+// symbol is --symbol, or else -o's file name, or else the first picture's
+// file name without its extension. Its arrays are SYMBOL_tiles,
+// SYMBOL_palette and SYMBOL_map, or SYMBOL_NAME_map for each of several
+// pictures (NAME made a name part). Example: -o gfx/level for hall.png and
+// cave-2.png gives level_tiles, level_palette, level_hall_map and
+// level_cave_2_map, with level_tiles_size, level_hall_map_size and the rest.
 #pragma once
 
 #include "pack/pack_limits.h"
 #include "pack/pack_memory.h"
 #include "pack/pack_options.h"
+#include "source/symbol_name.h"
 
 struct pack_names {
     char prefix[PACK_NAME_BYTES];
@@ -27,12 +27,10 @@ struct pack_names {
     char source[PACK_NAME_BYTES];   // .c or .s
     char header[PACK_NAME_BYTES];   // .h
     char maps[PACK_MOST_PICTURES][PACK_NAME_BYTES];
-    char identifier[PACK_IDENTIFIER_BYTES];
-    char macro[PACK_IDENTIFIER_BYTES];
-    char map_identifiers[PACK_MOST_PICTURES][PACK_IDENTIFIER_BYTES];
-    char map_macros[PACK_MOST_PICTURES][PACK_IDENTIFIER_BYTES];
+    char symbol[SYMBOL_BYTES];
+    char map_symbols[PACK_MOST_PICTURES][SYMBOL_BYTES]; // SYMBOL, or SYMBOL_NAME for several pictures
 };
 
 // Builds every name; false after the refusal's line: a name too long, two
-// pictures of one NAME, two maps of one identifier, an output that is an input.
+// pictures of one NAME, two maps of one C name, an output that is an input.
 bool build_pack_names(const pack_options* options, const pack_memory* memory, pack_names* names);

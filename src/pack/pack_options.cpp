@@ -6,6 +6,7 @@
 #include "pack/pack_options.h"
 
 #include "options/option_reader.h"
+#include "source/symbol_name.h"
 
 #include <cstdio>
 #include <cstring>
@@ -95,6 +96,8 @@ struct pack_reading {
     const char* bpp_word;
     bool opaque;
     bool transparent;
+    bool target_given;
+    bool bank_given;
 };
 
 pack_reading* reading_of(void* reading)
@@ -261,6 +264,39 @@ bool take_transparent(void* reading, const char*, const char*)
     return true;
 }
 
+bool take_symbol(void* reading, const char* argument, const char* value)
+{
+    if (*value == '\0') {
+        return refuse(reading, fault(pack_option_bad_value, argument, value, "a C name"));
+    }
+    const char* wrong = symbol_fault(value);
+    if (wrong != nullptr || std::strlen(value) > SYMBOL_MOST_GIVEN) {
+        return refuse(reading, fault(pack_option_bad_symbol, value, wrong));
+    }
+    options_of(reading)->symbol = value;
+    return true;
+}
+
+bool take_target(void* reading, const char* argument, const char* value)
+{
+    if (!option_is(value, "wonderful") && !option_is(value, "host")) {
+        return refuse(reading, fault(pack_option_bad_value, argument, value, "wonderful or host"));
+    }
+    options_of(reading)->target_host = option_is(value, "host");
+    reading_of(reading)->target_given = true;
+    return true;
+}
+
+bool take_bank(void* reading, const char* argument, const char* value)
+{
+    if (!option_is(value, "0") && !option_is(value, "1") && !option_is(value, "L")) {
+        return refuse(reading, fault(pack_option_bad_value, argument, value, "0, 1 or L"));
+    }
+    options_of(reading)->bank = value[0];
+    reading_of(reading)->bank_given = true;
+    return true;
+}
+
 // Every option: a row here and its handler above.
 const option_entry PACK_OPTIONS[] = {
     {"-o", nullptr, true, take_prefix},
@@ -280,6 +316,9 @@ const option_entry PACK_OPTIONS[] = {
     {"--no-dedup", nullptr, false, take_no_dedup},
     {"--opaque", nullptr, false, take_opaque},
     {"--transparent", nullptr, false, take_transparent},
+    {"--symbol", nullptr, true, take_symbol},
+    {"--target", nullptr, true, take_target},
+    {"--bank", nullptr, true, take_bank},
 };
 constexpr int32_t PACK_OPTION_COUNT = sizeof PACK_OPTIONS / sizeof PACK_OPTIONS[0];
 static_assert(PACK_OPTION_COUNT <= OPTION_TABLE_MOST, "the option reader holds every option");
@@ -306,6 +345,14 @@ pack_option_result check_together(const pack_reading* reading)
     }
     if (options->palette_path != nullptr && options->most_palettes != 0) {
         return fault(pack_option_in_palette_with_palettes);
+    }
+    if (options->format == format_binary &&
+        (options->symbol != nullptr || reading->target_given || reading->bank_given)) {
+        return fault(pack_option_needs_source,
+                     options->symbol != nullptr ? "--symbol" : reading->target_given ? "--target" : "--bank");
+    }
+    if (options->bank != 0 && options->target_host) {
+        return fault(pack_option_bank_needs_wonderful);
     }
     if (options->most_palettes > PACK_PALETTES - options->palette_base) {
         return fault(pack_option_palettes_past_base);

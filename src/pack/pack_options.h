@@ -30,6 +30,9 @@ struct pack_options {
     bool no_dedup;
     mono_group group;           // --opaque / --transparent (ws only)
     pack_format format;
+    const char* symbol;         // --symbol: the C names' start; nullptr: made of -o's file name
+    bool target_host;           // --target host: plain arrays for the host, not the console's ROM
+    char bank;                  // --bank: 0 (none), '0', '1' or 'L'
     bool help;
     bool version;
 };
@@ -48,6 +51,9 @@ enum pack_option_fault {
     pack_option_palettes_past_base,     // --palettes N with N > 16 - P
     pack_option_tile_base_past_limit,   // --tile-base at or past the mode's tiles
     pack_option_in_palette_with_palettes,
+    pack_option_needs_source,           // --symbol, --target or --bank with --format binary; argument: which
+    pack_option_bank_needs_wonderful,   // --bank with --target host
+    pack_option_bad_symbol,             // argument: the symbol, value: its first byte that cannot stand there
 };
 
 struct pack_option_result {

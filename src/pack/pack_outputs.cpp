@@ -60,7 +60,7 @@ bool write_pack_outputs(const pack_options* options, pack_memory* memory, const 
     }
     int32_t next = 0;
     if (options->format == format_binary) {
-        byte_sink sink{streams[next++], format_binary, 0};
+        byte_sink sink{streams[next++], sink_binary, 0};
         emit_graphics(options, memory, &sink);
         sink.stream = streams[next++];
         emit_palettes(memory, &sink);

@@ -30,12 +30,12 @@ static void dump(const char* name, const uint8_t* data, size_t size)
 
 int main(void)
 {
-    dump("built.gfx", level_tiles, LEVEL_TILES_SIZE);
-    dump("built.pal", level_palettes, LEVEL_PALETTES_SIZE);
-    dump("built.hall.map", level_hall_map, LEVEL_HALL_MAP_SIZE);
-    dump("built.cave-2.map", level_cave_2_map, LEVEL_CAVE_2_MAP_SIZE);
-    printf("%s %d %d %d %d %d %d %d\n", LEVEL_MODE, LEVEL_TILE_BASE, LEVEL_TILE_COUNT, LEVEL_PALETTE_BASE,
-           LEVEL_PALETTE_COUNT, LEVEL_HALL_MAP_WIDTH, LEVEL_HALL_MAP_HEIGHT, LEVEL_CAVE_2_MAP_WIDTH);
+    dump("built.gfx", level_tiles, level_tiles_size);
+    dump("built.pal", level_palette, level_palette_size);
+    dump("built.hall.map", level_hall_map, level_hall_map_size);
+    dump("built.cave-2.map", level_cave_2_map, level_cave_2_map_size);
+    printf("%s %d %d %d %d %d %d %d\n", level_mode, level_tile_base, level_tile_count, level_palette_base,
+           level_palette_count, level_hall_map_width, level_hall_map_height, level_cave_2_map_width);
     return 0;
 }
 )";
@@ -97,31 +97,31 @@ TEST(pack_build_files, the_header_says_what_the_arrays_hold)
     EXPECT_EQ(dir.listing(), (std::vector<std::string>{"1st title.c", "1st title.h", "1st title.png"}));
     const bytes header = dir.read("1st title.h");
     const int stored = result.output.find("\n1 tiles stored") != std::string::npos ? 1 : 2;
+    const std::string tiles = std::to_string(stored * 16);
     EXPECT_EQ(std::string(header.begin(), header.end()),
-              "/* Made by tilvex-pack " TILVEX_VERSION ": what 1st title.c holds. */\n"
-              "#ifndef PACK_1ST_TITLE_H\n#define PACK_1ST_TITLE_H\n\n#include <stdint.h>\n\n"
-              "#define PACK_1ST_TITLE_MODE \"wsc_2bpp\"\n"
-              "#define PACK_1ST_TITLE_BITS_PER_PIXEL 2\n"
-              "#define PACK_1ST_TITLE_TILE_BYTES 16\n"
-              "#define PACK_1ST_TITLE_TILE_BASE 7\n"
-              "#define PACK_1ST_TITLE_TILE_COUNT " +
+              "/* Made by tilvex-pack " TILVEX_VERSION " --mode wsc --bpp 2. */\n"
+              "#ifndef _1st_title_H_TILVEX\n#define _1st_title_H_TILVEX\n\n#include <stddef.h>\n#include <stdint.h>\n"
+              "#if defined(__ia16__)\n#include <wonderful.h>\n#endif\n#ifndef __wf_rom\n#define __wf_rom\n#endif\n\n"
+              "#define _1st_title_mode \"wsc_2bpp\"\n"
+              "#define _1st_title_bits_per_pixel (2)\n"
+              "#define _1st_title_tile_bytes (16)\n"
+              "#define _1st_title_tile_base (7)\n"
+              "#define _1st_title_tile_count (" +
                   std::to_string(stored) +
-                  "\n"
-                  "#define PACK_1ST_TITLE_TILES_SIZE " +
-                  std::to_string(stored * 16) +
-                  "\n"
-                  "#define PACK_1ST_TITLE_PALETTE_BASE 0\n"
-                  "#define PACK_1ST_TITLE_PALETTE_COUNT 1\n"
-                  "#define PACK_1ST_TITLE_PALETTES_SIZE 32\n"
-                  "#define PACK_1ST_TITLE_MAP_WIDTH 2\n"
-                  "#define PACK_1ST_TITLE_MAP_HEIGHT 1\n"
-                  "#define PACK_1ST_TITLE_MAP_PIECE_WIDTH 1\n"
-                  "#define PACK_1ST_TITLE_MAP_PIECE_HEIGHT 1\n"
-                  "#define PACK_1ST_TITLE_MAP_SIZE 4\n"
-                  "\n#ifdef __cplusplus\nextern \"C\" {\n#endif\n\n"
-                  "extern const uint8_t pack_1st_title_tiles[PACK_1ST_TITLE_TILES_SIZE];\n"
-                  "extern const uint8_t pack_1st_title_palettes[PACK_1ST_TITLE_PALETTES_SIZE];\n"
-                  "extern const uint8_t pack_1st_title_map[PACK_1ST_TITLE_MAP_SIZE];\n"
+                  ")\n"
+                  "#define _1st_title_palette_base (0)\n"
+                  "#define _1st_title_palette_count (1)\n"
+                  "#define _1st_title_map_width (2)\n"
+                  "#define _1st_title_map_height (1)\n"
+                  "#define _1st_title_map_piece_width (1)\n"
+                  "#define _1st_title_map_piece_height (1)\n"
+                  "\n#ifdef __cplusplus\nextern \"C\" {\n#endif\n"
+                  "\n#define _1st_title_tiles_size (" + tiles + ")\n"
+                  "extern const uint8_t __wf_rom _1st_title_tiles[" + tiles + "];\n"
+                  "\n#define _1st_title_palette_size (32)\n"
+                  "extern const uint8_t __wf_rom _1st_title_palette[32];\n"
+                  "\n#define _1st_title_map_size (4)\n"
+                  "extern const uint8_t __wf_rom _1st_title_map[4];\n"
                   "\n#ifdef __cplusplus\n}\n#endif\n\n#endif\n");
 }
 
@@ -173,6 +173,11 @@ const std::string USAGE =
     "  --no-flip            store mirror images as tiles of their own\n"
     "  --no-dedup           store every tile position's tile\n"
     "  --format F           binary (default), c (PREFIX.c, .h) or asm (PREFIX.s, .h)\n"
+    "  --symbol NAME        C names NAME_tiles, NAME_palette, NAME_map (default:\n"
+    "                       -o's file name made a C name)\n"
+    "  --target T           wonderful (default: arrays in the console's ROM, for the\n"
+    "                       Wonderful toolchain) or host (plain arrays)\n"
+    "  --bank B             0, 1 or L: the arrays go to that ROM bank's sections\n"
     "  --depfile FILE       write a make rule listing every input\n"
     "  -h, --help           show this text\n"
     "  --version            show the version\n"

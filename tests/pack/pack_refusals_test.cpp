@@ -186,7 +186,7 @@ const refusal_case CASES[] = {
      "tilvex-pack: 'a.png': the tile at x 0, y 0 fits no palette of 'fixed.pal': the nearest lacks 2 colours (0x00F "
      "0xFFF)\n"},
     {"depfile_over_an_output", four_tiles, {"--depfile", "a.map", "a.bmp"},
-     "tilvex-pack: --depfile 'a.map' is one of the pack's outputs: name another file\n"},
+     "tilvex-pack: --depfile 'a.map' names the output a.map: name another file\n"},
     {"no_opaque_palette_from_the_base", four_mono_tiles, {"--mode", "ws", "--palette-base", "12", "a.bmp"},
      "tilvex-pack: the pictures need 1 opaque palette (best possible: at least 1), but 0 are allowed from "
      "--palette-base 12\ntilvex-pack: the opaque palettes are 0-3 and 8-11; raise --palettes or lower --palette-base, "
