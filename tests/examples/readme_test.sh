@@ -65,10 +65,11 @@ exists examples/preview.png examples/tiles.bmp
 
 run pack
 exists build/level.c build/level.h build/level.d
-for name in level_tiles level_palettes level_hall_map level_cave_map; do
-  grep -q "extern const uint8_t $name\[" "$tree/build/level.h" || fail "level.h does not declare $name"
+for name in level_tiles level_palette level_hall_map level_cave_map; do
+  grep -q "extern const uint8_t __wf_rom $name\[" "$tree/build/level.h" || fail "level.h does not declare $name"
+  grep -q "#define ${name}_size (" "$tree/build/level.h" || fail "level.h does not define ${name}_size"
 done
-grep -q '#define LEVEL_TILE_BASE 128$' "$tree/build/level.h" || fail "level.h's tile base is not 128"
+grep -q '#define level_tile_base (128)$' "$tree/build/level.h" || fail "level.h's tile base is not 128"
 [ "$(head -n 1 "$tree/build/level.d")" = \
   "build/level.c build/level.h: examples/hall.bmp examples/cave.png examples/font.gfx" ] \
   || fail "level.d's rule is not the one docs/FORMATS.md shows: $(head -n 1 "$tree/build/level.d")"
