@@ -19,6 +19,9 @@
 #                                  and packs per k (default 3)
 #   HYPERFINE=0 bash bench/run.sh  time with the shell loop even where
 #                                  hyperfine is installed
+#   QUALETIZE=/tmp/ref/qualetize bash bench/run.sh
+#                                  the colour reduction's figures beside that
+#                                  peer's (REDUCE_EFFORT=N its effort, default 3)
 #   PACK_BEFORE=/tmp/old/tilvex-pack bash bench/run.sh
 #                                  also times an earlier tilvex-pack on the
 #                                  same pictures, taking turns with the others
@@ -42,7 +45,7 @@ startup_runs=${STARTUP_RUNS:-500}
 seed=${SEED:-1}
 
 cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DTILVEX_BUILD_BENCH=ON -DTILVEX_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build_dir" -j"$(nproc)" --target tilvex tilvex-view tilvex-pack make_bench_bmp copy_floor png_decode_floor palette_bench >/dev/null
+cmake --build "$build_dir" -j"$(nproc)" --target tilvex tilvex-view tilvex-pack make_bench_bmp copy_floor png_decode_floor palette_bench reduce_bench >/dev/null
 tilvex=$(cd "$build_dir" && pwd)/tilvex
 tilvex_view=$(cd "$build_dir" && pwd)/tilvex-view
 tilvex_pack=$(cd "$build_dir" && pwd)/tilvex-pack
@@ -51,6 +54,7 @@ generator=$(cd "$build_dir" && pwd)/bench/make_bench_bmp
 copy_floor=$(cd "$build_dir" && pwd)/bench/copy_floor
 matcher_bench=$(cd "$build_dir" && pwd)/bench/matcher_bench
 palette_bench=$(cd "$build_dir" && pwd)/bench/palette_bench
+reduce_bench=$(cd "$build_dir" && pwd)/bench/reduce_bench
 if cmake --build "$build_dir" -j"$(nproc)" --target matcher_bench >/dev/null 2>&1; then
   have_matcher_bench=1
 else
@@ -349,3 +353,6 @@ fi
 
 echo
 "$palette_bench" "${PALETTE_EFFORT:-3}" "${PALETTE_SEEDS:-3}"
+
+echo
+"$reduce_bench" "${REDUCE_EFFORT:-3}"
