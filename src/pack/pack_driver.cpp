@@ -15,6 +15,7 @@
 #include "pack/pack_index_tiles.h"
 #include "pack/pack_palettes.h"
 #include "pack/pack_read.h"
+#include "pack/pack_sprites.h"
 #include "pack/pack_tiles.h"
 #include "platform/console.h"
 #include "platform/signal_cleanup.h"
@@ -90,6 +91,9 @@ int run_pack(int argc, char** argv)
     }
     if (parsed.fault != pack_option_ok) {
         return finish(run, report_pack_option_fault(&parsed, options));
+    }
+    if (options->sprite_width > 0) {
+        return finish(run, run_sprite_pack(options, memory, &run->names));
     }
     const bool ready = load_given_palettes(options, memory) && load_given_tiles(options, memory) &&
                        read_pictures(options, memory) && build_pack_names(options, memory, &run->names) &&

@@ -25,3 +25,5 @@ constexpr int32_t PACK_MOST_EFFORT = 10;
 constexpr int32_t PACK_DEFAULT_EFFORT = 3;
 constexpr int32_t PACK_MONO_LEVELS = 16;  // LCD levels of the mono console, 0 the brightest
 constexpr int32_t PACK_SHADE_ENTRIES = 8; // entries of the mono shade table
+// Sprites show palettes 8-15 only.
+constexpr int32_t SPRITE_PALETTE_BASE = 8;

@@ -43,6 +43,12 @@ const char* const USAGE_LINES[] = {
     "                       Wonderful toolchain) or host (plain arrays)",
     "  --bank B             0, 1 or L: the arrays go to that ROM bank's sections",
     "  --depfile FILE       write a make rule listing every input",
+    "  --sprites WxH        sprite sheets: frames of W x H pixels, each covered by the",
+    "                       fewest 8 x 8 sprites: PREFIX.gfx, PREFIX.pal (palettes",
+    "                       from 8) and PREFIX.spr",
+    "  --pivot X,Y          sprites: the frame's point the game places (default 0,0)",
+    "  --front              sprites: in front of screen 2",
+    "  --mirrored           sprites: also every frame mirrored left to right",
     "  -h, --help           show this text",
     "  --version            show the version",
     "",
@@ -155,6 +161,14 @@ int report_pack_option_fault(const pack_option_result* fault, const pack_options
                            fault->argument, fault->value == fault->argument ? "starts with" : "holds",
                            *fault->value >= 0x20 && *fault->value < 0x7F ? *fault->value : '?',
                            static_cast<unsigned>(static_cast<unsigned char>(*fault->value)));
+    case pack_option_needs_sprites:
+        return pack_refuse("%s goes with --sprites only", fault->argument);
+    case pack_option_not_with_sprites:
+        return pack_refuse("%s does not go with --sprites", fault->argument);
+    case pack_option_sprite_palette_base:
+        return pack_refuse("--palette-base %d is not a sprite palette: sprites show palettes %d to %d",
+                           static_cast<int>(options->palette_base), static_cast<int>(SPRITE_PALETTE_BASE),
+                           static_cast<int>(PACK_PALETTES - 1));
     }
     return PACK_FAILED;
 }

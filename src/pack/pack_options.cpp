@@ -98,6 +98,8 @@ struct pack_reading {
     bool transparent;
     bool target_given;
     bool bank_given;
+    bool palette_base_given;
+    bool pivot_given;
 };
 
 pack_reading* reading_of(void* reading)
@@ -183,6 +185,7 @@ bool take_tile_base(void* reading, const char* argument, const char* value)
 
 bool take_palette_base(void* reading, const char* argument, const char* value)
 {
+    reading_of(reading)->palette_base_given = true;
     if (!read_decimal(value, 0, PACK_PALETTES - 1, &options_of(reading)->palette_base)) {
         return refuse(reading, out_of_range(argument, value, "a palette", 0, PACK_PALETTES - 1));
     }
@@ -298,6 +301,55 @@ bool take_bank(void* reading, const char* argument, const char* value)
 }
 
 // Every option: a row here and its handler above.
+// Two decimal numbers from lowest to highest with a separator between:
+// "16x24", "8,31".
+bool read_pair(const char* text, char separator, int32_t lowest, int32_t highest, int32_t* first, int32_t* second)
+{
+    const char* middle = std::strchr(text, separator);
+    char head[16];
+    if (middle == nullptr || middle == text || static_cast<size_t>(middle - text) >= sizeof head) {
+        return false;
+    }
+    std::memcpy(head, text, static_cast<size_t>(middle - text));
+    head[middle - text] = '\0';
+    return read_decimal(head, lowest, highest, first) && read_decimal(middle + 1, lowest, highest, second);
+}
+
+// WxH, pixels, each 1-256: a sprite frame's size.
+bool take_sprites(void* reading, const char* argument, const char* value)
+{
+    pack_options* options = options_of(reading);
+    if (!read_pair(value, 'x', 1, 256, &options->sprite_width, &options->sprite_height)) {
+        options->sprite_width = 0;
+        return refuse(reading, fault(pack_option_bad_value, argument, value, "WxH, a frame's pixels, each from 1 to 256"));
+    }
+    return true;
+}
+
+// X,Y: the pivot from the frame's top left, each 0-256.
+bool take_pivot(void* reading, const char* argument, const char* value)
+{
+    pack_options* options = options_of(reading);
+    reading_of(reading)->pivot_given = true;
+    if (!read_pair(value, ',', 0, 256, &options->pivot_x, &options->pivot_y)) {
+        return refuse(reading,
+                      fault(pack_option_bad_value, argument, value, "X,Y, pixels from the frame's top left, each from 0 to 256"));
+    }
+    return true;
+}
+
+bool take_front(void* reading, const char*, const char*)
+{
+    options_of(reading)->sprite_front = true;
+    return true;
+}
+
+bool take_mirrored(void* reading, const char*, const char*)
+{
+    options_of(reading)->sprite_mirrored = true;
+    return true;
+}
+
 const option_entry PACK_OPTIONS[] = {
     {"-o", nullptr, true, take_prefix},
     {"--tiles", nullptr, true, take_tiles},
@@ -319,6 +371,10 @@ const option_entry PACK_OPTIONS[] = {
     {"--symbol", nullptr, true, take_symbol},
     {"--target", nullptr, true, take_target},
     {"--bank", nullptr, true, take_bank},
+    {"--sprites", nullptr, true, take_sprites},
+    {"--pivot", nullptr, true, take_pivot},
+    {"--front", nullptr, false, take_front},
+    {"--mirrored", nullptr, false, take_mirrored},
 };
 constexpr int32_t PACK_OPTION_COUNT = sizeof PACK_OPTIONS / sizeof PACK_OPTIONS[0];
 static_assert(PACK_OPTION_COUNT <= OPTION_TABLE_MOST, "the option reader holds every option");
@@ -353,6 +409,35 @@ pack_option_result check_together(const pack_reading* reading)
     }
     if (options->bank != 0 && options->target_host) {
         return fault(pack_option_bank_needs_wonderful);
+    }
+    if (options->sprite_width == 0) {
+        const char* sprite_option = reading->pivot_given    ? "--pivot"
+                                    : options->sprite_front ? "--front"
+                                    : options->sprite_mirrored ? "--mirrored"
+                                                               : nullptr;
+        if (sprite_option != nullptr) {
+            return fault(pack_option_needs_sprites, sprite_option);
+        }
+    } else {
+        const char* background_option = options->split_width > 0           ? "--split"
+                                        : options->tiles_path != nullptr   ? "--tiles"
+                                        : options->palette_path != nullptr ? "--in-palette"
+                                        : options->no_flip                 ? "--no-flip"
+                                        : options->no_dedup                ? "--no-dedup"
+                                        : options->format != format_binary ? "--format"
+                                        : options->depfile_path != nullptr ? "--depfile"
+                                        : reading->opaque                  ? "--opaque"
+                                                                           : nullptr;
+        if (background_option != nullptr) {
+            return fault(pack_option_not_with_sprites, background_option);
+        }
+        // Sprites show palettes 8-15 only, from 8 unless told.
+        if (!reading->palette_base_given) {
+            options->palette_base = SPRITE_PALETTE_BASE;
+        }
+        if (options->palette_base < SPRITE_PALETTE_BASE) {
+            return fault(pack_option_sprite_palette_base);
+        }
     }
     if (options->most_palettes > PACK_PALETTES - options->palette_base) {
         return fault(pack_option_palettes_past_base);

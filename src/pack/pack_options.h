@@ -33,6 +33,13 @@ struct pack_options {
     const char* symbol;         // --symbol: the C names' start; nullptr: made of -o's file name
     bool target_host;           // --target host: plain arrays for the host, not the console's ROM
     char bank;                  // --bank: 0 (none), '0', '1' or 'L'
+    // Sprites (--sprites WxH): frames of W x H pixels cut from each sheet.
+    int32_t sprite_width;       // 0: pictures are backgrounds
+    int32_t sprite_height;
+    int32_t pivot_x;            // --pivot X,Y
+    int32_t pivot_y;
+    bool sprite_front;          // --front
+    bool sprite_mirrored;       // --mirrored
     bool help;
     bool version;
 };
@@ -54,6 +61,9 @@ enum pack_option_fault {
     pack_option_needs_source,           // --symbol, --target or --bank with --format binary; argument: which
     pack_option_bank_needs_wonderful,   // --bank with --target host
     pack_option_bad_symbol,             // argument: the symbol, value: its first byte that cannot stand there
+    pack_option_needs_sprites,          // argument: an option of sprites without --sprites
+    pack_option_not_with_sprites,       // argument: an option of backgrounds with --sprites
+    pack_option_sprite_palette_base,    // --palette-base outside 8-15 with --sprites
 };
 
 struct pack_option_result {

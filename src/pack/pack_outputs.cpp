@@ -88,6 +88,45 @@ bool write_pack_outputs(const pack_options* options, pack_memory* memory, const 
     return true;
 }
 
+bool write_sprite_outputs(const pack_options* options, pack_memory* memory, const pack_names* names,
+                          const char* const* extra_paths, const unsigned char* const* extra_bytes,
+                          const int32_t* extra_sizes, int32_t extra_count)
+{
+    memory->output_count = 0;
+    const char* paths[PACK_MOST_OUTPUTS];
+    int32_t count = 0;
+    paths[count++] = names->graphics;
+    paths[count++] = names->palettes;
+    for (int32_t n = 0; n < extra_count && count < PACK_MOST_OUTPUTS; ++n) {
+        paths[count++] = extra_paths[n];
+    }
+    write_stream* streams[PACK_MOST_OUTPUTS];
+    for (int32_t n = 0; n < count; ++n) {
+        if (!create(memory, paths[n], &streams[n])) {
+            return false;
+        }
+    }
+    byte_sink sink{streams[0], format_binary, 0};
+    emit_graphics(options, memory, &sink);
+    sink.stream = streams[1];
+    emit_palettes(memory, &sink);
+    for (int32_t n = 2; n < count; ++n) {
+        sink.stream = streams[n];
+        sink_bytes(&sink, extra_bytes[n - 2], extra_sizes[n - 2]);
+    }
+    for (int32_t n = 0; n < count; ++n) {
+        if (!output_finish(streams[n])) {
+            refused("can't write '%s': %s", paths[n], output_error_text(streams[n]->error));
+            give_up(memory);
+            return false;
+        }
+    }
+    for (int32_t n = 0; n < count; ++n) {
+        memory->output_paths[n] = paths[n];
+    }
+    return true;
+}
+
 void give_up_pack_outputs(pack_memory* memory)
 {
     give_up(memory);

@@ -43,6 +43,12 @@
 // false after the refusal's line, every output given up and no file changed.
 bool write_pack_outputs(const pack_options* options, pack_memory* memory, const pack_names* names);
 
+// The sprite run's outputs: PREFIX.gfx and PREFIX.pal as above, then each
+// extra file's bytes as they are. False as write_pack_outputs.
+bool write_sprite_outputs(const pack_options* options, pack_memory* memory, const pack_names* names,
+                          const char* const* extra_paths, const unsigned char* const* extra_bytes,
+                          const int32_t* extra_sizes, int32_t extra_count);
+
 // Gives up every output written: no file changed.
 void give_up_pack_outputs(pack_memory* memory);
 

@@ -138,6 +138,8 @@ int32_t place_band_tile(pack_memory* memory, const picture_band* band, int32_t w
     return place_tile(&memory->colours, &tile, flips_allowed, where);
 }
 
+} // namespace
+
 // The file name without its directory and its extension.
 void picture_name(const char* path, char* name)
 {
@@ -186,6 +188,8 @@ bool refuse_picture(picture_status status, const char* path, const picture_reade
     }
     return false;
 }
+
+namespace {
 
 bool read_one_picture(const pack_options* options, pack_memory* memory, int32_t number)
 {

@@ -15,3 +15,9 @@ void release_pictures(pack_memory* memory);
 // The four images of a colour tile: `flips` is POSITION_HFLIP and/or
 // POSITION_VFLIP.
 void flip_colour_tile(const colour_tile* tile, uint16_t flips, colour_tile* image);
+
+// A picture's file name without its directory and extension.
+void picture_name(const char* path, char* name);
+
+// The refusal's line for a picture the reader refused; false.
+bool refuse_picture(picture_status status, const char* path, const picture_reader* reader);

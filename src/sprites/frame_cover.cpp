@@ -311,12 +311,24 @@ void order_pixels(cover_memory* memory)
         memory->component_start[c] = memory->component_start[c - 1];
     }
     memory->component_start[0] = 0;
+    // Within each component, fewest sets first, raster order on a tie: a
+    // counting sort by the set count (0-64), through the chosen list as scratch.
     for (int32_t c = 0; c < sets.component_count; ++c) {
-        std::stable_sort(memory->component_pixels + memory->component_start[c],
-                         memory->component_pixels + memory->component_start[c + 1], [&sets](int32_t a, int32_t b) {
-                             return sets.member_start[a + 1] - sets.member_start[a] <
-                                    sets.member_start[b + 1] - sets.member_start[b];
-                         });
+        const int32_t first = memory->component_start[c];
+        const int32_t last = memory->component_start[c + 1];
+        int32_t starts[SPRITE_PIXELS + 2] = {};
+        for (int32_t i = first; i < last; ++i) {
+            const int32_t p = memory->component_pixels[i];
+            ++starts[sets.member_start[p + 1] - sets.member_start[p] + 1];
+        }
+        for (int32_t k = 0; k <= SPRITE_PIXELS; ++k) {
+            starts[k + 1] += starts[k];
+        }
+        for (int32_t i = first; i < last; ++i) {
+            const int32_t p = memory->component_pixels[i];
+            memory->chosen[first + starts[sets.member_start[p + 1] - sets.member_start[p]]++] = p;
+        }
+        std::copy(memory->chosen + first, memory->chosen + last, memory->component_pixels + first);
     }
     for (int32_t p = 0; p < sets.pixel_count; ++p) {
         memory->covered[p] = 0;

@@ -42,6 +42,7 @@ int32_t keep_record(spr_writer* writer, const uint8_t* record)
     const int32_t start = writer->pool_size;
     std::memcpy(writer->pool + start, record, size);
     writer->pool_size += size;
+    ++writer->record_count;
     writer->slots[slot] = static_cast<uint32_t>(start + 1);
     return start;
 }
@@ -83,6 +84,7 @@ void start_spr(spr_writer* writer, bool mirrored, bool front)
     writer->front = front;
     writer->frame_count = 0;
     writer->pool_size = 0;
+    writer->record_count = 0;
     std::fill(writer->slots, writer->slots + SPR_RECORD_SLOTS, 0u);
 }
 
@@ -132,9 +134,17 @@ spr_status add_spr_frame(spr_writer* writer, const spr_sprite* sprites, int32_t 
         for (int32_t i = 0; i < count; ++i) {
             order[i] = i;
         }
-        std::stable_sort(order, order + count, [sprites](int32_t a, int32_t b) {
-            return sprites[a].y != sprites[b].y ? sprites[a].y < sprites[b].y : sprites[a].x > sprites[b].x;
-        });
+        // An insertion sort: stable, and no scratch memory.
+        for (int32_t i = 1; i < count; ++i) {
+            const int32_t moving = order[i];
+            int32_t at = i;
+            while (at > 0 && (sprites[order[at - 1]].y > sprites[moving].y ||
+                              (sprites[order[at - 1]].y == sprites[moving].y && sprites[order[at - 1]].x < sprites[moving].x))) {
+                order[at] = order[at - 1];
+                --at;
+            }
+            order[at] = moving;
+        }
         mirrored[0] = static_cast<uint8_t>(count);
         for (int32_t i = 0; i < count; ++i) {
             spr_sprite flipped = sprites[order[i]];
@@ -153,6 +163,7 @@ spr_status add_spr_frame(spr_writer* writer, const spr_sprite* sprites, int32_t 
                 }
                 writer->slots[slot] = 0; // the last entry of its probe run: nothing after it moves
                 writer->pool_size = pool_before;
+                --writer->record_count;
             }
             return SPR_FILE_FULL;
         }

@@ -56,6 +56,7 @@ struct spr_writer {
     uint16_t record_of[SPR_MOST_FRAMES];        // each frame's record, from the pool's start
     uint16_t mirrored_record_of[SPR_MOST_FRAMES];
     int32_t pool_size;
+    int32_t record_count;                       // distinct records
     uint8_t pool[SPR_MOST_BYTES];
     uint32_t slots[SPR_RECORD_SLOTS];           // record start + 1, 0 where empty
 };

@@ -1,0 +1,410 @@
+// The sprite run. Its own memory (the cover search's tables, the sprite tile
+// store, the frames' sprites, the .spr bytes) is one record allocated once;
+// each sheet is held whole while its frames are cut (at most
+// SPRITE_SHEET_MOST_PIXELS). Every refusal comes before the first output.
+#include "pack/pack_sprites.h"
+
+#include "pack/pack_colour_sets.h"
+#include "pack/pack_index_tiles.h"
+#include "pack/pack_messages.h"
+#include "pack/pack_outputs.h"
+#include "pack/pack_palettes.h"
+#include "pack/pack_read.h"
+#include "platform/console.h"
+#include "platform/signal_cleanup.h"
+#include "sprites/frame_cover.h"
+#include "sprites/spr_file.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// A sheet is held whole while its frames are cut: 16 MiB of pixels at most
+// (4096 x 4096), 32 MiB of memory.
+constexpr int64_t SPRITE_SHEET_MOST_PIXELS = int64_t{1} << 24;
+// The frames' sprites as found, before the .spr is made: a .spr of 65,535
+// bytes holds fewer entries than this.
+constexpr int32_t SPRITE_POOL = 1 << 16;
+// Counted steps of the cover search a frame, for each step of --effort.
+constexpr int64_t COVER_STEPS_PER_EFFORT = 200000;
+// The frames' hash table: a power of two above twice the frames a .spr holds.
+constexpr int32_t FRAME_SLOTS = 1 << 16;
+
+struct frame_place {
+    uint64_t hash;      // of its pixels, to find a repeated frame
+    int16_t sheet;
+    int32_t x, y;       // the frame's top left in its sheet
+    int32_t first;      // its sprites: pool[first .. first + count)
+    int32_t count;
+    int32_t bound;      // the cover's lower bound
+    bool proven;
+};
+
+struct sprite_pack_memory {
+    cover_memory cover;
+    frame_cover result;
+    sprite_tile_store store;
+    int32_t tile_frame[SPRITE_MOST_TILES];       // the frame that first needed each tile
+    uint16_t frame_pixels[FRAME_MOST_SIDE * FRAME_MOST_SIDE];
+    int32_t frame_count;
+    frame_place frames[SPR_MOST_FRAMES];
+    int32_t pool_count;
+    placed_sprite pool[SPRITE_POOL];
+    int64_t sprite_total;
+    int64_t bound_total;
+    int32_t proven_frames;
+    spr_writer spr;
+    unsigned char spr_bytes[SPR_MOST_BYTES];
+    int32_t spr_size;
+    char spr_path[PACK_NAME_BYTES];
+    uint16_t drawn[FRAME_MOST_SIDE * FRAME_MOST_SIDE]; // an earlier frame drawn again, to compare
+    int32_t frame_slots[FRAME_SLOTS];                 // frames by their hash: frame + 1, 0 where empty
+};
+
+uint64_t frame_hash(const uint16_t* pixels, int32_t count)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (int32_t i = 0; i < count; ++i) {
+        hash = (hash ^ pixels[i]) * 1099511628211ull;
+    }
+    return hash;
+}
+
+// Whether an earlier frame's sprites show exactly these pixels: its sprites
+// drawn from the tile store, so that no frame's pixels need keeping.
+bool shows_same(sprite_pack_memory* sprites, const frame_place* earlier, int32_t width, int32_t height)
+{
+    const int32_t count = width * height;
+    for (int32_t i = 0; i < count; ++i) {
+        sprites->drawn[i] = PICTURE_TRANSPARENT;
+    }
+    for (int32_t s = 0; s < earlier->count; ++s) {
+        const placed_sprite& sprite = sprites->pool[earlier->first + s];
+        sprite_tile shown;
+        flip_sprite_tile(&sprites->store.tiles[sprite.tile], sprite.flip, &shown);
+        for (int32_t row = 0; row < SPRITE_SIDE; ++row) {
+            for (int32_t column = 0; column < SPRITE_SIDE; ++column) {
+                const uint16_t value = shown.pixels[row * SPRITE_SIDE + column];
+                const int32_t x = sprite.x + column, y = sprite.y + row;
+                if (value != PICTURE_TRANSPARENT && x >= 0 && y >= 0 && x < width && y < height) {
+                    sprites->drawn[y * width + x] = value;
+                }
+            }
+        }
+    }
+    return std::memcmp(sprites->drawn, sprites->frame_pixels, static_cast<size_t>(count) * sizeof(uint16_t)) == 0;
+}
+
+const char* sheet_path(const pack_options* options, const frame_place* frame)
+{
+    return options->pictures[frame->sheet];
+}
+
+bool refuse_cover(const pack_options* options, const sprite_pack_memory* sprites, const frame_place* frame)
+{
+    const frame_cover* cover = &sprites->result;
+    const int32_t number = sprites->frame_count;
+    const char* path = sheet_path(options, frame);
+    switch (cover->status) {
+    case FRAME_COVER_DONE:
+        return true;
+    case FRAME_COVER_TOO_MANY_SPRITES:
+        return refused("'%s': frame %d (x %d, y %d) needs %d sprites (best possible: at least %d), but the console "
+                       "shows %d",
+                       path, static_cast<int>(number), static_cast<int>(frame->x), static_cast<int>(frame->y),
+                       static_cast<int>(cover->sprite_count), static_cast<int>(cover->lower_bound),
+                       static_cast<int>(FRAME_MOST_SPRITES));
+    case FRAME_COVER_LINE_FULL:
+        return refused("'%s': frame %d (x %d, y %d) has %d sprites on its line %d (y %d of the sheet), but the "
+                       "console shows %d on a line",
+                       path, static_cast<int>(number), static_cast<int>(frame->x), static_cast<int>(frame->y),
+                       static_cast<int>(cover->found), static_cast<int>(cover->where_y),
+                       static_cast<int>(frame->y + cover->where_y), static_cast<int>(LINE_MOST_SPRITES));
+    case FRAME_COVER_TOO_MANY_COLOURS:
+        return refused("'%s': frame %d (x %d, y %d): the sprite at x %d, y %d of the frame shows %d colours, but a "
+                       "sprite tile holds %d besides colour zero",
+                       path, static_cast<int>(number), static_cast<int>(frame->x), static_cast<int>(frame->y),
+                       static_cast<int>(cover->where_x), static_cast<int>(cover->where_y),
+                       static_cast<int>(cover->found), static_cast<int>(SPRITE_TILE_MOST_COLOURS));
+    case FRAME_COVER_TILES_FULL:
+        return refused("'%s': frame %d (x %d, y %d) needs sprite tile %d, past tile %d, the last a sprite shows",
+                       path, static_cast<int>(number), static_cast<int>(frame->x), static_cast<int>(frame->y),
+                       static_cast<int>(options->tile_base + SPRITE_MOST_TILES),
+                       static_cast<int>(SPRITE_MOST_TILES - 1));
+    }
+    return false;
+}
+
+// Covers one frame and keeps its sprites and new tiles.
+bool cover_one_frame(const pack_options* options, pack_memory* memory, sprite_pack_memory* sprites,
+                     const uint16_t* sheet, int32_t sheet_width, int16_t sheet_number, int32_t x, int32_t y)
+{
+    if (sprites->frame_count >= SPR_MOST_FRAMES) {
+        return refused("'%s': frame %d (x %d, y %d) is one more than a .spr holds (%d)", options->pictures[sheet_number],
+                       static_cast<int>(sprites->frame_count), static_cast<int>(x), static_cast<int>(y),
+                       static_cast<int>(SPR_MOST_FRAMES));
+    }
+    const int32_t width = options->sprite_width;
+    const int32_t height = options->sprite_height;
+    for (int32_t row = 0; row < height; ++row) {
+        const uint16_t* from = sheet + static_cast<size_t>(y + row) * static_cast<size_t>(sheet_width) + x;
+        uint16_t* to = sprites->frame_pixels + static_cast<size_t>(row) * width;
+        for (int32_t column = 0; column < width; ++column) {
+            const uint16_t value = from[column];
+            const bool clear = (value & PICTURE_TRANSPARENT) != 0 ||
+                               (options->has_colour_zero && value == options->colour_zero);
+            to[column] = clear ? PICTURE_TRANSPARENT : value;
+        }
+    }
+    frame_place* frame = &sprites->frames[sprites->frame_count];
+    *frame = frame_place{frame_hash(sprites->frame_pixels, width * height), sheet_number, x, y, sprites->pool_count, 0, 0,
+                         false};
+    // A frame equal to an earlier one takes its sprites: one record.
+    uint32_t slot = static_cast<uint32_t>(frame->hash) & (FRAME_SLOTS - 1);
+    for (; sprites->frame_slots[slot] != 0; slot = (slot + 1) & (FRAME_SLOTS - 1)) {
+        const frame_place* earlier = &sprites->frames[sprites->frame_slots[slot] - 1];
+        if (earlier->hash == frame->hash && shows_same(sprites, earlier, width, height)) {
+            frame->first = earlier->first;
+            frame->count = earlier->count;
+            sprites->sprite_total += earlier->count;
+            frame->bound = earlier->bound;
+            frame->proven = earlier->proven;
+            sprites->bound_total += earlier->bound;
+            sprites->proven_frames += earlier->proven ? 1 : 0;
+            ++sprites->frame_count;
+            return true;
+        }
+    }
+    sprites->frame_slots[slot] = sprites->frame_count + 1;
+    const sprite_frame view{sprites->frame_pixels, width, width, height, PICTURE_TRANSPARENT};
+    cover_frame(&view, &sprites->store, options->effort * COVER_STEPS_PER_EFFORT, &sprites->cover, &sprites->result);
+    const frame_cover* cover = &sprites->result;
+    if (cover->status == FRAME_COVER_DONE && options->tile_base + sprites->store.count + cover->new_tile_count >
+                                                 SPRITE_MOST_TILES) {
+        return refused("'%s': frame %d (x %d, y %d) needs sprite tile %d, past tile %d, the last a sprite shows: the "
+                       "sheets need more than %d tiles from --tile-base %d",
+                       options->pictures[sheet_number], static_cast<int>(sprites->frame_count), static_cast<int>(x),
+                       static_cast<int>(y), static_cast<int>(SPRITE_MOST_TILES),
+                       static_cast<int>(SPRITE_MOST_TILES - 1),
+                       static_cast<int>(SPRITE_MOST_TILES - options->tile_base), static_cast<int>(options->tile_base));
+    }
+    if (!refuse_cover(options, sprites, frame)) {
+        return false;
+    }
+    if (sprites->pool_count + cover->sprite_count > SPRITE_POOL) {
+        return refused("'%s': frame %d (x %d, y %d) takes the frames past %d sprites", options->pictures[sheet_number],
+                       static_cast<int>(sprites->frame_count), static_cast<int>(x), static_cast<int>(y),
+                       static_cast<int>(SPRITE_POOL));
+    }
+    for (int32_t i = 0; i < cover->new_tile_count; ++i) {
+        sprites->tile_frame[sprites->store.count + i] = sprites->frame_count;
+        // Where the tile is first shown, for the palette step's messages.
+        for (int32_t s = 0; s < cover->sprite_count; ++s) {
+            if (cover->sprites[s].tile == sprites->store.count + i) {
+                memory->colours.first[sprites->store.count + i] =
+                    tile_place{sheet_number, x + cover->sprites[s].x, y + cover->sprites[s].y};
+                break;
+            }
+        }
+    }
+    keep_frame_tiles(cover, &sprites->store);
+    for (int32_t s = 0; s < cover->sprite_count; ++s) {
+        sprites->pool[sprites->pool_count++] = cover->sprites[s];
+        memory->colours.uses[cover->sprites[s].tile] += 1;
+    }
+    frame->count = cover->sprite_count;
+    frame->bound = cover->lower_bound;
+    frame->proven = cover->proven;
+    sprites->sprite_total += cover->sprite_count;
+    sprites->bound_total += cover->lower_bound;
+    sprites->proven_frames += cover->proven ? 1 : 0;
+    ++sprites->frame_count;
+    return true;
+}
+
+// Reads one sheet whole and covers its frames, left to right, top to bottom.
+bool cover_sheet(const pack_options* options, pack_memory* memory, sprite_pack_memory* sprites, int16_t number)
+{
+    pack_picture* entry = &memory->pictures[number];
+    entry->path = options->pictures[number];
+    picture_name(entry->path, entry->name);
+    picture_facts facts;
+    const picture_status status = open_picture(&memory->reader, entry->path, &facts);
+    if (status != picture_ok) {
+        refuse_picture(status, entry->path, &memory->reader);
+        close_picture(&memory->reader);
+        return false;
+    }
+    const int32_t width = static_cast<int32_t>(facts.width);
+    const int32_t height = static_cast<int32_t>(facts.height);
+    if (width % options->sprite_width != 0 || height % options->sprite_height != 0) {
+        close_picture(&memory->reader);
+        return refused("'%s' is %d x %d pixels, not a whole number of %d x %d frames", entry->path,
+                       static_cast<int>(width), static_cast<int>(height), static_cast<int>(options->sprite_width),
+                       static_cast<int>(options->sprite_height));
+    }
+    if (static_cast<int64_t>(width) * height > SPRITE_SHEET_MOST_PIXELS) {
+        close_picture(&memory->reader);
+        return refused("'%s' is %d x %d pixels: a sprite sheet holds at most %lld", entry->path,
+                       static_cast<int>(width), static_cast<int>(height),
+                       static_cast<long long>(SPRITE_SHEET_MOST_PIXELS));
+    }
+    uint16_t* sheet = static_cast<uint16_t*>(std::malloc(static_cast<size_t>(width) * static_cast<size_t>(height) * 2));
+    if (sheet == nullptr) {
+        close_picture(&memory->reader);
+        return refused("'%s': not enough memory to hold the sheet (%d x %d pixels)", entry->path,
+                       static_cast<int>(width), static_cast<int>(height));
+    }
+    for (int32_t band_row = 0; band_row < height; band_row += PICTURE_BAND_ROWS) {
+        picture_band band;
+        const picture_status read = read_picture_band(&memory->reader, &band);
+        if (read != picture_ok) {
+            refuse_picture(read, entry->path, &memory->reader);
+            close_picture(&memory->reader);
+            std::free(sheet);
+            return false;
+        }
+        std::memcpy(sheet + static_cast<size_t>(band_row) * static_cast<size_t>(width), band.colors,
+                    static_cast<size_t>(width) * PICTURE_BAND_ROWS * sizeof(uint16_t));
+    }
+    close_picture(&memory->reader);
+    bool covered = true;
+    for (int32_t y = 0; y < height && covered; y += options->sprite_height) {
+        for (int32_t x = 0; x < width && covered; x += options->sprite_width) {
+            covered = cover_one_frame(options, memory, sprites, sheet, width, number, x, y);
+        }
+    }
+    std::free(sheet);
+    return covered;
+}
+
+// The sprite tiles as the pack's colour tiles, through the palette step,
+// then stored as the mode's tiles.
+bool give_palettes(const pack_options* options, pack_memory* memory, const sprite_pack_memory* sprites)
+{
+    colour_tiles* colours = &memory->colours;
+    colours->count = sprites->store.count;
+    for (int32_t n = 0; n < colours->count; ++n) {
+        std::memcpy(colours->tiles[n].pixels, sprites->store.tiles[n].pixels, sizeof colours->tiles[n].pixels);
+    }
+    memory->compatible = false;
+    memory->colour_zero = options->has_colour_zero ? options->colour_zero : PICTURE_TRANSPARENT;
+    memory->colour_zero_reason = options->has_colour_zero ? "--color-zero" : "sprites: transparent pixels";
+    memory->mono_transparent = options->mode == tile_mode_ws;
+    if (!gather_colour_sets(options, memory) || !choose_palettes(options, memory)) {
+        return false;
+    }
+    make_index_tiles(options, memory);
+    for (int32_t n = 0; n < colours->count; ++n) {
+        store_tile(&memory->store, n, memory->indexed.packed[n]);
+    }
+    memory->stored_count = colours->count;
+    memory->given_tiles = 0;
+    return true;
+}
+
+bool make_spr(const pack_options* options, const pack_memory* memory, sprite_pack_memory* sprites)
+{
+    start_spr(&sprites->spr, options->sprite_mirrored, options->sprite_front);
+    for (int32_t f = 0; f < sprites->frame_count; ++f) {
+        const frame_place* frame = &sprites->frames[f];
+        spr_sprite entries[FRAME_MOST_SPRITES];
+        for (int32_t s = 0; s < frame->count; ++s) {
+            const placed_sprite& sprite = sprites->pool[frame->first + s];
+            entries[s] = spr_sprite{sprite.x - options->pivot_x, sprite.y - options->pivot_y,
+                                    options->tile_base + sprite.tile,
+                                    memory->palettes.number[memory->indexed.palette[sprite.tile]], sprite.flip};
+        }
+        int32_t fault = 0;
+        const spr_status status = add_spr_frame(&sprites->spr, entries, frame->count, &fault);
+        if (status == SPR_OFFSET_OUTSIDE) {
+            const placed_sprite& sprite = sprites->pool[frame->first + fault];
+            return refused("'%s': frame %d (x %d, y %d): the sprite at x %d, y %d of the frame lies at x %d, y %d from "
+                           "the pivot%s, outside -128 to 127",
+                           sheet_path(options, frame), static_cast<int>(f), static_cast<int>(frame->x),
+                           static_cast<int>(frame->y), static_cast<int>(sprite.x), static_cast<int>(sprite.y),
+                           static_cast<int>(entries[fault].x), static_cast<int>(entries[fault].y),
+                           options->sprite_mirrored ? " (or mirrored)" : "");
+        }
+        if (status != SPR_DONE) {
+            return refused("'%s': frame %d (x %d, y %d) takes the .spr past %d bytes", sheet_path(options, frame),
+                           static_cast<int>(f), static_cast<int>(frame->x), static_cast<int>(frame->y),
+                           static_cast<int>(SPR_MOST_BYTES));
+        }
+    }
+    if (!finish_spr(&sprites->spr, sprites->spr_bytes, SPR_MOST_BYTES, &sprites->spr_size)) {
+        return refused("the frames take the .spr past %d bytes (%d)", static_cast<int>(SPR_MOST_BYTES),
+                       static_cast<int>(spr_file_size(&sprites->spr)));
+    }
+    return true;
+}
+
+void print_sprite_summary(const pack_options* options, const pack_memory* memory, const sprite_pack_memory* sprites)
+{
+    console_printf("%d %s, %d frames (%d records)\n", static_cast<int>(options->picture_count),
+                   options->picture_count == 1 ? "sheet" : "sheets", static_cast<int>(sprites->frame_count),
+                   static_cast<int>(sprites->spr.record_count));
+    console_printf("%lld sprites (best possible: at least %lld; fewest proven in %d of %d frames)\n",
+                   static_cast<long long>(sprites->sprite_total), static_cast<long long>(sprites->bound_total),
+                   static_cast<int>(sprites->proven_frames), static_cast<int>(sprites->frame_count));
+    console_printf("%d tiles stored, tiles %d to %d\n", static_cast<int>(memory->stored_count),
+                   static_cast<int>(options->tile_base), static_cast<int>(options->tile_base + memory->stored_count - 1));
+    const pack_palettes* palettes = &memory->palettes;
+    console_printf("%d %s (best possible: at least %d):", static_cast<int>(palettes->count),
+                   palettes->count == 1 ? "palette" : "palettes", static_cast<int>(palettes->lower_bound));
+    for (int32_t p = 0; p < palettes->count; ++p) {
+        console_printf(" %d", static_cast<int>(palettes->number[p]));
+    }
+    console_printf("\n");
+}
+
+int stop(sprite_pack_memory* sprites, int status)
+{
+    std::free(sprites);
+    return status;
+}
+
+} // namespace
+
+int run_sprite_pack(const pack_options* options, pack_memory* memory, pack_names* names)
+{
+    sprite_pack_memory* sprites = static_cast<sprite_pack_memory*>(std::calloc(1, sizeof(sprite_pack_memory)));
+    if (sprites == nullptr) {
+        return pack_refuse("not enough memory for the sprites (%lld bytes)",
+                           static_cast<long long>(sizeof(sprite_pack_memory)));
+    }
+    clear_tile_store(&sprites->store);
+    memory->picture_count = 0;
+    for (int32_t n = 0; n < options->picture_count; ++n) {
+        if (!cover_sheet(options, memory, sprites, static_cast<int16_t>(n))) {
+            return stop(sprites, PACK_FAILED);
+        }
+        memory->picture_count = n + 1;
+    }
+    if (!build_pack_names(options, memory, names) || !give_palettes(options, memory, sprites) ||
+        !make_spr(options, memory, sprites)) {
+        return stop(sprites, PACK_FAILED);
+    }
+    const int length = std::snprintf(sprites->spr_path, sizeof sprites->spr_path, "%s.spr", names->prefix);
+    if (length < 0 || length >= static_cast<int>(sizeof sprites->spr_path)) {
+        return stop(sprites, pack_refuse("the output name '%s.spr' is too long", names->prefix));
+    }
+    const char* extra_paths[] = {sprites->spr_path};
+    const unsigned char* extra_bytes[] = {sprites->spr_bytes};
+    const int32_t extra_sizes[] = {sprites->spr_size};
+    if (!write_sprite_outputs(options, memory, names, extra_paths, extra_bytes, extra_sizes, 1)) {
+        return stop(sprites, PACK_FAILED);
+    }
+    print_sprite_summary(options, memory, sprites);
+    const int unprinted = console_flush_error();
+    if (unprinted != 0) {
+        give_up_pack_outputs(memory);
+        return stop(sprites, pack_refuse("can't write the summary to standard output: %s; no file was changed",
+                                         output_error_text(unprinted)));
+    }
+    const bool committed = commit_pack_outputs(memory);
+    release_cleanup_signals(&memory->held);
+    return stop(sprites, committed ? 0 : PACK_FAILED);
+}

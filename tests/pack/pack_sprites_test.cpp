@@ -1,0 +1,310 @@
+// tilvex-pack --sprites as users run it: sheets in, .gfx, .pal and .spr out,
+// every frame drawn back from those files (a decoder of this file's own)
+// and compared with its cell; every refusal with status 1 and no file.
+#include "pack/pack_run.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t CLEAR = 0x00000000;
+
+int u16(const bytes& data, size_t at)
+{
+    return data.at(at) | (data.at(at + 1) << 8);
+}
+
+// A tile's pixel index from the .gfx: packed (two a byte, the left pixel in
+// the high nibble) or planar (4 plane bytes a row, bit 7 the left pixel).
+int tile_index(const bytes& gfx, bool planar, int tile, int x, int y)
+{
+    if (!planar) {
+        const uint8_t byte = gfx.at(static_cast<size_t>(tile) * 32 + y * 4 + x / 2);
+        return x % 2 == 0 ? byte >> 4 : byte & 15;
+    }
+    int index = 0;
+    for (int p = 0; p < 4; ++p) {
+        index |= ((gfx.at(static_cast<size_t>(tile) * 32 + y * 4 + p) >> (7 - x)) & 1) << p;
+    }
+    return index;
+}
+
+// The frames of a .spr drawn as the console shows them, each on a canvas of
+// the frame's size with the pivot at (px, py): 12-bit colours, 0x8000 where
+// no sprite shows a pixel, 0xFFFF where two sprites disagree or a sprite
+// draws outside the canvas.
+std::vector<std::vector<uint16_t>> draw_frames(const bytes& spr, const bytes& gfx, const bytes& pal, bool planar,
+                                               int tile_base, int palette_base, int width, int height, int px, int py)
+{
+    std::vector<std::vector<uint16_t>> frames;
+    const int count = u16(spr, 0);
+    const int offsets = (count > 0 && u16(spr, 2) == 2 + 4 * count) ? 2 * count : count;
+    for (int f = 0; f < offsets; ++f) {
+        std::vector<uint16_t> canvas(static_cast<size_t>(width) * height, 0x8000);
+        const size_t record = static_cast<size_t>(u16(spr, 2 + 2 * static_cast<size_t>(f)));
+        for (int s = 0; s < spr.at(record); ++s) {
+            const size_t at = record + 1 + 4 * static_cast<size_t>(s);
+            const int attr = u16(spr, at);
+            const int sy = static_cast<int8_t>(spr.at(at + 2)) + py;
+            const int sx = static_cast<int8_t>(spr.at(at + 3)) + px;
+            const int tile = (attr & 511) - tile_base;
+            const int palette = ((attr >> 9) & 7) + 8 - palette_base;
+            for (int y = 0; y < 8; ++y) {
+                for (int x = 0; x < 8; ++x) {
+                    const int tx = (attr & 0x4000) ? 7 - x : x;
+                    const int ty = (attr & 0x8000) ? 7 - y : y;
+                    const int index = tile_index(gfx, planar, tile, tx, ty);
+                    if (index == 0) {
+                        continue;
+                    }
+                    const int cx = sx + x, cy = sy + y;
+                    if (cx < 0 || cy < 0 || cx >= width || cy >= height) {
+                        // A frame shows nothing outside its cell; its mirrored
+                        // copy may, where the pivot is off the middle.
+                        if (f < count) {
+                            canvas[0] = 0xFFFF;
+                        }
+                        continue;
+                    }
+                    const uint16_t colour = static_cast<uint16_t>(u16(pal, static_cast<size_t>(palette) * 32 + 2 * index));
+                    uint16_t& pixel = canvas[static_cast<size_t>(cy) * width + cx];
+                    pixel = (pixel != 0x8000 && pixel != colour) ? 0xFFFF : colour;
+                }
+            }
+        }
+        frames.push_back(canvas);
+    }
+    return frames;
+}
+
+std::vector<uint16_t> cell(const colour_picture& sheet, int x0, int y0, int width, int height, bool mirrored, int px)
+{
+    std::vector<uint16_t> pixels(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            // Mirrored about the pivot: x from the pivot to -1 - x.
+            const int from = mirrored ? 2 * px - 1 - x : x;
+            pixels[static_cast<size_t>(y) * width + x] =
+                from < 0 || from >= width ? 0x8000 : colour12(sheet.at(x0 + from, y0 + y));
+        }
+    }
+    return pixels;
+}
+
+// A sheet of frames: random blobs of a few colours, some frames repeated.
+colour_picture blob_sheet(int frames_wide, int frames_high, int width, int height, uint32_t seed)
+{
+    std::mt19937 random(seed);
+    colour_picture sheet{frames_wide * width, frames_high * height, {}};
+    sheet.argb.assign(static_cast<size_t>(sheet.width) * sheet.height, CLEAR);
+    const uint32_t colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF808080, 0xFFFFFFFF};
+    for (int f = 0; f < frames_wide * frames_high; ++f) {
+        const int fx = (f % frames_wide) * width, fy = (f / frames_wide) * height;
+        if (f > 0 && f % 5 == 0) { // a repeat of the frame before
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    const int px = ((f - 1) % frames_wide) * width + x, py = ((f - 1) / frames_wide) * height + y;
+                    sheet.set(fx + x, fy + y, sheet.at(px, py));
+                }
+            }
+            continue;
+        }
+        for (int b = 0; b < 3; ++b) {
+            const int cx = static_cast<int>(random() % width), cy = static_cast<int>(random() % height);
+            const int rx = 2 + static_cast<int>(random() % 7), ry = 2 + static_cast<int>(random() % 7);
+            const uint32_t colour = colours[random() % 6];
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    if ((x - cx) * (x - cx) * ry * ry + (y - cy) * (y - cy) * rx * rx <= rx * rx * ry * ry) {
+                        sheet.set(fx + x, fy + y, colour);
+                    }
+                }
+            }
+        }
+    }
+    return sheet;
+}
+
+TEST(pack_sprites, every_frame_drawn_back_equals_its_cell)
+{
+    const struct {
+        const char* mode;
+        bool planar;
+        bool mirrored;
+        int pivot_x, pivot_y, tile_base, palette_base;
+    } cases[] = {
+        {"wsc_packed", false, false, 0, 0, 0, 8},
+        {"wsc_packed", false, true, 16, 31, 100, 8},
+        {"wsc", true, true, 11, 20, 3, 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + (c.mirrored ? " mirrored" : ""));
+        scratch_dir dir;
+        const colour_picture sheet = blob_sheet(4, 2, 32, 32, 5);
+        dir.write("hero.png", make_rgba_png(sheet));
+        std::vector<std::string> args = {"--sprites", "32x32", "hero.png", "-o", "hero", "--mode", c.mode,
+                                         "--pivot", std::to_string(c.pivot_x) + "," + std::to_string(c.pivot_y),
+                                         "--tile-base", std::to_string(c.tile_base), "--palette-base",
+                                         std::to_string(c.palette_base)};
+        if (c.mirrored) {
+            args.push_back("--mirrored");
+        }
+        const tool_result run = run_pack(dir, args);
+        ASSERT_EQ(run.status, 0) << run.errors;
+        const bytes spr = dir.read("hero.spr");
+        ASSERT_EQ(u16(spr, 0), 8);
+        const auto frames = draw_frames(spr, dir.read("hero.gfx"), dir.read("hero.pal"), c.planar, c.tile_base,
+                                        c.palette_base, 32, 32, c.pivot_x, c.pivot_y);
+        ASSERT_EQ(frames.size(), c.mirrored ? 16u : 8u);
+        for (int f = 0; f < 8; ++f) {
+            EXPECT_EQ(frames[f], cell(sheet, (f % 4) * 32, (f / 4) * 32, 32, 32, false, 0)) << "frame " << f;
+        }
+        // The repeat (frame 5 of frame 4) shares its record, mirrored too.
+        EXPECT_EQ(u16(spr, 2 + 2 * 5), u16(spr, 2 + 2 * 4));
+        if (c.mirrored) {
+            EXPECT_EQ(u16(spr, 2 + 2 * 13), u16(spr, 2 + 2 * 12));
+        }
+        if (c.mirrored) {
+            for (int f = 0; f < 8; ++f) {
+                // Drawn on a canvas mirrored about the pivot's column too.
+                const auto want = cell(sheet, (f % 4) * 32, (f / 4) * 32, 32, 32, true, c.pivot_x);
+                // Only the columns that stay inside the frame can be compared.
+                for (int y = 0; y < 32; ++y) {
+                    for (int x = 0; x < 32; ++x) {
+                        const int from = 2 * c.pivot_x - 1 - x;
+                        if (from >= 0 && from < 32) {
+                            ASSERT_EQ(frames[8 + f][static_cast<size_t>(y) * 32 + x], want[static_cast<size_t>(y) * 32 + x])
+                                << "mirrored frame " << f << " at " << x << "," << y;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(pack_sprites, the_summary_names_sprites_bound_tiles_and_palettes)
+{
+    // Two frames: a 16 x 16 square at (3, 5) (4 sprites of one tile) and an
+    // empty one.
+    scratch_dir dir;
+    colour_picture sheet{64, 32, std::vector<uint32_t>(64 * 32, CLEAR)};
+    for (int y = 5; y < 21; ++y) {
+        for (int x = 3; x < 19; ++x) {
+            sheet.set(x, y, 0xFFFF0000);
+        }
+    }
+    dir.write("sheet.png", make_rgba_png(sheet));
+    const tool_result run = run_pack(dir, {"--sprites", "32x32", "sheet.png", "-o", "out"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.output, "1 sheet, 2 frames (2 records)\n"
+                          "4 sprites (best possible: at least 4; fewest proven in 2 of 2 frames)\n"
+                          "1 tiles stored, tiles 0 to 0\n"
+                          "1 palette (best possible: at least 1): 8\n");
+    const bytes spr = dir.read("out.spr");
+    // F 2; records at 6 and 23: 4 entries of tile 0, palette 8, then none.
+    const bytes expected = {0x02, 0x00, 0x06, 0x00, 0x17, 0x00, 0x04, 0x00, 0x00, 0x05, 0x03, 0x00, 0x00,
+                            0x05, 0x0B, 0x00, 0x00, 0x0D, 0x03, 0x00, 0x00, 0x0D, 0x0B, 0x00};
+    EXPECT_EQ(spr, expected);
+    EXPECT_EQ(dir.read("out.gfx").size(), 32u);
+    EXPECT_EQ(dir.read("out.pal").size(), 32u);
+}
+
+struct refusal_case {
+    const char* name;
+    colour_picture sheet;
+    std::vector<std::string> args;
+    std::string message;
+};
+
+colour_picture blank(int width, int height)
+{
+    return colour_picture{width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height, CLEAR)};
+}
+
+std::vector<refusal_case> refusal_cases()
+{
+    std::vector<refusal_case> cases;
+    {
+        colour_picture dots = blank(256, 256); // 129 dots 9 pixels apart
+        for (int i = 0; i < 129; ++i) {
+            dots.set((i % 16) * 9, (i / 16) * 9, 0xFFFF0000);
+        }
+        cases.push_back({"more than 128 sprites", dots, {"--sprites", "256x256"},
+                         "'s.png': frame 0 (x 0, y 0) needs 129 sprites (best possible: at least 129), but the console "
+                         "shows 128"});
+    }
+    {
+        colour_picture band = blank(256, 16); // 32 sprites' band and a pixel under it
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 256; ++x) {
+                band.set(x, y, 0xFF00FF00);
+            }
+        }
+        band.set(3, 8, 0xFF00FF00);
+        cases.push_back({"more than 32 on a line", band, {"--sprites", "256x16"},
+                         "'s.png': frame 0 (x 0, y 0) has 33 sprites on its line 1 (y 1 of the sheet), but the console "
+                         "shows 32 on a line"});
+    }
+    {
+        colour_picture far = blank(256, 8);
+        far.set(200, 0, 0xFF0000FF);
+        cases.push_back({"an offset outside -128..127", far, {"--sprites", "256x8"},
+                         "'s.png': frame 0 (x 0, y 0): the sprite at x 200, y 0 of the frame lies at x 200, y 0 from "
+                         "the pivot, outside -128 to 127"});
+        cases.push_back({"a mirrored offset outside -128..127", far, {"--sprites", "256x8", "--pivot", "79,0",
+                                                                      "--mirrored"},
+                         "the sprite at x 200, y 0 of the frame lies at x 121, y 0 from the pivot (or mirrored), "
+                         "outside -128 to 127"});
+    }
+    {
+        colour_picture three = blank(24, 8); // three different tiles
+        three.set(0, 0, 0xFFFF0000);
+        three.set(9, 1, 0xFF00FF00);
+        three.set(18, 2, 0xFF0000FF);
+        cases.push_back({"a sprite tile past 511", three, {"--sprites", "8x8", "--tile-base", "510"},
+                         "'s.png': frame 2 (x 16, y 0) needs sprite tile 512, past tile 511, the last a sprite shows: "
+                         "the sheets need more than 2 tiles from --tile-base 510"});
+        cases.push_back({"a palette outside 8-15", three, {"--sprites", "8x8", "--palette-base", "7"},
+                         "--palette-base 7 is not a sprite palette: sprites show palettes 8 to 15"});
+        cases.push_back({"a rectangle outside the sheet", three, {"--sprites", "16x8"},
+                         "'s.png' is 24 x 8 pixels, not a whole number of 16 x 8 frames"});
+        cases.push_back({"a background option", three, {"--sprites", "8x8", "--split", "2"},
+                         "--split does not go with --sprites"});
+        cases.push_back({"a sprite option without sprites", three, {"--pivot", "1,1"}, "--pivot goes with --sprites only"});
+    }
+    {
+        colour_picture colours = blank(8, 8); // sixteen colours in a corner
+        for (int i = 0; i < 16; ++i) {
+            colours.set(i % 4, i / 4, 0xFF000000u | static_cast<uint32_t>(i * 0x101010 + 0x0F0000));
+        }
+        cases.push_back({"a tile of 16 colours", colours, {"--sprites", "8x8"},
+                         "'s.png': frame 0 (x 0, y 0): the sprite at x 0, y 0 of the frame shows 16 colours, but a "
+                         "sprite tile holds 15 besides colour zero"});
+    }
+    return cases;
+}
+
+TEST(pack_sprites, every_refusal_names_the_frame_and_writes_nothing)
+{
+    for (const refusal_case& c : refusal_cases()) {
+        SCOPED_TRACE(c.name);
+        scratch_dir dir;
+        dir.write("s.png", make_rgba_png(c.sheet));
+        std::vector<std::string> args = c.args;
+        args.push_back("s.png");
+        args.push_back("-o");
+        args.push_back("out");
+        const tool_result run = run_pack(dir, args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.output, "");
+        EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+        EXPECT_EQ(dir.listing(), std::vector<std::string>{"s.png"});
+    }
+}
+
+} // namespace
