@@ -106,7 +106,7 @@ bool write_sprite_outputs(const pack_options* options, pack_memory* memory, cons
             return false;
         }
     }
-    byte_sink sink{streams[0], format_binary, 0};
+    byte_sink sink{streams[0], sink_binary, 0};
     emit_graphics(options, memory, &sink);
     sink.stream = streams[1];
     emit_palettes(memory, &sink);
