@@ -1,6 +1,12 @@
 #!/usr/bin/env bash
 # The plain build and the whole test suite: the README's test command.
 set -euo pipefail
+# The layout check comes first: scripts/check-format.sh runs clang-format over
+# src/. It is off until the code has been laid out once by .clang-format;
+# TILVEX_CHECK_FORMAT=1 switches it on (the default below becomes 1 then).
+if [ "${TILVEX_CHECK_FORMAT:-0}" = 1 ]; then
+  bash scripts/check-format.sh
+fi
 rm -rf build
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$(nproc)"
