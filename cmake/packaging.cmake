@@ -6,7 +6,7 @@
 #   (cd build-win && cpack)          build-win/tilvex-VERSION-win64.zip
 
 # The README keeps its links to docs/ working where it is installed.
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CONTRIBUTING.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs
   FILES_MATCHING PATTERN "*.md" PATTERN "man" EXCLUDE)
 # The examples as shipped, named one by one: whatever a conversion, a
@@ -19,6 +19,18 @@ install(FILES ${PROJECT_SOURCE_DIR}/examples/Makefile ${PROJECT_SOURCE_DIR}/exam
 if(WIN32)
   # A name that Windows opens with a double click.
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME LICENSE.txt)
+  # libspng compiled into the programs (cmake/spng.cmake): its notice goes with
+  # them, as its licence asks of a binary. Debian's copyright file of those
+  # sources names every licence of spng.c (BSD-2-Clause, and libpng-2.0 for
+  # its filter code); the upstream LICENSE where the sources have no debian/.
+  if(TILVEX_SPNG_SOURCE_DIR)
+    if(EXISTS ${TILVEX_SPNG_SOURCE_DIR}/debian/copyright)
+      set(spng_notice ${TILVEX_SPNG_SOURCE_DIR}/debian/copyright)
+    else()
+      set(spng_notice ${TILVEX_SPNG_SOURCE_DIR}/LICENSE)
+    endif()
+    install(FILES ${spng_notice} DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME LICENSE-libspng.txt)
+  endif()
 else()
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
   # Where each shell looks for completions that packages add.
@@ -37,12 +49,15 @@ set(CPACK_PACKAGE_VENDOR "the tilvex authors")
 set(TILVEX_PACKAGE_CONTACT "the tilvex authors <tilvex@users.noreply.invalid>"
   CACHE STRING "Maintainer named in the Debian package")
 set(CPACK_PACKAGE_CONTACT "${TILVEX_PACKAGE_CONTACT}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert 16-colour BMP images into WonderSwan tile data")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert and pack pictures into WonderSwan tile data")
 set(CPACK_PACKAGE_DESCRIPTION "tilvex converts a 16-colour bitmap into graphics data for the WonderSwan
 handhelds: packed 4-bit tiles and a 12-bit palette for the WonderSwan Color,
 2-bit planar tiles for the monochrome WonderSwan, and an optional tile map in
-which repeated tiles, also mirrored ones, are stored once. tilvex-view renders
-its files back into a bitmap.")
+which repeated tiles, also mirrored ones, are stored once. tilvex-pack packs a
+game's pictures together in the console's own form: tiles shared across every
+picture, palettes and maps of screen entries from the bases the game chooses,
+in every tile mode, as binary files, C or assembler. tilvex-view renders the
+files of both back into a bitmap or a PNG.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_STRIP_FILES ON)

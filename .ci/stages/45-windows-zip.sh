@@ -31,7 +31,9 @@ top=$(basename "$zip" .zip)
 dir="$scratch/unzipped/$top"
 
 # Exactly these files, under one folder named after the zip.
-expected_files="LICENSE.txt
+expected_files="CONTRIBUTING.md
+LICENSE-libspng.txt
+LICENSE.txt
 README.md
 docs/ARCHITECTURE.md
 docs/FORMATS.md
@@ -58,6 +60,9 @@ if [ "$(ls "$scratch/unzipped")" != "$top" ] || [ "$files" != "$(LC_ALL=C sort <
   exit 1
 fi
 cmp "$dir/LICENSE.txt" LICENSE
+# libspng's notice, from the sources compiled into the programs.
+grep -q 'BSD-2-Clause' "$dir/LICENSE-libspng.txt" && grep -q 'libpng-2.0' "$dir/LICENSE-libspng.txt" \
+  || { echo "FAIL: LICENSE-libspng.txt is not libspng's notice"; exit 1; }
 
 bash .ci/check-sample.sh "$dir/tilvex.exe" "$dir/tilvex-view.exe" "$dir/examples/sample.bmp" wine
 bash .ci/check-pack-sample.sh "$dir/tilvex.exe" "$dir/tilvex-pack.exe" "$dir/examples/sample.bmp" wine

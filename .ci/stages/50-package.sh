@@ -31,6 +31,7 @@ usr/bin/tilvex-view
 usr/share/bash-completion/completions/tilvex
 usr/share/bash-completion/completions/tilvex-pack
 usr/share/bash-completion/completions/tilvex-view
+usr/share/doc/tilvex/CONTRIBUTING.md
 usr/share/doc/tilvex/README.md
 usr/share/doc/tilvex/changelog.gz
 usr/share/doc/tilvex/copyright
@@ -64,6 +65,11 @@ files=$(cd "$root" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-deb/CMakeCache.txt)
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version $(dpkg-deb -f "$deb" Version), project $version"
 dpkg-deb -f "$deb" Depends | grep -q 'libc6 (>= ' || fail "Depends lacks the C library: $(dpkg-deb -f "$deb" Depends)"
+# The description names every program the package holds.
+for program in "$root"/usr/bin/*; do
+  dpkg-deb -f "$deb" Description | grep -qw "$(basename "$program")" \
+    || fail "the description does not name $(basename "$program"): $(dpkg-deb -f "$deb" Description)"
+done
 grep -q '^License: Expat$' "$root/usr/share/doc/tilvex/copyright" || fail "copyright names no licence"
 grep -qF ' Permission is hereby granted, free of charge,' "$root/usr/share/doc/tilvex/copyright" || fail "copyright lacks the licence text"
 

@@ -30,6 +30,7 @@ bin/tilvex-view
 share/bash-completion/completions/tilvex
 share/bash-completion/completions/tilvex-pack
 share/bash-completion/completions/tilvex-view
+share/doc/tilvex/CONTRIBUTING.md
 share/doc/tilvex/LICENSE
 share/doc/tilvex/README.md
 share/doc/tilvex/docs/ARCHITECTURE.md
@@ -59,6 +60,11 @@ if [ "$files" != "$(LC_ALL=C sort <<< "$expected")" ]; then
   diff <(LC_ALL=C sort <<< "$expected") <(echo "$files") || true
   exit 1
 fi
+# docs/INSTALL.md, which says what goes where, names every program installed.
+for program in "$scratch/prefix"/bin/*; do
+  grep -q "\`$(basename "$program")\`" "$source/docs/INSTALL.md" \
+    || { echo "FAIL: docs/INSTALL.md does not name $(basename "$program")"; exit 1; }
+done
 "$scratch/prefix/bin/tilvex-view" --version > /dev/null || { echo "FAIL: the installed tilvex-view does not run"; exit 1; }
 "$scratch/prefix/bin/tilvex-pack" --version > /dev/null || { echo "FAIL: the installed tilvex-pack does not run"; exit 1; }
 echo "install layout as expected"
