@@ -1,0 +1,88 @@
+#include "compress/compress.h"
+
+#include "compress/encoders.h"
+
+#include <cstring>
+
+namespace {
+
+const char* const FORMAT_NAMES[COMPRESS_FORMAT_COUNT] = {"zx0", "zx0-classic", "lzsa1", "lzsa2", "aplib"};
+
+size_t aligned(size_t bytes) {
+    return (bytes + 15) & ~size_t{15};
+}
+
+} // namespace
+
+const char* compress_format_name(compress_format format) {
+    return FORMAT_NAMES[static_cast<int>(format)];
+}
+
+bool compress_format_from_name(const char* name, compress_format* format) {
+    for (int i = 0; i < COMPRESS_FORMAT_COUNT; ++i) {
+        if (std::strcmp(name, FORMAT_NAMES[i]) == 0) {
+            *format = static_cast<compress_format>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+size_t compress_largest_input(compress_format) {
+    return COMPRESS_SEGMENT_BYTES;
+}
+
+bool compress_takes_empty_input(compress_format format) {
+    return format == compress_format::lzsa1 || format == compress_format::lzsa2;
+}
+
+size_t compress_output_bound(size_t input_size) {
+    // Every literal alone, in the costliest form: aPLib's nine bits a byte,
+    // and the longest end.
+    return input_size + input_size / 8 + 32;
+}
+
+size_t compress_workspace_bytes(size_t input_size) {
+    return aligned((input_size + 1) * PARSE_ARRIVALS * sizeof(parse_arrival)) +
+           aligned((input_size + 1) * sizeof(parse_step)) + aligned(MATCH_HEAD_ENTRIES * sizeof(int32_t)) +
+           aligned((input_size + 1) * sizeof(int32_t));
+}
+
+compress_result compress_bytes(compress_format format, const uint8_t* input, size_t input_size, uint8_t* output,
+                               size_t output_capacity, void* workspace, size_t workspace_bytes) {
+    if (input_size == 0 && !compress_takes_empty_input(format)) {
+        return compress_result{compress_status::empty_input, 0};
+    }
+    if (input_size > compress_largest_input(format)) {
+        return compress_result{compress_status::input_too_large, 0};
+    }
+    if (output_capacity < compress_output_bound(input_size)) {
+        return compress_result{compress_status::output_too_small, 0};
+    }
+    if (workspace_bytes < compress_workspace_bytes(input_size)) {
+        return compress_result{compress_status::workspace_too_small, 0};
+    }
+    unsigned char* place = static_cast<unsigned char*>(workspace);
+    parse_workspace parse{};
+    parse.arrivals = reinterpret_cast<parse_arrival*>(place);
+    place += aligned((input_size + 1) * PARSE_ARRIVALS * sizeof(parse_arrival));
+    parse.steps = reinterpret_cast<parse_step*>(place);
+    place += aligned((input_size + 1) * sizeof(parse_step));
+    parse.finder.head = reinterpret_cast<int32_t*>(place);
+    place += aligned(MATCH_HEAD_ENTRIES * sizeof(int32_t));
+    parse.finder.chain = reinterpret_cast<int32_t*>(place);
+
+    switch (format) {
+    case compress_format::zx0:
+        return zx0_encode(false, input, input_size, output, parse);
+    case compress_format::zx0_classic:
+        return zx0_encode(true, input, input_size, output, parse);
+    case compress_format::lzsa1:
+        return lzsa1_encode(input, input_size, output, parse);
+    case compress_format::lzsa2:
+        return lzsa2_encode(input, input_size, output, parse);
+    case compress_format::aplib:
+        break;
+    }
+    return aplib_encode(input, input_size, output, parse);
+}

@@ -1,0 +1,135 @@
+#include "compress/match_finder.h"
+
+namespace {
+
+// A match longer than this at the position before goes on one byte shorter
+// here: the search is skipped inside long runs and long repeats.
+constexpr uint32_t CARRIED_LENGTH = 256;
+
+uint32_t common_length(const uint8_t* input, size_t earlier, size_t position, uint32_t limit) {
+    uint32_t length = 0;
+    while (length < limit && input[earlier + length] == input[position + length]) {
+        ++length;
+    }
+    return length;
+}
+
+uint32_t length_limit(const match_finder& finder, size_t position) {
+    const size_t remaining = finder.size - position;
+    return remaining < MATCH_LONGEST ? static_cast<uint32_t>(remaining) : MATCH_LONGEST;
+}
+
+void remember(match_lengths& lengths, uint32_t offset, uint32_t length) {
+    if (lengths.count < MATCH_KNOWN_MOST) {
+        lengths.known[lengths.count++] = match_candidate{offset, length};
+    }
+}
+
+} // namespace
+
+void match_finder_start(match_finder& finder, const uint8_t* input, size_t size, uint32_t min_match,
+                        uint32_t max_offset) {
+    finder.input = input;
+    finder.size = size;
+    finder.min_match = min_match;
+    finder.max_offset = max_offset;
+    for (size_t i = 0; i < MATCH_HEAD_ENTRIES; ++i) {
+        finder.head[i] = -1;
+    }
+    finder.current.position = SIZE_MAX;
+    finder.current.count = 0;
+    finder.previous.position = SIZE_MAX;
+    finder.previous.count = 0;
+}
+
+match_found match_finder_at(match_finder& finder, size_t position, match_candidate* found) {
+    const uint8_t* input = finder.input;
+    finder.previous = finder.current;
+    finder.current.position = position;
+    finder.current.count = 0;
+    if (position + 1 >= finder.size) {
+        return match_found{0, 0};
+    }
+    const uint32_t limit = length_limit(finder, position);
+    const uint32_t pair = static_cast<uint32_t>(input[position]) << 8 | input[position + 1];
+    int count = 0;
+    match_candidate others[MATCH_CANDIDATES_MOST - MATCH_NEAREST_MOST];
+    int other_count = 0;
+
+    // Inside a long match the same offset goes on, one byte shorter.
+    const match_lengths& previous = finder.previous;
+    if (previous.position + 1 == position && previous.count > 0) {
+        const match_candidate& longest = previous.known[0];
+        if (longest.length > CARRIED_LENGTH && longest.length < MATCH_LONGEST) {
+            found[count++] = match_candidate{longest.offset, longest.length - 1};
+        }
+    }
+    if (count == 0 && limit >= finder.min_match) {
+        uint32_t best = finder.min_match - 1;
+        uint32_t steps = 0;
+        for (int32_t earlier = finder.head[pair]; earlier >= 0 && steps < MATCH_CHAIN_STEPS;
+             earlier = finder.chain[earlier], ++steps) {
+            const uint32_t offset = static_cast<uint32_t>(position - static_cast<size_t>(earlier));
+            if (offset > finder.max_offset) {
+                break;
+            }
+            const bool longer = input[static_cast<size_t>(earlier) + best] == input[position + best];
+            if (!longer && other_count == MATCH_CANDIDATES_MOST - MATCH_NEAREST_MOST) {
+                continue;
+            }
+            const uint32_t length = common_length(input, static_cast<size_t>(earlier), position, limit);
+            if (length > best) {
+                found[count++] = match_candidate{offset, length};
+                best = length;
+                if (best == limit || count == MATCH_NEAREST_MOST) {
+                    break;
+                }
+            } else if (length > finder.min_match && other_count < MATCH_CANDIDATES_MOST - MATCH_NEAREST_MOST) {
+                others[other_count++] = match_candidate{offset, length};
+            }
+        }
+    }
+    finder.chain[position] = finder.head[pair];
+    finder.head[pair] = static_cast<int32_t>(position);
+
+    // The longest first, for the next position's carry.
+    if (count > 0) {
+        remember(finder.current, found[count - 1].offset, found[count - 1].length);
+        for (int i = 0; i + 1 < count; ++i) {
+            remember(finder.current, found[i].offset, found[i].length);
+        }
+    }
+    for (int i = 0; i < other_count; ++i) {
+        found[count + i] = others[i];
+        remember(finder.current, others[i].offset, others[i].length);
+    }
+    return match_found{count, count + other_count};
+}
+
+uint32_t match_finder_length_at(match_finder& finder, size_t position, uint32_t offset) {
+    match_lengths& current = finder.current;
+    for (int i = 0; i < current.count; ++i) {
+        if (current.known[i].offset == offset) {
+            return current.known[i].length;
+        }
+    }
+    const uint32_t limit = length_limit(finder, position);
+    uint32_t length = 0;
+    bool carried = false;
+    const match_lengths& previous = finder.previous;
+    if (previous.position + 1 == position) {
+        for (int i = 0; i < previous.count; ++i) {
+            const match_candidate& known = previous.known[i];
+            if (known.offset == offset && known.length > 0 && known.length < MATCH_LONGEST) {
+                length = known.length - 1;
+                carried = true;
+                break;
+            }
+        }
+    }
+    if (!carried && offset <= position) {
+        length = common_length(finder.input, position - offset, position, limit);
+    }
+    remember(current, offset, length);
+    return length;
+}

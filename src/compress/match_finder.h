@@ -1,0 +1,55 @@
+// The match finder of the optimal parse: for each position in turn, the
+// nearest offset for every longer match (each candidate longer than the one
+// before, at a larger offset), and the length of a match at any given offset.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr int MATCH_CANDIDATES_MOST = 48;
+constexpr int MATCH_NEAREST_MOST = 32;
+constexpr uint32_t MATCH_CHAIN_STEPS = 4096;  // earlier places of a byte pair compared, at most, per position
+constexpr uint32_t MATCH_LONGEST = 65535;    // a length the decoders count in 16 bits
+constexpr int MATCH_KNOWN_MOST = 64;
+
+struct match_candidate {
+    uint32_t offset;
+    uint32_t length;
+};
+
+// The candidates at one position: first those each longer than the one
+// before (every length's nearest offset), then other offsets of matches not
+// longer, which may pay later as the repeat offset.
+struct match_found {
+    int nearest;
+    int count;
+};
+
+// Lengths known at one position, offset by offset.
+struct match_lengths {
+    size_t position;
+    int count;
+    match_candidate known[MATCH_KNOWN_MOST];
+};
+
+struct match_finder {
+    const uint8_t* input;
+    size_t size;
+    uint32_t min_match;
+    uint32_t max_offset;
+    int32_t* head;  // 65,536: the last place of each byte pair (-1: none yet)
+    int32_t* chain; // size: the place of the same pair before each place
+    match_lengths current;
+    match_lengths previous;
+};
+
+constexpr size_t MATCH_HEAD_ENTRIES = 65536;
+
+// head and chain must point at storage of MATCH_HEAD_ENTRIES and size entries.
+void match_finder_start(match_finder& finder, const uint8_t* input, size_t size, uint32_t min_match,
+                        uint32_t max_offset);
+// The candidates at a position (called for every position, in order).
+match_found match_finder_at(match_finder& finder, size_t position, match_candidate* found);
+// The length of the match at this offset from the current position (0 when
+// none), at most MATCH_LONGEST and what remains of the input.
+uint32_t match_finder_length_at(match_finder& finder, size_t position, uint32_t offset);

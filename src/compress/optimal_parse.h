@@ -1,0 +1,263 @@
+// The optimal parse every format shares: a forward dynamic programme over the
+// input's positions, each holding the cheapest few ways ("arrivals") to reach
+// it, told apart by the repeat offset in force and whether a match came last.
+// A format supplies its exact bit costs (a model); the parse returns the
+// cheapest path as steps for the format's writer.
+#pragma once
+
+#include "compress/match_finder.h"
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr uint32_t PARSE_NO_COST = UINT32_MAX;
+constexpr int PARSE_ARRIVALS = 16;      // ways kept at each position
+constexpr uint32_t PARSE_LONGEST = 65535; // a run or match length the decoders count in 16 bits
+
+enum parse_kind : uint8_t {
+    PARSE_LITERAL,
+    PARSE_MATCH,  // a match at a new offset
+    PARSE_REPEAT, // a match at the repeat offset
+};
+
+// One way to reach a position.
+struct parse_arrival {
+    uint32_t cost;        // bits from the start of the stream
+    uint32_t from;        // the previous arrival's index (position * PARSE_ARRIVALS + slot)
+    uint16_t repeat;      // the repeat offset in force (0: none yet)
+    uint16_t literals;    // literals since the last match
+    uint16_t step_offset; // the step that arrived: its offset (matches) ...
+    uint16_t step_length; // ... and length (1 for a literal)
+    uint8_t after_match;  // 1 after a match, 0 after a literal, 2 at the start
+    uint8_t step_kind;    // parse_kind
+};
+
+// One step of the chosen path, in stream order.
+struct parse_step {
+    uint16_t offset;
+    uint16_t length;
+    uint8_t kind;
+};
+
+struct parse_workspace {
+    parse_arrival* arrivals; // (input_size + 1) * PARSE_ARRIVALS
+    parse_step* steps;       // input_size + 1
+    match_finder finder;
+};
+
+namespace parse_detail {
+
+// Lengths past this many are tried only where a length's cost can change
+// (just either side of a power of two) and at the longest: a long match is
+// cut only where that saves bits.
+constexpr uint32_t EVERY_LENGTH_UP_TO = 64;
+
+// The next length to try after this one, up to the longest.
+inline uint32_t next_length(uint32_t length, uint32_t longest) {
+    if (length < EVERY_LENGTH_UP_TO) {
+        return length + 1;
+    }
+    // The next power of two p past this length: p - 1, p, p + 1 in turn.
+    uint32_t power = 1;
+    while (power <= length + 1) {
+        power <<= 1;
+    }
+    uint32_t next = length + 1;
+    const uint32_t below = power >> 1; // at most length + 1
+    if (next != below - 1 && next != below && next != below + 1) {
+        next = power - 1;
+    }
+    return next < longest ? next : longest;
+}
+
+// Keeps the cheaper of two arrivals with the same repeat offset and last
+// step, else the cheapest few.
+inline void relax(parse_arrival* slots, const parse_arrival& candidate) {
+    int worst = 0;
+    for (int slot = 0; slot < PARSE_ARRIVALS; ++slot) {
+        parse_arrival& here = slots[slot];
+        if (here.cost == PARSE_NO_COST) {
+            here = candidate;
+            return;
+        }
+        if (here.repeat == candidate.repeat && here.after_match == candidate.after_match) {
+            if (candidate.cost < here.cost) {
+                here = candidate;
+            }
+            return;
+        }
+        if (here.cost > slots[worst].cost) {
+            worst = slot;
+        }
+    }
+    if (candidate.cost < slots[worst].cost) {
+        slots[worst] = candidate;
+    }
+}
+
+} // namespace parse_detail
+
+// The cheapest path through the input under the model's costs: its steps in
+// workspace.steps, their number in *step_count and the stream's size in bits
+// in *total_bits; false when no path exists.
+// Model:
+//   MIN_MATCH, MAX_OFFSET, HAS_REPEAT, INITIAL_REPEAT, COUNTS_LITERALS (a run's
+//   length is stored, so a run is at most PARSE_LONGEST)
+//   uint32_t literal(const parse_arrival&, const uint8_t* input, size_t position)
+//   uint32_t run(uint32_t literals): the code of a run's length, paid when it ends
+//   uint32_t match(const parse_arrival&, uint32_t offset, uint32_t length)
+//   bool repeat_allowed(const parse_arrival&)
+//   uint32_t repeat(const parse_arrival&, size_t position, uint32_t length)
+//   uint32_t end(const parse_arrival&)
+//   int match_class(const parse_arrival&): arrivals of one class pay alike for a new match
+template <class Model>
+bool optimal_parse(const Model& model, const uint8_t* input, size_t size, parse_workspace& workspace,
+                   size_t* step_count, uint32_t* total_bits) {
+    using namespace parse_detail;
+    parse_arrival* arrivals = workspace.arrivals;
+    const size_t slot_count = (size + 1) * PARSE_ARRIVALS;
+    for (size_t i = 0; i < slot_count; ++i) {
+        arrivals[i].cost = PARSE_NO_COST;
+    }
+    parse_arrival start{};
+    start.cost = 0;
+    start.from = UINT32_MAX;
+    start.repeat = Model::INITIAL_REPEAT;
+    start.after_match = 2;
+    arrivals[0] = start;
+
+    match_finder& finder = workspace.finder;
+    match_finder_start(finder, input, size, Model::MIN_MATCH, Model::MAX_OFFSET);
+    match_candidate found[MATCH_CANDIDATES_MOST];
+
+    for (size_t position = 0; position < size; ++position) {
+        parse_arrival* here = arrivals + position * PARSE_ARRIVALS;
+        const uint32_t here_index = static_cast<uint32_t>(position * PARSE_ARRIVALS);
+        const match_found found_count = match_finder_at(finder, position, found);
+        const uint32_t remaining = static_cast<uint32_t>(size - position);
+
+        int best_of_class[2] = {-1, -1};
+        uint32_t best_cost_of_class[2] = {PARSE_NO_COST, PARSE_NO_COST};
+        for (int slot = 0; slot < PARSE_ARRIVALS; ++slot) {
+            const parse_arrival& from = here[slot];
+            if (from.cost == PARSE_NO_COST) {
+                continue;
+            }
+            // The run before a match is paid for when the match ends it.
+            const uint32_t run_bits = model.run(from.literals);
+            const int match_class = model.match_class(from);
+            if (best_of_class[match_class] < 0 || from.cost + run_bits < best_cost_of_class[match_class]) {
+                best_of_class[match_class] = slot;
+                best_cost_of_class[match_class] = from.cost + run_bits;
+            }
+            // A literal.
+            if (from.literals < PARSE_LONGEST || !Model::COUNTS_LITERALS) {
+                const uint32_t bits = model.literal(from, input, position);
+                if (bits != PARSE_NO_COST) {
+                    parse_arrival next = from;
+                    next.cost = from.cost + bits;
+                    next.from = here_index + static_cast<uint32_t>(slot);
+                    next.literals = static_cast<uint16_t>(from.literals < PARSE_LONGEST ? from.literals + 1 : from.literals);
+                    next.after_match = 0;
+                    next.step_kind = PARSE_LITERAL;
+                    next.step_offset = 0;
+                    next.step_length = 1;
+                    relax(arrivals + (position + 1) * PARSE_ARRIVALS, next);
+                }
+            }
+            // A match at the repeat offset.
+            if (Model::HAS_REPEAT && from.repeat != 0 && from.repeat <= position && model.repeat_allowed(from)) {
+                const uint32_t longest = match_finder_length_at(finder, position, from.repeat);
+                for (uint32_t length = 1; length <= longest;
+                     length = length == longest ? longest + 1 : next_length(length, longest)) {
+                    const uint32_t bits = model.repeat(from, position, length);
+                    if (bits == PARSE_NO_COST) {
+                        continue;
+                    }
+                    parse_arrival next = from;
+                    next.cost = from.cost + run_bits + bits;
+                    next.from = here_index + static_cast<uint32_t>(slot);
+                    next.literals = 0;
+                    next.after_match = 1;
+                    next.step_kind = PARSE_REPEAT;
+                    next.step_offset = from.repeat;
+                    next.step_length = static_cast<uint16_t>(length);
+                    relax(arrivals + (position + length) * PARSE_ARRIVALS, next);
+                }
+            }
+        }
+        // Matches at new offsets: only the cheapest arrival of each class can
+        // gain, as the match's cost and the state it leaves are theirs alike.
+        for (int match_class = 0; match_class < 2; ++match_class) {
+            if (best_of_class[match_class] < 0) {
+                continue;
+            }
+            const int slot = best_of_class[match_class];
+            const parse_arrival& from = here[slot];
+            const uint32_t run_bits = model.run(from.literals);
+            uint32_t shortest = Model::MIN_MATCH;
+            for (int candidate = 0; candidate < found_count.count; ++candidate) {
+                const uint32_t offset = found[candidate].offset;
+                const uint32_t longest = found[candidate].length < remaining ? found[candidate].length : remaining;
+                // Other offsets are tried at their longest only.
+                if (candidate >= found_count.nearest) {
+                    shortest = longest;
+                }
+                for (uint32_t length = shortest; length <= longest;
+                     length = length == longest ? longest + 1 : next_length(length, longest)) {
+                    const uint32_t bits = model.match(from, offset, length);
+                    if (bits == PARSE_NO_COST) {
+                        continue;
+                    }
+                    parse_arrival next = from;
+                    next.cost = from.cost + run_bits + bits;
+                    next.from = here_index + static_cast<uint32_t>(slot);
+                    next.repeat = static_cast<uint16_t>(offset);
+                    next.literals = 0;
+                    next.after_match = 1;
+                    next.step_kind = PARSE_MATCH;
+                    next.step_offset = static_cast<uint16_t>(offset);
+                    next.step_length = static_cast<uint16_t>(length);
+                    relax(arrivals + (position + length) * PARSE_ARRIVALS, next);
+                }
+                if (longest + 1 > shortest) {
+                    shortest = longest + 1;
+                }
+            }
+        }
+    }
+
+    // The cheapest way to end, end marker included.
+    const parse_arrival* last = arrivals + size * PARSE_ARRIVALS;
+    int best = -1;
+    uint32_t best_bits = PARSE_NO_COST;
+    for (int slot = 0; slot < PARSE_ARRIVALS; ++slot) {
+        if (last[slot].cost == PARSE_NO_COST) {
+            continue;
+        }
+        const uint32_t bits = last[slot].cost + model.run(last[slot].literals) + model.end(last[slot]);
+        if (bits < best_bits) {
+            best_bits = bits;
+            best = slot;
+        }
+    }
+    if (best < 0) {
+        return false;
+    }
+    *total_bits = best_bits;
+    // Back from the end, then the steps turned to stream order.
+    size_t count = 0;
+    uint32_t index = static_cast<uint32_t>(size * PARSE_ARRIVALS + static_cast<size_t>(best));
+    while (arrivals[index].from != UINT32_MAX) {
+        const parse_arrival& step = arrivals[index];
+        workspace.steps[count++] = parse_step{step.step_offset, step.step_length, step.step_kind};
+        index = step.from;
+    }
+    for (size_t low = 0, high = count; low + 1 < high; ++low, --high) {
+        const parse_step swap = workspace.steps[low];
+        workspace.steps[low] = workspace.steps[high - 1];
+        workspace.steps[high - 1] = swap;
+    }
+    *step_count = count;
+    return true;
+}
