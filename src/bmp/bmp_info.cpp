@@ -4,12 +4,12 @@
 
 namespace {
 
-constexpr int64_t BMP_SHORTEST_HEADER = 29; // through the bits-per-pixel byte
+constexpr int64_t BMP_SHORTEST_HEADER = BMP_BITS_AT + 1; // through the bits-per-pixel byte
 constexpr int64_t BMP_LARGEST_FILE = INT32_MAX;
 
-// The header fields the tests read all lie in the first 34 bytes; a file
+// The header fields the tests read all lie before the image size; a file
 // shorter than that gives 0 for the bytes it does not have.
-constexpr int32_t HEADER_BYTES_READ = 34;
+constexpr int32_t HEADER_BYTES_READ = BMP_IMAGE_SIZE_AT;
 
 uint16_t low_half(uint32_t field)
 {
@@ -24,7 +24,7 @@ bool is_negative(uint32_t field)
 bmp_status check_layout(const unsigned char* header, int64_t length, bmp_info* info, uint32_t width_field,
                         uint32_t height_field)
 {
-    if (bmp_field_u32(header, 30) != 0) {
+    if (bmp_u32_at(header, BMP_COMPRESSION_AT) != BMP_BI_RGB) {
         return bmp_compressed;
     }
     if (is_negative(height_field)) {
@@ -33,7 +33,7 @@ bmp_status check_layout(const unsigned char* header, int64_t length, bmp_info* i
     if (is_negative(width_field) || width_field > 0xFFFFu || height_field > 0xFFFFu) {
         return bmp_too_large;
     }
-    uint32_t header_size = bmp_field_u32(header, BMP_FILE_HEADER_BYTES);
+    uint32_t header_size = bmp_u32_at(header, BMP_INFO_SIZE_AT);
     if (header_size < static_cast<uint32_t>(BMP_MIN_INFO_HEADER_BYTES)) {
         return bmp_bad_header_size;
     }
@@ -63,11 +63,11 @@ bmp_status read_bmp_info(read_window* input, bmp_info* info)
         return bmp_unreadable;
     }
     info->file_size = static_cast<int32_t>(length > BMP_LARGEST_FILE ? BMP_LARGEST_FILE : length);
-    uint32_t width_field = bmp_field_u32(header, 18);
-    uint32_t height_field = bmp_field_u32(header, 22);
+    uint32_t width_field = bmp_u32_at(header, BMP_WIDTH_AT);
+    uint32_t height_field = bmp_u32_at(header, BMP_HEIGHT_AT);
     info->width = low_half(width_field);
     info->height = low_half(height_field);
-    info->bits_per_pixel = header[28];
+    info->bits_per_pixel = header[BMP_BITS_AT];
     info->row_bytes = static_cast<uint16_t>(info->width / 2);
     info->palette_offset = BMP_PALETTE_OFFSET;
 

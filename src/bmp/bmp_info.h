@@ -10,6 +10,7 @@
 //              two pixels a byte, the left one in the high nibble
 #pragma once
 
+#include "formats/bmp_format.h"
 #include "platform/read_window.h"
 
 #include <cstdint>
@@ -37,17 +38,10 @@ enum bmp_status {
     bmp_unreadable,       // the file did not give the bytes its length promised
 };
 
-constexpr int32_t BMP_FILE_HEADER_BYTES = 14;
-
-// The little-endian 32-bit field at `offset` of the header bytes.
-inline uint32_t bmp_field_u32(const unsigned char* header, int64_t offset)
-{
-    const unsigned char* bytes = header + offset;
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-constexpr int32_t BMP_MIN_INFO_HEADER_BYTES = 40;
-constexpr int32_t BMP_PALETTE_OFFSET = BMP_FILE_HEADER_BYTES + BMP_MIN_INFO_HEADER_BYTES;
+// The field layout is formats/bmp_format.h; tilvex reads the palette after
+// the information header, whose size is at least 40 bytes.
+constexpr int32_t BMP_MIN_INFO_HEADER_BYTES = static_cast<int32_t>(BMP_INFO_HEADER);
+constexpr int32_t BMP_PALETTE_OFFSET = BMP_INFO_PALETTE_AT;
 
 // Reads and validates the header of the open input.
 bmp_status read_bmp_info(read_window* input, bmp_info* info);

@@ -2,7 +2,7 @@
 // every Windows bitmap header shares.
 #include "bmp/bmp_sniff.h"
 
-#include "bmp/bmp_info.h"
+#include "formats/bmp_format.h"
 
 #include <cstring>
 
@@ -33,7 +33,7 @@ input_kind kind_of(const unsigned char* bytes, int count)
     if (count == 0) {
         return input_empty;
     }
-    if (count >= 2 && starts_with(bytes, "BM", 2)) {
+    if (starts_bmp_signature(bytes, count)) {
         return input_bmp;
     }
     if (count >= 3 && starts_with(bytes, "\xFF\xD8\xFF", 3)) {
@@ -71,11 +71,11 @@ void sniff_input(read_window* input, input_facts* facts)
     }
     facts->kind = kind_of(bytes, count);
     facts->length = length;
-    facts->pixel_offset = bmp_field_u32(bytes, 10);
-    facts->header_size = bmp_field_u32(bytes, 14);
-    facts->width = static_cast<int32_t>(bmp_field_u32(bytes, 18));
-    facts->height = static_cast<int32_t>(bmp_field_u32(bytes, 22));
-    facts->bits_per_pixel = bytes[28]; // the byte the depth test reads
-    facts->compression = bmp_field_u32(bytes, 30);
-    facts->colors_used = bmp_field_u32(bytes, 46);
+    facts->pixel_offset = bmp_u32_at(bytes, BMP_PIXEL_OFFSET_AT);
+    facts->header_size = bmp_u32_at(bytes, BMP_INFO_SIZE_AT);
+    facts->width = static_cast<int32_t>(bmp_u32_at(bytes, BMP_WIDTH_AT));
+    facts->height = static_cast<int32_t>(bmp_u32_at(bytes, BMP_HEIGHT_AT));
+    facts->bits_per_pixel = bytes[BMP_BITS_AT]; // the byte the depth test reads
+    facts->compression = bmp_u32_at(bytes, BMP_COMPRESSION_AT);
+    facts->colors_used = bmp_u32_at(bytes, BMP_COLOURS_USED_AT);
 }

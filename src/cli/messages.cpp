@@ -3,9 +3,8 @@
 #include "cli/messages.h"
 
 #include "cli/detail_line.h"
+#include "formats/png_codec.h"
 #include "limits/limits.h"
-
-#include <spng.h>
 
 #include <cstdio>
 
@@ -252,7 +251,7 @@ void png_refusal_detail(const png_reader* reader, const char* path)
     }
     if (reader->spng_error != 0) {
         detail_line("'%s': libspng: %s; save the picture again from its source", path,
-                    spng_strerror(reader->spng_error));
+                    png_code_words(reader->spng_error));
     } else {
         detail_line("'%s': the file is cut short or damaged; save the picture again from its source", path);
     }

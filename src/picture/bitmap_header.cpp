@@ -3,6 +3,7 @@
 // pixels lie in the file. A check that fails names the field as stored.
 #include "picture/bitmap_header.h"
 
+#include "formats/bmp_format.h"
 #include "picture/picture_detail.h"
 
 #include <cstdio>
@@ -10,38 +11,10 @@
 
 namespace {
 
-constexpr int32_t FILE_HEADER_BYTES = 14;
-constexpr int32_t LARGEST_INFO_HEADER = 124;
-constexpr int32_t MASK_BYTES = 4;
+constexpr int32_t FILE_HEADER_BYTES = BMP_FILE_HEADER_BYTES;
+constexpr int32_t LARGEST_INFO_HEADER = static_cast<int32_t>(BMP_V5_HEADER);
+constexpr int32_t MASK_BYTES = BMP_MASK_BYTES;
 constexpr int32_t HEADER_READ_BYTES = FILE_HEADER_BYTES + LARGEST_INFO_HEADER + 4 * MASK_BYTES;
-
-// Compression values as stored.
-constexpr uint32_t BI_RGB = 0;
-constexpr uint32_t BI_RLE8 = 1;
-constexpr uint32_t BI_RLE4 = 2;
-constexpr uint32_t BI_BITFIELDS = 3;
-constexpr uint32_t BI_JPEG = 4;
-constexpr uint32_t BI_PNG = 5;
-constexpr uint32_t BI_ALPHABITFIELDS = 6;
-
-constexpr uint32_t OS2_CORE_HEADER = 12;
-constexpr uint32_t OS2_SHORT_HEADER = 16;
-constexpr uint32_t INFO_HEADER = 40;
-constexpr uint32_t RGB_MASKS_HEADER = 52;
-constexpr uint32_t RGBA_MASKS_HEADER = 56;
-constexpr uint32_t OS2_FULL_HEADER = 64;
-constexpr uint32_t V4_HEADER = 108;
-constexpr uint32_t V5_HEADER = 124;
-
-uint32_t u16_at(const unsigned char* bytes, int32_t offset)
-{
-    return static_cast<uint32_t>(bytes[offset]) | static_cast<uint32_t>(bytes[offset + 1]) << 8;
-}
-
-uint32_t u32_at(const unsigned char* bytes, int32_t offset)
-{
-    return u16_at(bytes, offset) | u16_at(bytes, offset + 2) << 16;
-}
 
 struct header_fields {
     uint32_t info_size;
@@ -59,23 +32,23 @@ struct header_fields {
 const char* compression_name(uint32_t compression, uint32_t info_size)
 {
     switch (compression) {
-    case BI_RGB:
+    case BMP_BI_RGB:
         return "BI_RGB";
-    case BI_RLE8:
+    case BMP_BI_RLE8:
         return "RLE8";
-    case BI_RLE4:
+    case BMP_BI_RLE4:
         return "RLE4";
-    case BI_BITFIELDS:
-        return info_size == OS2_FULL_HEADER ? "OS/2 Huffman 1D" : "BI_BITFIELDS";
-    case BI_JPEG:
-        return info_size == OS2_FULL_HEADER ? "OS/2 RLE24" : "BI_JPEG (a JPEG inside the bitmap)";
-    case BI_PNG:
+    case BMP_BI_BITFIELDS:
+        return info_size == BMP_OS2_FULL_HEADER ? "OS/2 Huffman 1D" : "BI_BITFIELDS";
+    case BMP_BI_JPEG:
+        return info_size == BMP_OS2_FULL_HEADER ? "OS/2 RLE24" : "BI_JPEG (a JPEG inside the bitmap)";
+    case BMP_BI_PNG:
         return "BI_PNG (a PNG inside the bitmap)";
-    case BI_ALPHABITFIELDS:
+    case BMP_BI_ALPHABITFIELDS:
         return "BI_ALPHABITFIELDS";
-    case 11:
-    case 12:
-    case 13:
+    case BMP_BI_CMYK:
+    case BMP_BI_CMYKRLE8:
+    case BMP_BI_CMYKRLE4:
         return "CMYK";
     default:
         return nullptr;
@@ -84,13 +57,13 @@ const char* compression_name(uint32_t compression, uint32_t info_size)
 
 bool is_read_layout(uint32_t size)
 {
-    return size == OS2_CORE_HEADER || size == OS2_SHORT_HEADER || size == INFO_HEADER || size == RGB_MASKS_HEADER ||
-           size == RGBA_MASKS_HEADER || size == OS2_FULL_HEADER || size == V4_HEADER || size == V5_HEADER;
+    return size == BMP_OS2_CORE_HEADER || size == BMP_OS2_SHORT_HEADER || size == BMP_INFO_HEADER || size == BMP_RGB_MASKS_HEADER ||
+           size == BMP_RGBA_MASKS_HEADER || size == BMP_OS2_FULL_HEADER || size == BMP_V4_HEADER || size == BMP_V5_HEADER;
 }
 
 bool is_os2(uint32_t size)
 {
-    return size == OS2_CORE_HEADER || size == OS2_SHORT_HEADER || size == OS2_FULL_HEADER;
+    return size == BMP_OS2_CORE_HEADER || size == BMP_OS2_SHORT_HEADER || size == BMP_OS2_FULL_HEADER;
 }
 
 // The fields of whichever layout the file has; `bytes` holds the file's
@@ -98,41 +71,41 @@ bool is_os2(uint32_t size)
 void parse_fields(const unsigned char* bytes, header_fields* fields)
 {
     const uint32_t size = fields->info_size;
-    if (size == OS2_CORE_HEADER) {
-        fields->width = u16_at(bytes, 18);
-        fields->height = u16_at(bytes, 20);
-        fields->bits = u16_at(bytes, 24);
-        fields->palette_entry_bytes = 3;
+    if (size == BMP_OS2_CORE_HEADER) {
+        fields->width = bmp_u16_at(bytes, BMP_CORE_WIDTH_AT);
+        fields->height = bmp_u16_at(bytes, BMP_CORE_HEIGHT_AT);
+        fields->bits = bmp_u16_at(bytes, BMP_CORE_BITS_AT);
+        fields->palette_entry_bytes = BMP_CORE_PALETTE_ENTRY_BYTES;
     } else {
-        fields->width = static_cast<int32_t>(u32_at(bytes, 18));
-        fields->height = static_cast<int32_t>(u32_at(bytes, 22));
-        fields->bits = u16_at(bytes, 28);
-        fields->palette_entry_bytes = 4;
+        fields->width = static_cast<int32_t>(bmp_u32_at(bytes, BMP_WIDTH_AT));
+        fields->height = static_cast<int32_t>(bmp_u32_at(bytes, BMP_HEIGHT_AT));
+        fields->bits = bmp_u16_at(bytes, BMP_BITS_AT);
+        fields->palette_entry_bytes = BMP_PALETTE_ENTRY_BYTES;
     }
-    if (size >= INFO_HEADER) {
-        fields->compression = u32_at(bytes, 30);
-        fields->colors_used = u32_at(bytes, 46);
+    if (size >= BMP_INFO_HEADER) {
+        fields->compression = bmp_u32_at(bytes, BMP_COMPRESSION_AT);
+        fields->colors_used = bmp_u32_at(bytes, BMP_COLOURS_USED_AT);
     }
     fields->masks_end = FILE_HEADER_BYTES + static_cast<int64_t>(size);
-    const bool bitfields = fields->compression == BI_BITFIELDS || fields->compression == BI_ALPHABITFIELDS;
-    if (size == OS2_FULL_HEADER) {
+    const bool bitfields = fields->compression == BMP_BI_BITFIELDS || fields->compression == BMP_BI_ALPHABITFIELDS;
+    if (size == BMP_OS2_FULL_HEADER) {
         return;
     }
-    if (size >= RGB_MASKS_HEADER) {
+    if (size >= BMP_RGB_MASKS_HEADER) {
         // V4 and V5 headers give the masks whatever the compression; they
-        // count only for BI_BITFIELDS, and the alpha mask also for a
-        // 32-bit BI_RGB picture (see bitmap_state.alpha).
+        // count only for BMP_BI_BITFIELDS, and the alpha mask also for a
+        // 32-bit BMP_BI_RGB picture (see bitmap_state.alpha).
         for (int m = 0; m < 3; ++m) {
-            fields->masks[m] = u32_at(bytes, 54 + 4 * m);
+            fields->masks[m] = bmp_u32_at(bytes, BMP_MASKS_AT + MASK_BYTES * m);
         }
-        if (size >= RGBA_MASKS_HEADER) {
-            fields->masks[3] = u32_at(bytes, 66);
+        if (size >= BMP_RGBA_MASKS_HEADER) {
+            fields->masks[3] = bmp_u32_at(bytes, BMP_ALPHA_MASK_AT);
         }
         fields->has_masks = bitfields;
-    } else if (size == INFO_HEADER && bitfields) {
-        const int count = fields->compression == BI_ALPHABITFIELDS ? 4 : 3;
+    } else if (size == BMP_INFO_HEADER && bitfields) {
+        const int count = fields->compression == BMP_BI_ALPHABITFIELDS ? 4 : 3;
         for (int m = 0; m < count; ++m) {
-            fields->masks[m] = u32_at(bytes, 54 + 4 * m);
+            fields->masks[m] = bmp_u32_at(bytes, BMP_MASKS_AT + MASK_BYTES * m);
         }
         fields->masks_end += MASK_BYTES * count;
         fields->has_masks = true;
@@ -199,9 +172,9 @@ picture_status take_masks(picture_reader* reader, const header_fields& fields)
             masks[0] = 0x00FF0000;
             masks[1] = 0x0000FF00;
             masks[2] = 0x000000FF;
-            // A V4 or V5 header may mark a 32-bit BI_RGB picture's fourth
+            // A V4 or V5 header may mark a 32-bit BMP_BI_RGB picture's fourth
             // byte as alpha; nothing else can.
-            masks[3] = fields.bits == 32 && fields.info_size >= V4_HEADER && alpha == 0xFF000000u ? alpha : 0;
+            masks[3] = fields.bits == 32 && fields.info_size >= BMP_V4_HEADER && alpha == 0xFF000000u ? alpha : 0;
         }
     }
     for (int m = 0; m < 4; ++m) {
@@ -233,7 +206,7 @@ picture_status check_encoding(picture_reader* reader, const header_fields& field
     const char* name = compression_name(compression, fields.info_size);
     if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) {
         // 0 bits go only with a JPEG or PNG inside the bitmap.
-        if (bits == 0 && name != nullptr && (compression == BI_JPEG || compression == BI_PNG)) {
+        if (bits == 0 && name != nullptr && (compression == BMP_BI_JPEG || compression == BMP_BI_PNG)) {
             return refuse_picture(reader, picture_unsupported, "%s compression is not read", name);
         }
         if (bits == 0) {
@@ -251,18 +224,18 @@ picture_status check_encoding(picture_reader* reader, const header_fields& field
     }
     bool fits;
     switch (compression) {
-    case BI_RGB:
+    case BMP_BI_RGB:
         fits = true;
         break;
-    case BI_RLE8:
+    case BMP_BI_RLE8:
         fits = bits == 8;
         break;
-    case BI_RLE4:
+    case BMP_BI_RLE4:
         fits = bits == 4;
         break;
-    case BI_BITFIELDS:
-    case BI_ALPHABITFIELDS:
-        if (fields.info_size == OS2_FULL_HEADER) {
+    case BMP_BI_BITFIELDS:
+    case BMP_BI_ALPHABITFIELDS:
+        if (fields.info_size == BMP_OS2_FULL_HEADER) {
             return refuse_picture(reader, picture_unsupported, "%s compression is not read", name);
         }
         fits = bits == 16 || bits == 32;
@@ -363,7 +336,7 @@ picture_status read_bitmap_header(picture_reader* reader)
                               static_cast<long long>(length));
     }
     header_fields fields{};
-    fields.info_size = u32_at(bytes, FILE_HEADER_BYTES);
+    fields.info_size = bmp_u32_at(bytes, BMP_INFO_SIZE_AT);
     if (!is_read_layout(fields.info_size)) {
         return refuse_picture(reader, picture_unsupported,
                               "a %u-byte information header is not one of the BMP layouts read (12, 16, 40, 52, 56, 64, "
@@ -397,9 +370,9 @@ picture_status read_bitmap_header(picture_reader* reader)
     reader->facts.width = static_cast<uint32_t>(fields.width);
     reader->facts.height = static_cast<uint32_t>(height);
     bitmap->bits = static_cast<int32_t>(fields.bits);
-    bitmap->encoding = fields.compression == BI_RLE8 ? bitmap_rle8 : fields.compression == BI_RLE4 ? bitmap_rle4 : bitmap_plain;
+    bitmap->encoding = fields.compression == BMP_BI_RLE8 ? bitmap_rle8 : fields.compression == BMP_BI_RLE4 ? bitmap_rle4 : bitmap_plain;
 
-    const int64_t pixel_offset = u32_at(bytes, 10);
+    const int64_t pixel_offset = bmp_u32_at(bytes, BMP_PIXEL_OFFSET_AT);
     if (pixel_offset < fields.masks_end) {
         return refuse_picture(reader, picture_damaged,
                               "the pixel data is said to start at byte %lld, inside the headers (%lld bytes)",

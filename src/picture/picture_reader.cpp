@@ -2,6 +2,8 @@
 // bytes ("BM", or the PNG signature), never by its name.
 #include "picture/picture_reader.h"
 
+#include "formats/bmp_format.h"
+#include "formats/png_format.h"
 #include "picture/bitmap_picture.h"
 #include "picture/picture_detail.h"
 #include "picture/png_picture.h"
@@ -64,11 +66,10 @@ picture_status open_picture(picture_reader* reader, const char* path, picture_fa
         return picture_cant_read;
     }
     picture_status status;
-    if (sniffed >= PNG_PICTURE_SIGNATURE_BYTES &&
-        std::memcmp(start, PNG_PICTURE_SIGNATURE, PNG_PICTURE_SIGNATURE_BYTES) == 0) {
+    if (starts_png_signature(start, sniffed)) {
         reader->format = picture_format_png;
         status = open_png_picture(reader);
-    } else if (sniffed >= 2 && start[0] == 'B' && start[1] == 'M') {
+    } else if (starts_bmp_signature(start, sniffed)) {
         reader->format = picture_format_bmp;
         status = open_bitmap(reader);
     } else {

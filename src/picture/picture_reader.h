@@ -24,13 +24,12 @@
 // no further band.
 #pragma once
 
+#include "formats/png_codec.h"
 #include "picture/index_table.h"
 #include "picture/picture.h"
 #include "platform/read_window.h"
 
 #include <cstdint>
-
-struct spng_ctx;
 
 constexpr int32_t PICTURE_WINDOW_BYTES = 512 * 1024; // holds a row of the widest 32-bit bitmap (262,112 bytes)
 constexpr int64_t PICTURE_INTERLACED_MOST_BYTES = int64_t{4} << 20; // 4 MiB of decoded rows
@@ -71,10 +70,11 @@ struct bitmap_state {
 };
 
 struct png_state {
-    spng_ctx* context;
-    int64_t position;     // the next file byte libspng reads
-    bool read_failed;     // a read inside the file came up short
-    bool short_of_bytes;  // libspng asked for bytes past the end of the file
+    // The chunk walk in front of libspng (formats/png_stream.h), as tilvex's
+    // but for tRNS, which is kept, and the CRC of each chunk stepped over,
+    // which is checked.
+    png_stream stream;
+    png_decoder decoder;
     uint8_t bit_depth;
     uint8_t color_type;
     bool interlaced;
@@ -83,14 +83,6 @@ struct png_state {
     int32_t sample_row_bytes; // one decoded row in the file's own sample format
     bool decoding;        // the header, palette and tRNS are read: the rows come next
     uint32_t rows_done;
-    // The chunk walk in front of libspng (png_picture.cpp): as tilvex's.
-    int64_t next_chunk;       // where the next chunk starts; -1 past a chunk of no sane length
-    int64_t ancillary_until;  // the end of the run of ancillary chunks last looked at
-    bool keep_ancillary;      // that run lies between two IDATs: libspng sees it (and refuses it)
-    bool after_idat;          // the last critical chunk was IDAT
-    int32_t palettes;         // PLTE chunks met
-    bool second_palette;
-    bool skipped_crc_bad;     // a chunk stepped over does not match its CRC
 };
 
 struct picture_reader {

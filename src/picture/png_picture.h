@@ -7,9 +7,6 @@
 
 #include <cstdint>
 
-constexpr int32_t PNG_PICTURE_SIGNATURE_BYTES = 8;
-extern const unsigned char PNG_PICTURE_SIGNATURE[PNG_PICTURE_SIGNATURE_BYTES];
-
 // The file is open in reader->file and starts with the PNG signature.
 picture_status open_png_picture(picture_reader* reader);
 picture_status read_png_picture_band(picture_reader* reader);

@@ -3,16 +3,18 @@
 // reader's index table.
 #include "picture/png_samples.h"
 
+#include "formats/png_format.h"
 #include "picture/channel_nibble.h"
 #include "picture/picture_detail.h"
 
 namespace {
 
-constexpr uint8_t GREY = 0;
-constexpr uint8_t RGB = 2;
-constexpr uint8_t INDEXED = 3;
-constexpr uint8_t GREY_ALPHA = 4;
-constexpr uint8_t RGBA = 6;
+// The colour types (formats/png_format.h), by their short names here.
+constexpr uint8_t GREY = PNG_GREYSCALE;
+constexpr uint8_t RGB = PNG_RGB;
+constexpr uint8_t INDEXED = PNG_INDEXED;
+constexpr uint8_t GREY_ALPHA = PNG_GREYSCALE_ALPHA;
+constexpr uint8_t RGBA = PNG_RGBA;
 
 uint32_t sample_at(const unsigned char* samples, size_t index, int32_t depth)
 {

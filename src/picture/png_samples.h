@@ -1,4 +1,4 @@
-// PNG rows in the file's own sample format (libspng's SPNG_FMT_RAW: samples
+// PNG rows in the file's own sample format (png_rows_stored: samples
 // as stored, big-endian at 16 bits, 1, 2 and 4 bits packed with the
 // leftmost pixel in the high bits) turned into pixels.
 //

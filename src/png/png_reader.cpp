@@ -1,152 +1,16 @@
-// libspng reads the file through a callback over the caller's read window and
-// decodes in its own format (SPNG_FMT_PNG: the samples as the file packs
-// them); each row is then packed to 4-bit indices and checked here. A 4-bit
-// row is decoded straight into its place in the band, already in the band's
-// form.
+// libspng (through formats/png_codec) reads the file through the chunk walk
+// over the caller's read window and decodes rows as the file packs them;
+// each row is then packed to 4-bit indices and checked here. A 4-bit row is
+// decoded straight into its place in the band, already in the band's form.
 #include "png/png_reader.h"
-
-#include <spng.h>
 
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-
-// Bounds on what libspng keeps of a chunk other than the image data (text,
-// profiles): a hostile file cannot make memory grow past them.
-constexpr size_t CHUNK_LIMIT = 4u * 1024 * 1024;
-
-const unsigned char PNG_SIGNATURE[PNG_SIGNATURE_BYTES] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-
-// Offsets in the file of the header's bit depth and colour type: after the
-// signature, the chunk's length and type, width and height.
-constexpr int64_t IHDR_DEPTH_OFFSET = 24;
-
-constexpr int64_t CHUNK_FRAME_BYTES = 12; // length, type and CRC
-constexpr uint32_t LONGEST_CHUNK = 0x7FFFFFFF;
-
-struct chunk_header {
-    uint32_t length;
-    char type[4];
-};
-
-// The header of the chunk at `at`; false when the file has no whole header
-// there (or it could not be read: then reader->read_failed).
-bool read_chunk_header(png_reader* reader, int64_t at, chunk_header* header)
-{
-    unsigned char bytes[8];
-    if (window_length(reader->file) - at < 8) {
-        return false;
-    }
-    if (!window_read_at(reader->file, at, bytes, 8)) {
-        reader->read_failed = true;
-        return false;
-    }
-    header->length = static_cast<uint32_t>(bytes[0]) << 24 | static_cast<uint32_t>(bytes[1]) << 16 |
-                     static_cast<uint32_t>(bytes[2]) << 8 | bytes[3];
-    std::memcpy(header->type, bytes + 4, 4);
-    return true;
-}
-
-bool is_ancillary(const chunk_header& header)
-{
-    return (header.type[0] & 0x20) != 0;
-}
-
-bool is_type(const chunk_header& header, const char* type)
-{
-    return std::memcmp(header.type, type, 4) == 0;
-}
-
-// Whether the run of ancillary chunks starting at `at` goes to libspng: only
-// when it lies between two IDATs, which libspng refuses ("ends early").
-void decide_ancillary_run(png_reader* reader, int64_t at)
-{
-    const int64_t file_length = window_length(reader->file);
-    chunk_header header{};
-    while (read_chunk_header(reader, at, &header) && is_ancillary(header) && header.length <= LONGEST_CHUNK &&
-           at + CHUNK_FRAME_BYTES + header.length <= file_length) {
-        at += CHUNK_FRAME_BYTES + header.length;
-    }
-    reader->ancillary_decided_until = at;
-    reader->keep_ancillary = reader->after_idat && read_chunk_header(reader, at, &header) && is_type(header, "IDAT");
-}
-
-// At the chunk boundary libspng has reached: leaves out the ancillary chunks
-// it needs not see and notes the next boundary. False when the stream must
-// stop here: a second PLTE, or a read that failed.
-bool enter_chunk(png_reader* reader)
-{
-    const int64_t file_length = window_length(reader->file);
-    for (;;) {
-        chunk_header header{};
-        if (!read_chunk_header(reader, reader->position, &header)) {
-            reader->next_chunk = -1; // libspng finds the file cut short
-            return !reader->read_failed;
-        }
-        const bool whole = header.length <= LONGEST_CHUNK &&
-                           reader->position + CHUNK_FRAME_BYTES + header.length <= file_length;
-        const int64_t end = reader->position + CHUNK_FRAME_BYTES + header.length;
-        // The first chunk is IHDR, or libspng refuses it; never left out.
-        if (reader->position > PNG_SIGNATURE_BYTES && is_ancillary(header) && whole) {
-            if (reader->position >= reader->ancillary_decided_until) {
-                decide_ancillary_run(reader, reader->position);
-                if (reader->read_failed) {
-                    return false;
-                }
-            }
-            if (!reader->keep_ancillary) {
-                reader->position = end;
-                continue;
-            }
-        } else if (!is_ancillary(header)) {
-            if (is_type(header, "PLTE") && ++reader->palettes > 1) {
-                reader->duplicate_palette = true;
-                return false;
-            }
-            reader->after_idat = is_type(header, "IDAT");
-        }
-        reader->next_chunk = header.length <= LONGEST_CHUNK ? end : -1;
-        return true;
-    }
-}
-
-int read_png_bytes(spng_ctx*, void* user, void* destination, size_t length)
-{
-    png_reader* reader = static_cast<png_reader*>(user);
-    unsigned char* out = static_cast<unsigned char*>(destination);
-    const int64_t file_length = window_length(reader->file);
-    bool served = false;
-    while (length > 0) {
-        if (reader->position == reader->next_chunk && !enter_chunk(reader)) {
-            return SPNG_IO_ERROR;
-        }
-        if (reader->position >= file_length) {
-            reader->ended_at_eof = !served;
-            reader->short_of_bytes = true;
-            return SPNG_IO_EOF;
-        }
-        size_t piece = length < static_cast<size_t>(reader->file->capacity) ? length
-                                                                            : static_cast<size_t>(reader->file->capacity);
-        if (reader->next_chunk > reader->position && static_cast<int64_t>(piece) > reader->next_chunk - reader->position) {
-            piece = static_cast<size_t>(reader->next_chunk - reader->position);
-        }
-        if (static_cast<int64_t>(piece) > file_length - reader->position) {
-            reader->short_of_bytes = true;
-            return SPNG_IO_EOF;
-        }
-        if (!window_read_at(reader->file, reader->position, out, static_cast<int32_t>(piece))) {
-            reader->read_failed = true;
-            return SPNG_IO_ERROR;
-        }
-        reader->position += static_cast<int64_t>(piece);
-        out += piece;
-        length -= piece;
-        served = true;
-    }
-    return 0;
-}
+// tilvex steps over every ancillary chunk, its CRC unchecked.
+constexpr png_stream_rules TILVEX_PNG_RULES = {true, false, false};
 
 int32_t decoded_row_bytes(const png_reader* reader)
 {
@@ -156,41 +20,24 @@ int32_t decoded_row_bytes(const png_reader* reader)
 // The status for a libspng error, the reader's own findings first.
 png_status status_of_error(const png_reader* reader, int error)
 {
-    if (reader->read_failed) {
+    if (reader->stream.read_failed) {
         return png_unreadable;
     }
-    if (reader->duplicate_palette) {
+    if (reader->stream.second_palette) {
         return png_chunk_order;
     }
-    switch (error) {
-    case SPNG_IO_EOF:
-    case SPNG_EOF:
-        return reader->ended_at_eof && reader->rows_done == reader->height ? png_no_iend : png_truncated;
-    case SPNG_ECHUNK_CRC:
+    switch (png_code_kind_of(error)) {
+    case png_code_ended:
+        return reader->stream.ended_at_eof && reader->rows_done == reader->height ? png_no_iend : png_truncated;
+    case png_code_crc:
         return png_crc_mismatch;
-    case SPNG_EZLIB:
-    case SPNG_EZLIB_INIT:
-    case SPNG_EIDAT_STREAM:
+    case png_code_zlib:
         return png_zlib_error;
-    case SPNG_EIDAT_TOO_SHORT:
+    case png_code_data_too_short:
         return png_data_ends_early;
-    case SPNG_ECHUNK_POS:
-    case SPNG_ENOIHDR:
-    case SPNG_EDUP_PLTE:
-    case SPNG_EDUP_CHRM:
-    case SPNG_EDUP_GAMA:
-    case SPNG_EDUP_ICCP:
-    case SPNG_EDUP_SBIT:
-    case SPNG_EDUP_SRGB:
-    case SPNG_EDUP_BKGD:
-    case SPNG_EDUP_HIST:
-    case SPNG_EDUP_TRNS:
-    case SPNG_EDUP_PHYS:
-    case SPNG_EDUP_TIME:
-    case SPNG_EDUP_OFFS:
-    case SPNG_EDUP_EXIF:
+    case png_code_chunk_order:
         return png_chunk_order;
-    case SPNG_ENOPLTE:
+    case png_code_no_palette:
         return png_no_palette;
     default:
         return png_damaged;
@@ -314,17 +161,17 @@ bool decode_interlaced(png_reader* reader)
     unsigned char* interlaced_image = reader->interlaced_image;
     std::memset(interlaced_image, 0, static_cast<size_t>(row_bytes) * reader->height);
     for (;;) {
-        spng_row_info info{};
-        int error = spng_get_row_info(reader->context, &info);
+        png_row_place place{};
+        int error = next_png_row_place(&reader->decoder, &place);
         if (error != 0) {
             return fail_with_error(reader, error);
         }
-        if (info.row_num >= reader->height) {
-            return fail(reader, png_damaged, SPNG_EINTERNAL);
+        if (place.row >= reader->height) {
+            return fail(reader, png_damaged, PNG_CODE_INTERNAL);
         }
-        unsigned char* row = interlaced_image + static_cast<size_t>(row_bytes) * info.row_num;
-        error = spng_decode_row(reader->context, row, static_cast<size_t>(row_bytes));
-        if (error == SPNG_EOI) {
+        unsigned char* row = interlaced_image + static_cast<size_t>(row_bytes) * place.row;
+        error = decode_png_row(&reader->decoder, row, static_cast<size_t>(row_bytes));
+        if (png_code_kind_of(error) == png_code_end_of_image) {
             break;
         }
         if (error != 0) {
@@ -340,12 +187,12 @@ bool decode_interlaced(png_reader* reader)
 // file is truncated all the same.
 bool read_to_end(png_reader* reader)
 {
-    int error = spng_decode_chunks(reader->context);
+    int error = read_png_rest(&reader->decoder);
     if (error != 0) {
         return fail_with_error(reader, error);
     }
-    if (reader->short_of_bytes) {
-        return fail(reader, png_truncated, SPNG_IO_EOF);
+    if (reader->stream.short_of_bytes) {
+        return fail(reader, png_truncated, PNG_CODE_ENDED);
     }
     return true;
 }
@@ -361,7 +208,7 @@ png_status refuse(png_reader* reader, png_status status, int error = 0)
 bool ihdr_comes_first(png_reader* reader)
 {
     unsigned char type[4];
-    return window_read_at(reader->file, PNG_SIGNATURE_BYTES + 4, type, 4) && std::memcmp(type, "IHDR", 4) == 0;
+    return window_read_at(reader->file, PNG_FIRST_CHUNK_TYPE_OFFSET, type, 4) && std::memcmp(type, "IHDR", 4) == 0;
 }
 
 // A header libspng refuses for its bit depth or colour type may still be one
@@ -369,12 +216,12 @@ bool ihdr_comes_first(png_reader* reader)
 bool header_is_of_other_kind(png_reader* reader)
 {
     unsigned char fields[2];
-    if (!window_read_at(reader->file, IHDR_DEPTH_OFFSET, fields, 2)) {
+    if (!window_read_at(reader->file, PNG_IHDR_DEPTH_OFFSET, fields, 2)) {
         return false;
     }
     reader->bit_depth = fields[0];
     reader->color_type = fields[1];
-    return fields[1] != SPNG_COLOR_TYPE_INDEXED || fields[0] == 16;
+    return fields[1] != PNG_INDEXED || fields[0] == 16;
 }
 
 } // namespace
@@ -388,7 +235,7 @@ png_signature_check check_png_signature(read_window* input)
     if (!window_read_at(input, 0, start, PNG_SIGNATURE_BYTES)) {
         return signature_unreadable;
     }
-    return std::memcmp(start, PNG_SIGNATURE, PNG_SIGNATURE_BYTES) == 0 ? signature_png : signature_other;
+    return starts_png_signature(start, PNG_SIGNATURE_BYTES) ? signature_png : signature_other;
 }
 
 png_status open_png(png_reader* reader, read_window* input, image_palette* colors, png_buffers* buffers)
@@ -397,22 +244,19 @@ png_status open_png(png_reader* reader, read_window* input, image_palette* color
     reader->file = input;
     reader->buffers = buffers;
     reader->status = png_ok;
-    reader->next_chunk = PNG_SIGNATURE_BYTES;
-    reader->context = spng_ctx_new(0);
-    if (reader->context == nullptr) {
-        return refuse(reader, png_damaged, SPNG_EMEM);
+    start_png_stream(&reader->stream, input, TILVEX_PNG_RULES);
+    if (!open_png_decoder(&reader->decoder, &reader->stream, false)) {
+        return refuse(reader, png_damaged, PNG_CODE_NO_MEMORY);
     }
-    spng_set_png_stream(reader->context, read_png_bytes, reader);
-    spng_set_chunk_limits(reader->context, CHUNK_LIMIT, CHUNK_LIMIT);
 
-    spng_ihdr header{};
-    int error = spng_get_ihdr(reader->context, &header);
-    if (error != 0 && !reader->read_failed && window_length(input) >= PNG_SIGNATURE_BYTES + 8 &&
+    png_header header{};
+    int error = read_png_header(&reader->decoder, &header);
+    if (error != 0 && !reader->stream.read_failed && window_length(input) >= PNG_SIGNATURE_BYTES + 8 &&
         !ihdr_comes_first(reader)) {
-        return refuse(reader, reader->read_failed ? png_unreadable : png_chunk_order, error);
+        return refuse(reader, reader->stream.read_failed ? png_unreadable : png_chunk_order, error);
     }
     if (error != 0) {
-        if ((error == SPNG_EBIT_DEPTH || error == SPNG_ECOLOR_TYPE) && header_is_of_other_kind(reader)) {
+        if (png_code_kind_of(error) == png_code_depth_or_type && header_is_of_other_kind(reader)) {
             return refuse(reader, png_not_indexed);
         }
         return refuse(reader, status_of_error(reader, error), error);
@@ -421,8 +265,8 @@ png_status open_png(png_reader* reader, read_window* input, image_palette* color
     reader->height = header.height;
     reader->bit_depth = header.bit_depth;
     reader->color_type = header.color_type;
-    reader->interlaced = header.interlace_method != SPNG_INTERLACE_NONE;
-    if (header.color_type != SPNG_COLOR_TYPE_INDEXED || header.bit_depth > 8) {
+    reader->interlaced = header.interlaced;
+    if (header.color_type != PNG_INDEXED || header.bit_depth > 8) {
         return refuse(reader, png_not_indexed);
     }
     if (header.width % TILE_SIDE != 0 || header.height % TILE_SIDE != 0) {
@@ -435,15 +279,15 @@ png_status open_png(png_reader* reader, read_window* input, image_palette* color
         return refuse(reader, png_interlaced_too_large);
     }
 
-    spng_plte entries{};
-    error = spng_get_plte(reader->context, &entries);
-    if (error == SPNG_ECHUNKAVAIL) {
-        return refuse(reader, reader->read_failed ? png_unreadable : png_no_palette);
+    png_palette entries;
+    error = read_png_palette(&reader->decoder, &entries);
+    if (png_code_kind_of(error) == png_code_not_in_file) {
+        return refuse(reader, reader->stream.read_failed ? png_unreadable : png_no_palette);
     }
     if (error != 0) {
         return refuse(reader, status_of_error(reader, error), error);
     }
-    reader->palette_entries = static_cast<int32_t>(entries.n_entries);
+    reader->palette_entries = static_cast<int32_t>(entries.count);
     reader->index_limit = reader->palette_entries < PALETTE_ENTRIES ? reader->palette_entries : PALETTE_ENTRIES;
     std::memset(colors, 0, sizeof *colors);
     for (int32_t n = 0; n < reader->index_limit; ++n) {
@@ -452,7 +296,7 @@ png_status open_png(png_reader* reader, read_window* input, image_palette* color
         colors->blue[n] = entries.entries[n].blue;
     }
 
-    error = spng_decode_image(reader->context, nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE);
+    error = begin_png_rows(&reader->decoder, png_rows_host);
     if (error != 0) {
         return refuse(reader, status_of_error(reader, error), error);
     }
@@ -494,8 +338,8 @@ bool next_png_band(void* opaque, pixel_band* band)
             decoded = interlaced_image + static_cast<size_t>(decoded_bytes) * y;
         } else {
             unsigned char* target = reader->bit_depth == 4 ? out : reader->buffers->decoded_row;
-            int error = spng_decode_row(reader->context, target, static_cast<size_t>(decoded_bytes));
-            if (error != 0 && error != SPNG_EOI) {
+            int error = decode_png_row(&reader->decoder, target, static_cast<size_t>(decoded_bytes));
+            if (error != 0 && png_code_kind_of(error) != png_code_end_of_image) {
                 return fail_with_error(reader, error);
             }
             reader->rows_done += 1;
@@ -520,26 +364,26 @@ const uint32_t ADAM7_COLUMN_STEP[7] = {8, 8, 4, 4, 2, 2, 1};
 
 // The rows of a progressive decode, counted as they come. A pass's row
 // leaves the columns of other passes as they were, so only its own count.
-bool count_rows(spng_ctx* context, const spng_ihdr* header, unsigned char* decoded_row, index_census* census)
+bool count_rows(png_decoder* decoder, const png_header* header, unsigned char* decoded_row, index_census* census)
 {
-    const bool interlaced = header->interlace_method != SPNG_INTERLACE_NONE;
     for (;;) {
-        spng_row_info info{};
-        if (spng_get_row_info(context, &info) != 0 || info.pass < 0 || info.pass > 6) {
+        png_row_place place{};
+        if (next_png_row_place(decoder, &place) != 0 || place.pass < 0 || place.pass > 6) {
             return false;
         }
-        int error = spng_decode_row(context, decoded_row, header->width);
-        if (error != 0 && error != SPNG_EOI) {
+        const int error = decode_png_row(decoder, decoded_row, header->width);
+        const bool last = png_code_kind_of(error) == png_code_end_of_image;
+        if (error != 0 && !last) {
             return false;
         }
-        if (interlaced) {
-            for (uint32_t x = ADAM7_FIRST_COLUMN[info.pass]; x < header->width; x += ADAM7_COLUMN_STEP[info.pass]) {
+        if (header->interlaced) {
+            for (uint32_t x = ADAM7_FIRST_COLUMN[place.pass]; x < header->width; x += ADAM7_COLUMN_STEP[place.pass]) {
                 census_add(census, decoded_row + x, 1);
             }
         } else {
             census_add(census, decoded_row, header->width);
         }
-        if (error == SPNG_EOI) {
+        if (last) {
             return true;
         }
     }
@@ -551,35 +395,30 @@ void count_png_indices(png_reader* reader)
 {
     std::memset(&reader->census, 0, sizeof reader->census);
     reader->fault_transparent = false;
-    png_reader again;
-    std::memset(&again, 0, sizeof again);
-    again.file = reader->file;
-    spng_ctx* context = spng_ctx_new(0);
-    if (context == nullptr) {
+    // The file as it is, every chunk seen: tRNS is wanted here.
+    png_stream again;
+    start_png_stream(&again, reader->file, png_stream_rules{false, false, false});
+    png_decoder decoder{};
+    if (!open_png_decoder(&decoder, &again, false)) {
         return;
     }
-    spng_set_png_stream(context, read_png_bytes, &again);
-    spng_set_chunk_limits(context, CHUNK_LIMIT, CHUNK_LIMIT);
-    spng_ihdr header{};
-    if (spng_get_ihdr(context, &header) == 0 && header.color_type == SPNG_COLOR_TYPE_INDEXED &&
-        header.bit_depth == 8 && header.width <= PNG_LARGEST_SIDE) {
-        spng_trns transparency{};
-        if (spng_get_trns(context, &transparency) == 0 && reader->fault_index < transparency.n_type3_entries) {
-            reader->fault_transparent = transparency.type3_alpha[reader->fault_index] == 0;
+    png_header header{};
+    if (read_png_header(&decoder, &header) == 0 && header.color_type == PNG_INDEXED && header.bit_depth == 8 &&
+        header.width <= PNG_LARGEST_SIDE) {
+        png_transparency transparency;
+        if (read_png_transparency(&decoder, &transparency) == 0 && reader->fault_index < transparency.entries) {
+            reader->fault_transparent = transparency.alpha[reader->fault_index] == 0;
         }
-        if (spng_decode_image(context, nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE) == 0) {
-            reader->census.counted = count_rows(context, &header, reader->buffers->decoded_row, &reader->census);
+        if (begin_png_rows(&decoder, png_rows_host) == 0) {
+            reader->census.counted = count_rows(&decoder, &header, reader->buffers->decoded_row, &reader->census);
         }
     }
-    spng_ctx_free(context);
+    close_png_decoder(&decoder);
 }
 
 void close_png(png_reader* reader)
 {
     std::free(reader->interlaced_image);
     reader->interlaced_image = nullptr;
-    if (reader->context != nullptr) {
-        spng_ctx_free(reader->context);
-        reader->context = nullptr;
-    }
+    close_png_decoder(&reader->decoder);
 }

@@ -12,15 +12,14 @@
 
 #include "encode/index_census.h"
 #include "encode/palette.h"
-#include "limits/limits.h"
 #include "encode/pixel_band.h"
+#include "formats/png_codec.h"
+#include "formats/png_format.h"
+#include "limits/limits.h"
 #include "platform/read_window.h"
 
 #include <cstdint>
 
-struct spng_ctx;
-
-constexpr int32_t PNG_SIGNATURE_BYTES = 8;
 constexpr uint32_t PNG_LARGEST_SIDE = TILED_LARGEST_SIDE; // the bitmap path's largest side
 constexpr int64_t PNG_INTERLACED_MOST_PIXELS = INTERLACED_MOST_PIXELS;
 
@@ -55,18 +54,9 @@ enum png_status {
 struct png_reader {
     read_window* file;
     png_buffers* buffers;
-    spng_ctx* context;
-    int64_t position;   // the next file byte libspng reads
-    int64_t next_chunk; // the file offset of the next chunk's header, or -1 past the last
-    int64_t ancillary_decided_until; // the run of ancillary chunks before it is decided:
-    bool keep_ancillary;             //   passed to libspng (between two IDATs) or left out
-    bool after_idat;    // the last critical chunk passed was an IDAT
-    int32_t palettes;   // PLTE chunks passed
-    bool duplicate_palette; // a second PLTE was found
+    png_stream stream;   // the chunk walk: every ancillary chunk stepped over, a second PLTE stopped at
+    png_decoder decoder;
     unsigned char* interlaced_image; // an interlaced image whole, while it is being converted
-    bool read_failed;   // a read inside the file came up short
-    bool ended_at_eof;  // libspng asked for bytes at the very end of the file
-    bool short_of_bytes; // libspng asked for bytes the file does not have
     uint32_t width;
     uint32_t height;
     uint8_t bit_depth;
@@ -77,7 +67,7 @@ struct png_reader {
     uint32_t rows_done;   // rows decoded (interlaced: all once the image is held)
     uint32_t next_top_row;
     png_status status;    // why the last call failed
-    int spng_error;       // libspng's error code behind a damage status
+    int spng_error;       // libspng's code behind a damage status (formats/png_codec.h)
     uint32_t fault_x;     // the first pixel with a refused index
     uint32_t fault_y;
     uint32_t fault_index;

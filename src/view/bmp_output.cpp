@@ -5,19 +5,6 @@ namespace {
 
 constexpr uint32_t PIXELS_PER_METRE = 2835; // 72 dots per inch, what painting programs assume
 
-void put_u16(unsigned char* at, uint16_t value)
-{
-    at[0] = static_cast<unsigned char>(value & 0xFF);
-    at[1] = static_cast<unsigned char>(value >> 8);
-}
-
-void put_u32(unsigned char* at, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i) {
-        at[i] = static_cast<unsigned char>(value >> (8 * i) & 0xFF);
-    }
-}
-
 } // namespace
 
 void write_bmp_headers(write_stream* output, uint16_t width, uint16_t height, int32_t bits, const rgb_color* colors)
@@ -26,23 +13,22 @@ void write_bmp_headers(write_stream* output, uint16_t width, uint16_t height, in
     const int32_t entry_count = bmp_colors(bits);
     uint32_t pixel_bytes = static_cast<uint32_t>(width) * static_cast<uint32_t>(bits) / 8 * height;
     unsigned char headers[bmp_pixel_offset(8)] = {};
-    headers[0] = 'B';
-    headers[1] = 'M';
-    put_u32(headers + 2, static_cast<uint32_t>(pixel_offset) + pixel_bytes);
-    put_u32(headers + 10, static_cast<uint32_t>(pixel_offset));
-    unsigned char* info = headers + BMP_FILE_HEADER_BYTES;
-    put_u32(info + 0, BMP_MIN_INFO_HEADER_BYTES);
-    put_u32(info + 4, width);
-    put_u32(info + 8, height);
-    put_u16(info + 12, 1); // planes
-    put_u16(info + 14, static_cast<uint16_t>(bits));
-    put_u32(info + 16, 0); // no compression
-    put_u32(info + 20, pixel_bytes);
-    put_u32(info + 24, PIXELS_PER_METRE);
-    put_u32(info + 28, PIXELS_PER_METRE);
-    put_u32(info + 32, static_cast<uint32_t>(entry_count)); // colours used
-    put_u32(info + 36, 0);               // all colours important
-    unsigned char* entries = headers + BMP_PALETTE_OFFSET;
+    headers[0] = static_cast<unsigned char>(BMP_SIGNATURE[0]);
+    headers[1] = static_cast<unsigned char>(BMP_SIGNATURE[1]);
+    put_bmp_u32(headers, BMP_FILE_SIZE_AT, static_cast<uint32_t>(pixel_offset) + pixel_bytes);
+    put_bmp_u32(headers, BMP_PIXEL_OFFSET_AT, static_cast<uint32_t>(pixel_offset));
+    put_bmp_u32(headers, BMP_INFO_SIZE_AT, BMP_INFO_HEADER);
+    put_bmp_u32(headers, BMP_WIDTH_AT, width);
+    put_bmp_u32(headers, BMP_HEIGHT_AT, height);
+    put_bmp_u16(headers, BMP_PLANES_AT, 1);
+    put_bmp_u16(headers, BMP_BITS_AT, static_cast<uint32_t>(bits));
+    put_bmp_u32(headers, BMP_COMPRESSION_AT, BMP_BI_RGB);
+    put_bmp_u32(headers, BMP_IMAGE_SIZE_AT, pixel_bytes);
+    put_bmp_u32(headers, BMP_X_RESOLUTION_AT, PIXELS_PER_METRE);
+    put_bmp_u32(headers, BMP_Y_RESOLUTION_AT, PIXELS_PER_METRE);
+    put_bmp_u32(headers, BMP_COLOURS_USED_AT, static_cast<uint32_t>(entry_count));
+    put_bmp_u32(headers, BMP_COLOURS_IMPORTANT_AT, 0); // all colours important
+    unsigned char* entries = headers + BMP_INFO_PALETTE_AT;
     for (int n = 0; n < entry_count; ++n) {
         entries[4 * n + 0] = colors[n].blue;
         entries[4 * n + 1] = colors[n].green;

@@ -13,7 +13,7 @@
 // height 08 00 00 00, 01 00, 08 00, ...
 #pragma once
 
-#include "bmp/bmp_info.h"
+#include "formats/bmp_format.h"
 #include "encode/palette.h"
 #include "encode/palette_decode.h"
 #include "platform/output_file.h"
@@ -21,7 +21,7 @@
 #include <cstdint>
 
 // The pixel offset of a 4-bit bitmap.
-constexpr int32_t BMP_PIXEL_OFFSET = BMP_PALETTE_OFFSET + 4 * PALETTE_ENTRIES;
+constexpr int32_t BMP_PIXEL_OFFSET = BMP_INFO_PALETTE_AT + BMP_PALETTE_ENTRY_BYTES * PALETTE_ENTRIES;
 
 // Colours of a bitmap of `bits` (4 or 8) per pixel, and where its pixels start.
 constexpr int32_t bmp_colors(int32_t bits)
@@ -30,7 +30,7 @@ constexpr int32_t bmp_colors(int32_t bits)
 }
 constexpr int32_t bmp_pixel_offset(int32_t bits)
 {
-    return BMP_PALETTE_OFFSET + 4 * bmp_colors(bits);
+    return BMP_INFO_PALETTE_AT + BMP_PALETTE_ENTRY_BYTES * bmp_colors(bits);
 }
 
 // Writes the headers and palette of a width x height picture of `bits` (4 or

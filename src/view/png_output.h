@@ -1,20 +1,19 @@
-// The rendered picture as an indexed PNG, through libspng's encoder: colour
-// type 3, bit depth 4 with a 16-entry PLTE of the chosen colours, or bit
-// depth 8 with a 256-entry PLTE (the console's formats); no interlace.
-// Rows go in top-down as they are rendered and leave for the stream as the
-// compressor fills its output, so memory does not grow with the picture.
+// The rendered picture as an indexed PNG, through the libspng front end
+// (formats/png_codec.h): colour type 3, bit depth 4 with a 16-entry PLTE of
+// the chosen colours, or bit depth 8 with a 256-entry PLTE (the console's
+// formats); no interlace. Rows go in top-down as they are rendered and leave
+// for the stream as the compressor fills its output, so memory does not grow
+// with the picture.
 #pragma once
 
 #include "encode/palette_decode.h"
+#include "formats/png_codec.h"
 #include "platform/output_file.h"
 
 #include <cstdint>
 
-struct spng_ctx;
-
 struct png_output {
-    spng_ctx* encoder;
-    write_stream* stream;
+    png_encoder encoder;
 };
 
 // Writes the signature, IHDR and PLTE of a width x height picture (height at
