@@ -13,7 +13,9 @@
 // Prints one row per family: instances, how many got k palettes, the mean
 // palettes over k, the share proven best, distinct sets, times, and first
 // fit decreasing alone for comparison; then the time as the distinct sets
-// grow, and the tiles stored on packs with palette swaps before and after
+// grow, covers (every pair or triple of v colours a tile, and tiles that
+// pairwise fit no palette) found against their proven fewest, and the
+// tiles stored on packs with palette swaps before and after
 // order_palette_colours.
 #include "palettes/colour_sets.h"
 #include "palettes/first_fit.h"
@@ -237,6 +239,119 @@ void palette_swap_row(int32_t k, int32_t shapes, int32_t swaps, int32_t effort, 
                 std::chrono::duration<double, std::milli>(end - start).count());
 }
 
+// Every t-subset of v colours as a tile: a covering of pairs or triples.
+std::vector<colour_set> subset_pack(int32_t v, int32_t t)
+{
+    std::vector<colour_set> sets;
+    std::vector<uint16_t> colours(static_cast<size_t>(t));
+    std::vector<int32_t> pick(static_cast<size_t>(t));
+    for (int32_t i = 0; i < t; ++i) {
+        pick[static_cast<size_t>(i)] = i;
+    }
+    while (true) {
+        for (int32_t i = 0; i < t; ++i) {
+            // Spread over the 12-bit values (89 is a unit mod the prime 4093).
+            colours[static_cast<size_t>(i)] =
+                static_cast<uint16_t>(static_cast<uint32_t>(pick[static_cast<size_t>(i)]) * 89u % 4093u + 1u);
+        }
+        sets.push_back(make_set(colours));
+        int32_t i = t - 1;
+        while (i >= 0 && pick[static_cast<size_t>(i)] == v - t + i) {
+            --i;
+        }
+        if (i < 0) {
+            break;
+        }
+        ++pick[static_cast<size_t>(i)];
+        for (int32_t j = i + 1; j < t; ++j) {
+            pick[static_cast<size_t>(j)] = pick[static_cast<size_t>(j - 1)] + 1;
+        }
+    }
+    return sets;
+}
+
+// Tiles straddling windows of a strip of 115 colours: drawn at random, the
+// first 32 that pairwise fit no palette kept (with the colours of every
+// fourth refused one as a decoy tile), and each colour alone. The 32 need 32
+// palettes; a greedy pass over the conflicts finds 31 of them.
+std::vector<colour_set> straddle_pack()
+{
+    std::mt19937 random(81);
+    std::vector<colour_set> sets;
+    std::vector<std::vector<uint16_t>> kept;
+    for (int32_t tries = 0; kept.size() < 32 && tries < 200000; ++tries) {
+        const uint32_t size = 8 + random() % 5;
+        const uint32_t start = random() % 115;
+        std::set<uint16_t> chosen;
+        while (chosen.size() < size) {
+            chosen.insert(static_cast<uint16_t>(1 + (start + random() % 30) % 115));
+        }
+        std::vector<uint16_t> colours(chosen.begin(), chosen.end());
+        bool conflicts_with_all = true;
+        for (const std::vector<uint16_t>& other : kept) {
+            std::set<uint16_t> both(other.begin(), other.end());
+            both.insert(colours.begin(), colours.end());
+            if (both.size() <= HIDDEN_COLOURS) {
+                conflicts_with_all = false;
+                break;
+            }
+        }
+        if (conflicts_with_all) {
+            kept.push_back(colours);
+        } else if (random() % 4 == 0) {
+            sets.push_back(make_set(colours));
+        }
+    }
+    for (const std::vector<uint16_t>& colours : kept) {
+        sets.push_back(make_set(colours));
+    }
+    for (uint16_t c = 1; c <= 115; ++c) {
+        sets.push_back(make_set({c}));
+    }
+    return sets;
+}
+
+struct cover_case {
+    const char* family;
+    int32_t v;
+    int32_t t;     // 0: the straddling tiles
+    int32_t best;  // proven fewest palettes: the covering (or clique) bound, met by a construction
+};
+
+// Covers and the straddling tiles: found against the proven fewest, at
+// effort 1 and at the effort asked.
+void cover_rows(int32_t effort, plan_workspace* workspace, palette_plan* plan)
+{
+    const cover_case cases[] = {
+        {"pair covers", 16, 2, 3},  {"pair covers", 22, 2, 3},  {"pair covers", 25, 2, 4},
+        {"pair covers", 30, 2, 6},  {"pair covers", 31, 2, 7},  {"pair covers", 35, 2, 7},
+        {"pair covers", 44, 2, 12}, {"pair covers", 45, 2, 12}, {"triple covers", 16, 3, 4},
+        {"triple covers", 17, 3, 4}, {"triple covers", 18, 3, 4}, {"triple covers", 19, 3, 4},
+        {"triple covers", 20, 3, 4}, {"triple covers", 21, 3, 5}, {"straddling tiles", 115, 0, 32},
+    };
+    std::printf("\ncovers: every pair or triple of v colours a tile, and tiles straddling a strip of 115 colours\n");
+    std::printf("(proven: the covering or clique bound, met by a covering design)\n\n");
+    std::printf("| family           |   v | tiles | proven | effort 1 | effort %d | lower bound | ms |\n", effort);
+    std::printf("|------------------|----:|------:|-------:|---------:|---------:|------------:|---:|\n");
+    int32_t at_best = 0;
+    for (const cover_case& c : cases) {
+        const std::vector<colour_set> sets = c.t > 0 ? subset_pack(c.v, c.t) : straddle_pack();
+        // More than 16 palettes allowed to count: the planner reports the count either way.
+        plan_request quick{sets.data(), static_cast<int32_t>(sets.size()), HIDDEN_COLOURS, 16, 1};
+        plan_palettes(&quick, plan, workspace);
+        const int32_t first = plan->palette_count;
+        plan_request request{sets.data(), static_cast<int32_t>(sets.size()), HIDDEN_COLOURS, 16, effort};
+        const auto start = std::chrono::steady_clock::now();
+        plan_palettes(&request, plan, workspace);
+        const auto end = std::chrono::steady_clock::now();
+        at_best += plan->palette_count == c.best;
+        std::printf("| %-16s | %3d | %5zu | %6d | %8d | %8d | %11d | %4.1f |\n", c.family, c.v, sets.size(), c.best,
+                    first, plan->palette_count, plan->lower_bound,
+                    std::chrono::duration<double, std::milli>(end - start).count());
+    }
+    std::printf("\n%d of %zu at the proven fewest\n", at_best, sizeof cases / sizeof cases[0]);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -358,6 +473,8 @@ int main(int argc, char** argv)
         std::sort(times.begin(), times.end());
         std::printf("| %6d | %5d | %11d | %9d | %9.1f |\n", level, found, bound, greedy, times[times.size() / 2]);
     }
+
+    cover_rows(effort, workspace.get(), plan.get());
 
     std::printf("\npalette swaps: the same shapes in other palettes, tiles stored before and after ordering the colours\n\n");
     std::printf("|  k | shapes | swaps | tiles | stored before | stored after | fewest (*) | order ms |\n");

@@ -130,9 +130,10 @@ void name_left_out_sets(const pack_memory* memory)
         for (int32_t n = 0; n < memory->colours.count; ++n) {
             if (memory->indexed.set[n] == s) {
                 const tile_place* where = &memory->colours.first[n];
-                pack_note("'%s': the tile at x %d, y %d (%d colours) is one that fits none of them",
+                pack_note("'%s': the tile at x %d, y %d (%d %s) is one that fits none of them",
                           memory->pictures[where->picture].path, static_cast<int>(where->x),
-                          static_cast<int>(where->y), static_cast<int>(memory->sets[s].count));
+                          static_cast<int>(where->y), static_cast<int>(memory->sets[s].count),
+                          memory->sets[s].count == 1 ? "colour" : "colours");
                 ++named;
                 break;
             }
@@ -178,16 +179,22 @@ bool plan_with_search(const pack_options* options, pack_memory* memory)
     plan_palettes(request, &memory->plan, &memory->workspace);
     const palette_plan* plan = &memory->plan;
     if (available == 0 || !plan->fits) {
-        refused("the pictures need %d%s %s (best possible: at least %d), but %d %s allowed from "
-                "--palette-base %d",
-                static_cast<int>(plan->palette_count), group_text(options, memory),
-                plan->palette_count == 1 ? "palette" : "palettes", static_cast<int>(plan->lower_bound),
+        // The need stated is the proven lower bound; the best packing found
+        // is named beside it only where it is more.
+        char found[64] = "";
+        if (plan->palette_count > plan->lower_bound) {
+            std::snprintf(found, sizeof found, " (the best packing found has %d)",
+                          static_cast<int>(plan->palette_count));
+        }
+        refused("the pictures need %s%d%s %s%s, but %d %s allowed from --palette-base %d",
+                plan->palette_count > plan->lower_bound ? "at least " : "", static_cast<int>(plan->lower_bound),
+                group_text(options, memory), plan->lower_bound == 1 ? "palette" : "palettes", found,
                 static_cast<int>(available), available == 1 ? "is" : "are", static_cast<int>(options->palette_base));
         if (available > 0) {
             name_left_out_sets(memory);
             if (plan->colours_over > 0) {
-                pack_note("dropping %d colours from those tiles would make the pack fit",
-                          static_cast<int>(plan->colours_over));
+                pack_note("dropping %d %s from those tiles would make the pack fit",
+                          static_cast<int>(plan->colours_over), plan->colours_over == 1 ? "colour" : "colours");
             }
         }
         if (options->mode == tile_mode_ws) {

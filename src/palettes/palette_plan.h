@@ -85,7 +85,9 @@ struct plan_workspace;
 void plan_palettes(const plan_request* request, palette_plan* plan, plan_workspace* workspace);
 
 // The step budget of an effort (1-10; others are taken as the nearest):
-// 500,000 steps at effort 1, doubling with each level (2,000,000 at 3). A
+// 500,000 steps at effort 1, doubling with each level (2,000,000 at 3), in
+// stages that nest (see plan_palettes.cpp); more where the best found does
+// not fit the palettes allowed and the bound does not rule them out. A
 // step is one set compared with one palette. Merging palettes, polynomial
 // in the sets, runs whole beside it.
 int64_t plan_step_budget(int32_t effort);

@@ -3,6 +3,8 @@
 #include "palettes/palette_plan.h"
 
 #include "palettes/colour_sets.h"
+#include "palettes/cover_bounds.h"
+#include "palettes/cover_designs.h"
 #include "palettes/exact_search.h"
 #include "palettes/first_fit.h"
 #include "palettes/merge_packing.h"
@@ -18,6 +20,9 @@ namespace {
 
 constexpr uint64_t PLAN_SEED = 0x74696C7665783230ull;
 constexpr int64_t MERGE_STEP_LIMIT = 4000000;
+// The covering bound and the cover designs run whole at every effort too.
+constexpr int64_t COVER_STEP_LIMIT = 8000000;
+constexpr int64_t STAGE_STEPS = 500000;
 
 void clear_plan(palette_plan* plan)
 {
@@ -156,12 +161,86 @@ void refusal_facts(const plan_request* request, const reduced_sets* sets, plan_r
     }
 }
 
+// The best packing in the documented order: each set in the lowest palette
+// holding it, palettes left empty dropped, which may take palettes away; so
+// the count the plan reports is the count the searches go on from.
+void settle_best(const reduced_sets* sets, palette_plan* plan, plan_workspace* workspace)
+{
+    set_packing* best = &workspace->best;
+    if (sets->count == 0 || best->palette_count > PLAN_SEARCH_PALETTES) {
+        return;
+    }
+    const final_palettes* ordered = &workspace->sorted;
+    best->palette_count =
+        order_packing(sets, best, &workspace->palettes, &workspace->sorted, workspace->request_palette);
+    for (int32_t s = 0; s < sets->count; ++s) {
+        uint16_t values[PLAN_MOST_COLOURS];
+        for (int32_t c = 0; c < sets->size[s]; ++c) {
+            values[c] = sets->value_of[sets->colours[s][c]];
+        }
+        best->set_palette[s] = static_cast<int16_t>(lowest_holding_palette(ordered, values, sets->size[s]));
+    }
+    plan->steps_used += static_cast<int64_t>(sets->count) * ordered->count;
+}
+
+// One stage: a clique bound, first fit in several orders, the exact search
+// from the lower bound up, the descent by the overload search; each with a
+// share of the stage's steps and the stage's own seed, each keeping the best
+// packing found so far when it finds none better.
+void run_stage(const reduced_sets* sets, int32_t stage, int64_t steps, int32_t* lower, palette_plan* plan,
+               plan_workspace* workspace)
+{
+    plan_random random{PLAN_SEED + static_cast<uint64_t>(stage) * 0x9E3779B97F4A7C15ull};
+    set_packing* best = &workspace->best;
+    step_budget clique_budget{0, steps / 20};
+    *lower = std::max(*lower, clique_bound(sets, &clique_budget, &workspace->clique));
+    step_budget bound_budget{0, steps / 20};
+    *lower = std::max(*lower, conflict_bound(sets, &random, &bound_budget));
+    plan->steps_used += clique_budget.used + bound_budget.used;
+    if (best->palette_count <= *lower) {
+        return;
+    }
+
+    step_budget fit_budget{0, steps / 20};
+    fit_in_several_orders(sets, 16, &random, &workspace->first_fit, &workspace->trial, &workspace->least,
+                          &fit_budget);
+    plan->steps_used += fit_budget.used;
+    if (workspace->least.palette_count < best->palette_count) {
+        std::copy(workspace->least.set_palette, workspace->least.set_palette + sets->count, best->set_palette);
+        best->palette_count = workspace->least.palette_count;
+    }
+
+    // Exact search from the lower bound up: a refuted count raises the
+    // bound, a packing found at the bound is the best.
+    step_budget exact_budget{0, steps * 3 / 10};
+    for (int32_t k = *lower; k < best->palette_count && k <= PLAN_MOST_PALETTES && steps_left(&exact_budget); ++k) {
+        const exact_outcome outcome = exact_search(sets, k, &exact_budget, &workspace->exact, &workspace->trial);
+        if (outcome == exact_found) {
+            std::copy(workspace->trial.set_palette, workspace->trial.set_palette + sets->count, best->set_palette);
+            best->palette_count = workspace->trial.palette_count;
+            compact_packing(sets->count, best);
+            break;
+        }
+        if (outcome == exact_out_of_steps) {
+            break;
+        }
+        *lower = k + 1;
+    }
+    plan->steps_used += exact_budget.used;
+
+    if (best->palette_count <= PLAN_SEARCH_PALETTES + 1) {
+        step_budget search_budget{0, steps / 2};
+        descend(sets, *lower, &random, &search_budget, workspace);
+        plan->steps_used += search_budget.used;
+    }
+}
+
 } // namespace
 
 int64_t plan_step_budget(int32_t effort)
 {
     const int32_t level = std::clamp(effort, 1, 10);
-    return int64_t{500000} << (level - 1);
+    return STAGE_STEPS << (level - 1);
 }
 
 void plan_palettes(const plan_request* request, palette_plan* plan, plan_workspace* workspace)
@@ -180,56 +259,65 @@ void plan_palettes(const plan_request* request, palette_plan* plan, plan_workspa
         }
     }
 
-    step_budget budget{0, plan_step_budget(request->effort)};
-    plan_random random{PLAN_SEED};
-    step_budget bound_budget{0, budget.limit / 20};
-    int32_t lower = std::max(colour_bound(sets), conflict_bound(sets, &random, &bound_budget));
-    budget.used += bound_budget.used;
-
+    // What every effort runs whole: the bounds from colours and covers, a
+    // cover design where the sets are one, merging (polynomial in the sets
+    // it takes, MERGE_MOST_SETS at most).
     set_packing* best = &workspace->best;
-    step_budget fit_budget{0, budget.limit / 20};
-    fit_in_several_orders(sets, 16, &random, &workspace->first_fit, &workspace->trial, best, &fit_budget);
-    budget.used += fit_budget.used;
-    if (sets->count == 0) {
-        best->palette_count = 0;
+    best->palette_count = sets->count == 0 ? 0 : 1 << 30;
+    step_budget cover_budget{0, COVER_STEP_LIMIT};
+    index_colour_sets(sets, &workspace->index);
+    int32_t lower = std::max(colour_bound(sets), covering_bound(sets, &workspace->index, &cover_budget));
+    if (design_packing(sets, &cover_budget, &workspace->trial) > 0) {
+        std::copy(workspace->trial.set_palette, workspace->trial.set_palette + sets->count, best->set_palette);
+        best->palette_count = workspace->trial.palette_count;
+        compact_packing(sets->count, best);
     }
-
-    // Exact search from the lower bound up: a refuted count raises the
-    // bound, a packing found at the bound is the best.
-    step_budget exact_budget{0, budget.limit * 3 / 10};
-    for (int32_t k = lower; k < best->palette_count && k <= PLAN_MOST_PALETTES && steps_left(&exact_budget); ++k) {
-        const exact_outcome outcome = exact_search(sets, k, &exact_budget, &workspace->exact, &workspace->trial);
-        if (outcome == exact_found) {
+    plan->steps_used += cover_budget.used;
+    if (sets->count > 0) {
+        // A start for the rest: first fit in the canonical order.
+        int16_t* order = workspace->request_order;
+        for (int32_t s = 0; s < sets->count; ++s) {
+            order[s] = static_cast<int16_t>(s);
+        }
+        step_budget fit_budget{0, int64_t{1} << 40};
+        const int32_t fitted =
+            fit_in_order(sets, order, false, &workspace->first_fit, &workspace->trial, &fit_budget);
+        plan->steps_used += fit_budget.used;
+        if (fitted < best->palette_count) {
             std::copy(workspace->trial.set_palette, workspace->trial.set_palette + sets->count, best->set_palette);
-            best->palette_count = workspace->trial.palette_count;
-            compact_packing(sets->count, best);
-            break;
+            best->palette_count = fitted;
         }
-        if (outcome == exact_out_of_steps) {
-            break;
-        }
-        lower = k + 1;
     }
-    budget.used += exact_budget.used;
-
-    // Merging is polynomial in the sets it takes (MERGE_MOST_SETS at most), so
-    // it runs whole at every effort.
     for (merge_rule rule : {merge_most_shared, merge_most_similar}) {
         if (best->palette_count <= lower) {
             break;
         }
         step_budget merge_budget{0, MERGE_STEP_LIMIT};
         const int32_t merged = merge_palettes(sets, rule, &workspace->merge, &workspace->trial, &merge_budget);
-        budget.used += merge_budget.used;
+        plan->steps_used += merge_budget.used;
         if (merged > 0 && merged < best->palette_count) {
             best->palette_count = merged;
             std::copy(workspace->trial.set_palette, workspace->trial.set_palette + sets->count, best->set_palette);
         }
     }
-    if (best->palette_count <= PLAN_SEARCH_PALETTES + 1) {
-        step_budget search_budget{0, budget.limit / 2};
-        descend(sets, lower, &random, &search_budget, workspace);
-        budget.used += search_budget.used;
+
+    settle_best(sets, plan, workspace);
+
+    // The stages: effort e runs the stages of effort e - 1, then one more
+    // with as many steps as those together, so a higher effort never finds
+    // less and its plan is the lower effort's where it finds nothing better.
+    // While the best found does not fit the palettes allowed and the bound
+    // does not rule them out, further stages run, up to the last effort's:
+    // no effort refuses what the highest packs.
+    const int32_t level = std::clamp(request->effort, 1, 10);
+    int32_t stage = 1;
+    for (; stage <= 10 && best->palette_count > lower; ++stage) {
+        if (stage > level && (best->palette_count <= request->most_palettes || lower > request->most_palettes)) {
+            break;
+        }
+        const int64_t steps = stage == 1 ? STAGE_STEPS : STAGE_STEPS << (stage - 2);
+        run_stage(sets, stage, steps, &lower, plan, workspace);
+        settle_best(sets, plan, workspace);
     }
 
     int32_t count = best->palette_count;
@@ -241,12 +329,12 @@ void plan_palettes(const plan_request* request, palette_plan* plan, plan_workspa
     plan->palette_count = count;
     plan->lower_bound = lower;
     plan->proven_best = count == lower;
-    plan->steps_used = budget.used;
 
     const bool too_many = count > request->most_palettes;
     plan->fits = !too_many && plan->too_large_count == 0;
     plan->status = plan->too_large_count > 0 ? plan_set_too_large : too_many ? plan_too_many_palettes : plan_fits;
     if (too_many) {
-        refusal_facts(request, sets, &random, budget.limit / 10, plan, workspace);
+        plan_random random{PLAN_SEED};
+        refusal_facts(request, sets, &random, plan_step_budget(std::max(level, stage - 1)) / 10, plan, workspace);
     }
 }

@@ -1,5 +1,5 @@
 // The planner's working memory: fixed-size tables the caller owns and passes
-// to plan_palettes (about 2.2 MiB; keep one, static or on the heap, per run).
+// to plan_palettes (about 2.7 MiB; keep one, static or on the heap, per run).
 #pragma once
 
 #include "palettes/palette_plan.h"
@@ -98,6 +98,28 @@ struct final_palettes {
     int32_t size[PLAN_SEARCH_PALETTES];
 };
 
+// The sets holding each dense colour: sets[start[c]] .. sets[start[c + 1] - 1].
+struct colour_index {
+    int32_t start[PLAN_MOST_VALUES + 1];
+    int16_t sets[PLAN_MOST_SETS * PLAN_MOST_COLOURS];
+};
+
+// The clique search's conflict graph over its candidate sets.
+constexpr int32_t CLIQUE_MOST_SETS = 1024;
+constexpr int32_t CLIQUE_WORDS = CLIQUE_MOST_SETS / 64;
+constexpr int32_t CLIQUE_MOST_DEPTH = PLAN_MOST_PALETTES * 4; // a clique this large refuses any pack
+struct clique_state {
+    int32_t count;
+    int16_t set_of[CLIQUE_MOST_SETS];
+    uint64_t adjacent[CLIQUE_MOST_SETS][CLIQUE_WORDS];
+    uint64_t open[CLIQUE_MOST_DEPTH][CLIQUE_WORDS]; // the candidates left at each depth
+    int16_t order[CLIQUE_MOST_DEPTH][CLIQUE_MOST_SETS];  // each depth's candidates by colour class
+    int16_t colour[CLIQUE_MOST_DEPTH][CLIQUE_MOST_SETS]; // and the classes so far
+    int16_t chosen[CLIQUE_MOST_DEPTH];
+    int16_t best[CLIQUE_MOST_DEPTH];
+    int32_t best_count;
+};
+
 struct plan_workspace {
     reduced_sets sets;
     set_packing best;
@@ -107,6 +129,8 @@ struct plan_workspace {
     exact_state exact;
     first_fit_state first_fit;
     merge_state merge;
+    colour_index index;
+    clique_state clique;
     final_palettes palettes;
     final_palettes sorted;
     int16_t request_palette[PLAN_MOST_SETS];

@@ -188,8 +188,8 @@ const refusal_case CASES[] = {
     {"depfile_over_an_output", four_tiles, {"--depfile", "a.map", "a.bmp"},
      "tilvex-pack: --depfile 'a.map' names the output a.map: name another file\n"},
     {"no_opaque_palette_from_the_base", four_mono_tiles, {"--mode", "ws", "--palette-base", "12", "a.bmp"},
-     "tilvex-pack: the pictures need 1 opaque palette (best possible: at least 1), but 0 are allowed from "
-     "--palette-base 12\ntilvex-pack: the opaque palettes are 0-3 and 8-11; raise --palettes or lower --palette-base, "
+     "tilvex-pack: the pictures need 1 opaque palette, but 0 are allowed from --palette-base 12\n"
+     "tilvex-pack: the opaque palettes are 0-3 and 8-11; raise --palettes or lower --palette-base, "
      "or use fewer grey levels in the tiles named\n"},
     {"given_palettes_of_part_palettes",
      [](const scratch_dir& dir) { four_tiles(dir); dir.write("fixed.pal", bytes(48, 0)); },
@@ -242,7 +242,7 @@ TEST(pack_refusal_lines, too_many_palettes_names_the_count_the_bound_and_the_til
     const tool_result result = run_pack(dir, {"--palette-base", "14", "a.png"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.output, "");
-    EXPECT_EQ(result.errors.rfind("tilvex-pack: the pictures need 3 palettes (best possible: at least 3), but 2 "
+    EXPECT_EQ(result.errors.rfind("tilvex-pack: the pictures need 3 palettes, but 2 "
                                   "are allowed from --palette-base 14\ntilvex-pack: 'a.png': the tile at x ",
                                   0),
               0u)
@@ -280,6 +280,78 @@ TEST(pack_many_pictures, sixty_pictures_make_one_pack_and_a_sixty_first_is_refus
     for (int n = 0; n < 60; ++n) {
         EXPECT_EQ(dir.read("all.p" + std::to_string(n) + ".map").size(), 2u);
     }
+}
+
+// A 12-bit colour as an opaque pixel: each channel's value in its high 4 bits.
+uint32_t opaque_pixel(uint32_t colour)
+{
+    return 0xFF000000u | (colour >> 8 & 15) << 20 | (colour >> 4 & 15) << 12 | (colour & 15) << 4;
+}
+
+// Every pair of v colours as a tile: two pixels of the pair on black (colour
+// zero, the most frequent), tiles in rows of 33.
+void every_pair_png(const scratch_dir& dir, int v)
+{
+    const int tiles = v * (v - 1) / 2;
+    colour_picture image;
+    image.width = 8 * 33;
+    image.height = 8 * ((tiles + 32) / 33);
+    image.argb.assign(static_cast<size_t>(image.width) * image.height, 0xFF000000);
+    int t = 0;
+    for (int a = 0; a < v; ++a) {
+        for (int b = a + 1; b < v; ++b, ++t) {
+            image.set(t % 33 * 8, t / 33 * 8, opaque_pixel(static_cast<uint32_t>(a * 89 % 4093 + 1)));
+            image.set(t % 33 * 8 + 1, t / 33 * 8, opaque_pixel(static_cast<uint32_t>(b * 89 % 4093 + 1)));
+        }
+    }
+    dir.write("a.png", make_rgba_png(image));
+}
+
+TEST(pack_refusal_lines, every_pair_of_colours_packs_in_the_covering_number_and_a_refusal_states_it)
+{
+    // Every pair of 45 colours (990 tiles) fits 12 palettes, and no fewer;
+    // every pair of 35 fits 7.
+    scratch_dir dir;
+    every_pair_png(dir, 45);
+    tool_result result = run_pack(dir, {"--effort", "1", "a.png"});
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_NE(result.output.find("\n12 palettes (best possible: at least 12): 0 1 2 3 4 5 6 7 8 9 10 11\n"),
+              std::string::npos)
+        << result.output;
+    every_pair_png(dir, 35);
+    result = run_pack(dir, {"--palette-base", "10", "a.png"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.errors.rfind("tilvex-pack: the pictures need 7 palettes, but 6 are allowed from "
+                                  "--palette-base 10\n",
+                                  0),
+              0u)
+        << result.errors;
+}
+
+TEST(pack_refusal_lines, one_colour_over_is_one_colour)
+{
+    // A tile of 15 colours and one of 14 of them and a 16th: two palettes, one
+    // allowed; dropping the one colour makes the pack fit.
+    scratch_dir dir;
+    colour_picture image;
+    image.width = 16;
+    image.height = 8;
+    image.argb.assign(16 * 8, 0xFF000000);
+    for (int c = 0; c < 15; ++c) {
+        image.set(c % 8, c / 8 + 2, opaque_pixel(static_cast<uint32_t>(0x100 + c)));
+        image.set(8 + c % 8, c / 8 + 2, opaque_pixel(static_cast<uint32_t>(c < 14 ? 0x100 + c : 0x200)));
+    }
+    dir.write("a.png", make_rgba_png(image));
+    const tool_result result = run_pack(dir, {"--palette-base", "15", "a.png"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.errors.rfind("tilvex-pack: the pictures need 2 palettes, but 1 is allowed from "
+                                  "--palette-base 15\n",
+                                  0),
+              0u)
+        << result.errors;
+    EXPECT_NE(result.errors.find("\ntilvex-pack: dropping 1 colour from those tiles would make the pack fit\n"),
+              std::string::npos)
+        << result.errors;
 }
 
 } // namespace

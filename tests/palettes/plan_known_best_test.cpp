@@ -123,38 +123,6 @@ TEST(plan_known_best, palettes_come_in_the_documented_order)
               (std::vector<int16_t>{2, 1, 0, 1}));
 }
 
-// The fewest palettes by trying every partition of the sets into palettes.
-int32_t exhaustive_best(const std::vector<colour_list>& sets, int32_t capacity)
-{
-    int32_t best = static_cast<int32_t>(sets.size());
-    std::vector<colour_list> palettes;
-    auto place = [&](auto&& self, size_t next) -> void {
-        if (static_cast<int32_t>(palettes.size()) >= best) {
-            return;
-        }
-        if (next == sets.size()) {
-            best = static_cast<int32_t>(palettes.size());
-            return;
-        }
-        for (size_t p = 0; p < palettes.size(); ++p) {
-            colour_list merged;
-            std::set_union(palettes[p].begin(), palettes[p].end(), sets[next].begin(), sets[next].end(),
-                           std::back_inserter(merged));
-            if (static_cast<int32_t>(merged.size()) <= capacity) {
-                colour_list before = palettes[p];
-                palettes[p] = merged;
-                self(self, next + 1);
-                palettes[p] = before;
-            }
-        }
-        palettes.push_back(sets[next]);
-        self(self, next + 1);
-        palettes.pop_back();
-    };
-    place(place, 0);
-    return best;
-}
-
 TEST(plan_known_best, random_small_packs_match_an_exhaustive_search)
 {
     std::mt19937 random(20);

@@ -1,6 +1,7 @@
 #include "plan_support.h"
 
 #include <algorithm>
+#include <iterator>
 #include <random>
 #include <sstream>
 
@@ -122,4 +123,55 @@ std::vector<colour_set> shuffled(std::vector<colour_set> sets, uint32_t seed)
     std::mt19937 random(seed);
     std::shuffle(sets.begin(), sets.end(), random);
     return sets;
+}
+
+// The fewest palettes by trying every partition of the sets into palettes.
+int32_t exhaustive_best(const std::vector<colour_list>& sets, int32_t capacity)
+{
+    int32_t best = static_cast<int32_t>(sets.size());
+    std::vector<colour_list> palettes;
+    auto place = [&](auto&& self, size_t next) -> void {
+        if (static_cast<int32_t>(palettes.size()) >= best) {
+            return;
+        }
+        if (next == sets.size()) {
+            best = static_cast<int32_t>(palettes.size());
+            return;
+        }
+        for (size_t p = 0; p < palettes.size(); ++p) {
+            colour_list merged;
+            std::set_union(palettes[p].begin(), palettes[p].end(), sets[next].begin(), sets[next].end(),
+                           std::back_inserter(merged));
+            if (static_cast<int32_t>(merged.size()) <= capacity) {
+                colour_list before = palettes[p];
+                palettes[p] = merged;
+                self(self, next + 1);
+                palettes[p] = before;
+            }
+        }
+        palettes.push_back(sets[next]);
+        self(self, next + 1);
+        palettes.pop_back();
+    };
+    place(place, 0);
+    return best;
+}
+
+std::vector<colour_list> every_subset(int32_t v, int32_t t, uint16_t first)
+{
+    std::vector<colour_list> lists;
+    colour_list pick;
+    auto extend = [&](auto&& self, int32_t next) -> void {
+        if (static_cast<int32_t>(pick.size()) == t) {
+            lists.push_back(pick);
+            return;
+        }
+        for (int32_t c = next; c < v; ++c) {
+            pick.push_back(static_cast<uint16_t>(first + c));
+            self(self, c + 1);
+            pick.pop_back();
+        }
+    };
+    extend(extend, 0);
+    return lists;
 }

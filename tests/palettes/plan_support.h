@@ -41,3 +41,10 @@ std::vector<colour_set> hidden_palette_sets(uint32_t seed, int32_t k, int32_t ca
 
 // The same sets in a seeded shuffled order.
 std::vector<colour_set> shuffled(std::vector<colour_set> sets, uint32_t seed);
+
+// The fewest palettes by trying every partition of the sets into palettes
+// (a few sets only).
+int32_t exhaustive_best(const std::vector<colour_list>& sets, int32_t capacity);
+
+// Every t-subset of the colours first, first + 1, ... (v of them) as a set.
+std::vector<colour_list> every_subset(int32_t v, int32_t t, uint16_t first = 1);
