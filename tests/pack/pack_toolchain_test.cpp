@@ -23,7 +23,7 @@ std::string text_of(const bytes& data)
     return std::string(data.begin(), data.end());
 }
 
-void write_text_file(const scratch_dir& dir, const std::string& name, const std::string& text)
+[[maybe_unused]] void write_text_file(const scratch_dir& dir, const std::string& name, const std::string& text)
 {
     dir.write(name, bytes(text.begin(), text.end()));
 }
