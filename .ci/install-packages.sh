@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 
-packages=(cmake g++ make libgtest-dev pkg-config libspng-dev)
+packages=(cmake g++ make libgtest-dev pkg-config libspng-dev rapidjson-dev)
 # Further stages list their own packages in .ci/packages/*.txt, one a line.
 for list in .ci/packages/*.txt; do
   [ -f "$list" ] || continue

@@ -92,7 +92,7 @@ int run_pack(int argc, char** argv)
     if (parsed.fault != pack_option_ok) {
         return finish(run, report_pack_option_fault(&parsed, options));
     }
-    if (options->sprite_width > 0) {
+    if (packs_sprites(options)) {
         return finish(run, run_sprite_pack(options, memory, &run->names));
     }
     const bool ready = load_given_palettes(options, memory) && load_given_tiles(options, memory) &&

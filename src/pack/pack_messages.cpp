@@ -49,6 +49,8 @@ const char* const USAGE_LINES[] = {
     "  --pivot X,Y          sprites: the frame's point the game places (default 0,0)",
     "  --front              sprites: in front of screen 2",
     "  --mirrored           sprites: also every frame mirrored left to right",
+    "  --frames DATA.json   sprites: the frames, durations and tags of Aseprite's",
+    "                       sheet data (one sheet); tags give PREFIX.anim",
     "  -h, --help           show this text",
     "  --version            show the version",
     "",
@@ -165,6 +167,11 @@ int report_pack_option_fault(const pack_option_result* fault, const pack_options
         return pack_refuse("%s goes with --sprites only", fault->argument);
     case pack_option_not_with_sprites:
         return pack_refuse("%s does not go with --sprites", fault->argument);
+    case pack_option_frames_and_sprites:
+        return pack_refuse("--frames does not go with --sprites: the sheet data gives each frame");
+    case pack_option_frames_one_sheet:
+        return pack_refuse("--frames takes one sheet, the picture its data describes: %d are given",
+                           static_cast<int>(options->picture_count));
     case pack_option_sprite_palette_base:
         return pack_refuse("--palette-base %d is not a sprite palette: sprites show palettes %d to %d",
                            static_cast<int>(options->palette_base), static_cast<int>(SPRITE_PALETTE_BASE),

@@ -338,6 +338,11 @@ bool take_pivot(void* reading, const char* argument, const char* value)
     return true;
 }
 
+bool take_frames(void* reading, const char* argument, const char* value)
+{
+    return take_path(reading, argument, value, &options_of(reading)->frames_path);
+}
+
 bool take_front(void* reading, const char*, const char*)
 {
     options_of(reading)->sprite_front = true;
@@ -372,6 +377,7 @@ const option_entry PACK_OPTIONS[] = {
     {"--target", nullptr, true, take_target},
     {"--bank", nullptr, true, take_bank},
     {"--sprites", nullptr, true, take_sprites},
+    {"--frames", nullptr, true, take_frames},
     {"--pivot", nullptr, true, take_pivot},
     {"--front", nullptr, false, take_front},
     {"--mirrored", nullptr, false, take_mirrored},
@@ -410,7 +416,13 @@ pack_option_result check_together(const pack_reading* reading)
     if (options->bank != 0 && options->target_host) {
         return fault(pack_option_bank_needs_wonderful);
     }
-    if (options->sprite_width == 0) {
+    if (options->frames_path != nullptr && options->sprite_width > 0) {
+        return fault(pack_option_frames_and_sprites);
+    }
+    if (options->frames_path != nullptr && options->picture_count > 1) {
+        return fault(pack_option_frames_one_sheet);
+    }
+    if (!packs_sprites(options)) {
         const char* sprite_option = reading->pivot_given    ? "--pivot"
                                     : options->sprite_front ? "--front"
                                     : options->sprite_mirrored ? "--mirrored"

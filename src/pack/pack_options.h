@@ -34,7 +34,8 @@ struct pack_options {
     bool target_host;           // --target host: plain arrays for the host, not the console's ROM
     char bank;                  // --bank: 0 (none), '0', '1' or 'L'
     // Sprites (--sprites WxH): frames of W x H pixels cut from each sheet.
-    int32_t sprite_width;       // 0: pictures are backgrounds
+    int32_t sprite_width;       // 0: pictures are backgrounds (unless --frames)
+    const char* frames_path;    // --frames: Aseprite's sheet data gives the frames instead
     int32_t sprite_height;
     int32_t pivot_x;            // --pivot X,Y
     int32_t pivot_y;
@@ -64,6 +65,8 @@ enum pack_option_fault {
     pack_option_needs_sprites,          // argument: an option of sprites without --sprites
     pack_option_not_with_sprites,       // argument: an option of backgrounds with --sprites
     pack_option_sprite_palette_base,    // --palette-base outside 8-15 with --sprites
+    pack_option_frames_and_sprites,     // --frames with --sprites
+    pack_option_frames_one_sheet,       // --frames with more than one sheet
 };
 
 struct pack_option_result {
@@ -72,6 +75,12 @@ struct pack_option_result {
     const char* value;
     char range[80]; // pack_option_bad_value: what the option takes, made from pack_limits.h
 };
+
+// Whether the run packs sprites (--sprites or --frames).
+inline bool packs_sprites(const pack_options* options)
+{
+    return options->sprite_width > 0 || options->frames_path != nullptr;
+}
 
 // Reads argv[1] to argv[argc - 1] into `options`; the first fault found.
 pack_option_result read_pack_options(int argc, char** argv, pack_options* options);

@@ -13,7 +13,11 @@
 #include "platform/console.h"
 #include "platform/signal_cleanup.h"
 #include "sprites/frame_cover.h"
+#include "sprites/anim_file.h"
+#include "sprites/sheet_data.h"
 #include "sprites/spr_file.h"
+#include "platform/read_window.h"
+#include "platform/open_reason.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,11 +35,14 @@ constexpr int32_t SPRITE_POOL = 1 << 16;
 constexpr int64_t COVER_STEPS_PER_EFFORT = 200000;
 // The frames' hash table: a power of two above twice the frames a .spr holds.
 constexpr int32_t FRAME_SLOTS = 1 << 16;
+// The sheet data file is read whole: 8 MiB at most.
+constexpr int32_t SHEET_DATA_MOST_BYTES = 8 << 20;
 
 struct frame_place {
     uint64_t hash;      // of its pixels, to find a repeated frame
     int16_t sheet;
     int32_t x, y;       // the frame's top left in its sheet
+    int32_t width, height;
     int32_t first;      // its sprites: pool[first .. first + count)
     int32_t count;
     int32_t bound;      // the cover's lower bound
@@ -58,7 +65,14 @@ struct sprite_pack_memory {
     spr_writer spr;
     unsigned char spr_bytes[SPR_MOST_BYTES];
     int32_t spr_size;
-    char spr_path[PACK_NAME_BYTES];
+    char spr_path[PACK_NAME_BYTES + 8];
+    sheet_data data;                                  // --frames
+    char json[SHEET_DATA_MOST_BYTES];
+    anim_writer anim;
+    unsigned char anim_bytes[ANIM_MOST_BYTES];
+    int32_t anim_size;
+    char anim_path[PACK_NAME_BYTES + 8];
+    int32_t durations[SHEET_MOST_FRAMES];
     uint16_t drawn[FRAME_MOST_SIDE * FRAME_MOST_SIDE]; // an earlier frame drawn again, to compare
     int32_t frame_slots[FRAME_SLOTS];                 // frames by their hash: frame + 1, 0 where empty
 };
@@ -137,35 +151,48 @@ bool refuse_cover(const pack_options* options, const sprite_pack_memory* sprites
     return false;
 }
 
-// Covers one frame and keeps its sprites and new tiles.
-bool cover_one_frame(const pack_options* options, pack_memory* memory, sprite_pack_memory* sprites,
-                     const uint16_t* sheet, int32_t sheet_width, int16_t sheet_number, int32_t x, int32_t y)
+// The frame's canvas (width x height, transparent) with the sheet's pixels
+// of the rectangle at (from_x, from_y), copy_w x copy_h, put at (to_x, to_y);
+// colour zero made transparent.
+void fill_frame(const pack_options* options, sprite_pack_memory* sprites, const uint16_t* sheet, int32_t sheet_width,
+                int32_t from_x, int32_t from_y, int32_t copy_w, int32_t copy_h, int32_t to_x, int32_t to_y,
+                int32_t width, int32_t height)
 {
-    if (sprites->frame_count >= SPR_MOST_FRAMES) {
-        return refused("'%s': frame %d (x %d, y %d) is one more than a .spr holds (%d)", options->pictures[sheet_number],
-                       static_cast<int>(sprites->frame_count), static_cast<int>(x), static_cast<int>(y),
-                       static_cast<int>(SPR_MOST_FRAMES));
+    for (int32_t i = 0; i < width * height; ++i) {
+        sprites->frame_pixels[i] = PICTURE_TRANSPARENT;
     }
-    const int32_t width = options->sprite_width;
-    const int32_t height = options->sprite_height;
-    for (int32_t row = 0; row < height; ++row) {
-        const uint16_t* from = sheet + static_cast<size_t>(y + row) * static_cast<size_t>(sheet_width) + x;
-        uint16_t* to = sprites->frame_pixels + static_cast<size_t>(row) * width;
-        for (int32_t column = 0; column < width; ++column) {
+    for (int32_t row = 0; row < copy_h; ++row) {
+        const uint16_t* from = sheet + static_cast<size_t>(from_y + row) * static_cast<size_t>(sheet_width) + from_x;
+        uint16_t* to = sprites->frame_pixels + static_cast<size_t>(to_y + row) * width + to_x;
+        for (int32_t column = 0; column < copy_w; ++column) {
             const uint16_t value = from[column];
             const bool clear = (value & PICTURE_TRANSPARENT) != 0 ||
                                (options->has_colour_zero && value == options->colour_zero);
             to[column] = clear ? PICTURE_TRANSPARENT : value;
         }
     }
+}
+
+// Covers the frame in frame_pixels (width x height; its top left at x, y of
+// sheet sheet_number) and keeps its sprites and new tiles.
+bool cover_one_frame(const pack_options* options, pack_memory* memory, sprite_pack_memory* sprites,
+                     int16_t sheet_number, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    if (sprites->frame_count >= SPR_MOST_FRAMES) {
+        return refused("'%s': frame %d (x %d, y %d) is one more than a .spr holds (%d)", options->pictures[sheet_number],
+                       static_cast<int>(sprites->frame_count), static_cast<int>(x), static_cast<int>(y),
+                       static_cast<int>(SPR_MOST_FRAMES));
+    }
     frame_place* frame = &sprites->frames[sprites->frame_count];
-    *frame = frame_place{frame_hash(sprites->frame_pixels, width * height), sheet_number, x, y, sprites->pool_count, 0, 0,
-                         false};
+    const uint64_t hash = frame_hash(sprites->frame_pixels, width * height) ^ (static_cast<uint64_t>(width) << 40) ^
+                          (static_cast<uint64_t>(height) << 52);
+    *frame = frame_place{hash, sheet_number, x, y, width, height, sprites->pool_count, 0, 0, false};
     // A frame equal to an earlier one takes its sprites: one record.
     uint32_t slot = static_cast<uint32_t>(frame->hash) & (FRAME_SLOTS - 1);
     for (; sprites->frame_slots[slot] != 0; slot = (slot + 1) & (FRAME_SLOTS - 1)) {
         const frame_place* earlier = &sprites->frames[sprites->frame_slots[slot] - 1];
-        if (earlier->hash == frame->hash && shows_same(sprites, earlier, width, height)) {
+        if (earlier->hash == frame->hash && earlier->width == width && earlier->height == height &&
+            shows_same(sprites, earlier, width, height)) {
             frame->first = earlier->first;
             frame->count = earlier->count;
             sprites->sprite_total += earlier->count;
@@ -239,7 +266,8 @@ bool cover_sheet(const pack_options* options, pack_memory* memory, sprite_pack_m
     }
     const int32_t width = static_cast<int32_t>(facts.width);
     const int32_t height = static_cast<int32_t>(facts.height);
-    if (width % options->sprite_width != 0 || height % options->sprite_height != 0) {
+    if (options->frames_path == nullptr &&
+        (width % options->sprite_width != 0 || height % options->sprite_height != 0)) {
         close_picture(&memory->reader);
         return refused("'%s' is %d x %d pixels, not a whole number of %d x %d frames", entry->path,
                        static_cast<int>(width), static_cast<int>(height), static_cast<int>(options->sprite_width),
@@ -271,9 +299,31 @@ bool cover_sheet(const pack_options* options, pack_memory* memory, sprite_pack_m
     }
     close_picture(&memory->reader);
     bool covered = true;
-    for (int32_t y = 0; y < height && covered; y += options->sprite_height) {
+    // With sheet data: its frames, each rectangle inside the sheet. A
+    // rectangle larger than the pixels it holds is padded equally on each
+    // side (Aseprite's inner padding); the pixels go to spriteSourceSize's
+    // place in a frame of sourceSize.
+    for (int32_t f = 0; options->frames_path != nullptr && f < sprites->data.frame_count && covered; ++f) {
+        const sheet_frame* frame = &sprites->data.frames[f];
+        if (static_cast<int64_t>(frame->x) + frame->w > width || static_cast<int64_t>(frame->y) + frame->h > height) {
+            covered = refused("'%s' (--frames): frame %d's rectangle (x %d, y %d, w %d, h %d) lies outside '%s' (%d x %d "
+                              "pixels)",
+                              options->frames_path, static_cast<int>(f), static_cast<int>(frame->x),
+                              static_cast<int>(frame->y), static_cast<int>(frame->w), static_cast<int>(frame->h),
+                              entry->path, static_cast<int>(width), static_cast<int>(height));
+            break;
+        }
+        fill_frame(options, sprites, sheet, width, frame->x + (frame->w - frame->source_w) / 2,
+                   frame->y + (frame->h - frame->source_h) / 2, frame->source_w, frame->source_h, frame->source_x,
+                   frame->source_y, frame->width, frame->height);
+        covered = cover_one_frame(options, memory, sprites, number, frame->x, frame->y, frame->width, frame->height);
+    }
+    for (int32_t y = 0; options->frames_path == nullptr && y < height && covered; y += options->sprite_height) {
         for (int32_t x = 0; x < width && covered; x += options->sprite_width) {
-            covered = cover_one_frame(options, memory, sprites, sheet, width, number, x, y);
+            fill_frame(options, sprites, sheet, width, x, y, options->sprite_width, options->sprite_height, 0, 0,
+                       options->sprite_width, options->sprite_height);
+            covered = cover_one_frame(options, memory, sprites, number, x, y, options->sprite_width,
+                                      options->sprite_height);
         }
     }
     std::free(sheet);
@@ -341,6 +391,63 @@ bool make_spr(const pack_options* options, const pack_memory* memory, sprite_pac
     return true;
 }
 
+// --frames: the sheet data read whole and checked.
+bool load_sheet_data(const pack_options* options, sprite_pack_memory* sprites)
+{
+    const char* path = options->frames_path;
+    read_window file;
+    if (!window_open(&file, path, reinterpret_cast<unsigned char*>(sprites->json), SHEET_DATA_MOST_BYTES)) {
+        return refused("can't open '%s' (--frames): %s", path, open_failure_reason(path));
+    }
+    const int64_t length = window_length(&file);
+    if (length > SHEET_DATA_MOST_BYTES) {
+        window_close(&file);
+        return refused("'%s' (--frames) is %lld bytes: sheet data of at most %d bytes is read", path,
+                       static_cast<long long>(length), static_cast<int>(SHEET_DATA_MOST_BYTES));
+    }
+    // The window is the whole file's room: the text is viewed in place.
+    const unsigned char* text =
+        length == 0 ? reinterpret_cast<const unsigned char*>(sprites->json)
+                    : window_view(&file, 0, static_cast<int32_t>(length), reach_forward);
+    if (text == nullptr) {
+        window_close(&file);
+        return refused("can't read '%s' (--frames)", path);
+    }
+    const bool read = read_sheet_data(reinterpret_cast<const char*>(text), length, &sprites->data);
+    window_close(&file);
+    if (!read) {
+        if (sprites->data.line > 0) {
+            return refused("'%s' (--frames), line %d, column %d: %s", path, static_cast<int>(sprites->data.line),
+                           static_cast<int>(sprites->data.column), sprites->data.error);
+        }
+        return refused("'%s' (--frames): %s", path, sprites->data.error);
+    }
+    return true;
+}
+
+// --frames with tags: the .anim.
+bool make_anim(const pack_options* options, sprite_pack_memory* sprites)
+{
+    start_anim(&sprites->anim);
+    for (int32_t f = 0; f < sprites->data.frame_count; ++f) {
+        sprites->durations[f] = sprites->data.frames[f].duration_ms;
+    }
+    for (int32_t t = 0; t < sprites->data.tag_count; ++t) {
+        int32_t steps = 0;
+        const anim_status status = add_anim_tag(&sprites->anim, &sprites->data.tags[t].tag, sprites->durations, &steps);
+        if (status == ANIM_TOO_MANY_STEPS) {
+            return refused("'%s' (--frames): tag '%s' takes %d steps, but an animation holds %d", options->frames_path,
+                           sprites->data.tags[t].name, static_cast<int>(steps), static_cast<int>(ANIM_MOST_STEPS));
+        }
+        if (status != ANIM_DONE) {
+            return refused("'%s' (--frames): tag '%s' takes the .anim past %d bytes", options->frames_path,
+                           sprites->data.tags[t].name, static_cast<int>(ANIM_MOST_BYTES));
+        }
+    }
+    finish_anim(&sprites->anim, sprites->anim_bytes, ANIM_MOST_BYTES, &sprites->anim_size);
+    return true;
+}
+
 void print_sprite_summary(const pack_options* options, const pack_memory* memory, const sprite_pack_memory* sprites)
 {
     console_printf("%d %s, %d frames (%d records)\n", static_cast<int>(options->picture_count),
@@ -376,6 +483,9 @@ int run_sprite_pack(const pack_options* options, pack_memory* memory, pack_names
                            static_cast<long long>(sizeof(sprite_pack_memory)));
     }
     clear_tile_store(&sprites->store);
+    if (options->frames_path != nullptr && !load_sheet_data(options, sprites)) {
+        return stop(sprites, PACK_FAILED);
+    }
     memory->picture_count = 0;
     for (int32_t n = 0; n < options->picture_count; ++n) {
         if (!cover_sheet(options, memory, sprites, static_cast<int16_t>(n))) {
@@ -383,18 +493,23 @@ int run_sprite_pack(const pack_options* options, pack_memory* memory, pack_names
         }
         memory->picture_count = n + 1;
     }
+    const bool tags = options->frames_path != nullptr && sprites->data.tag_count > 0;
     if (!build_pack_names(options, memory, names) || !give_palettes(options, memory, sprites) ||
-        !make_spr(options, memory, sprites)) {
+        !make_spr(options, memory, sprites) || (tags && !make_anim(options, sprites))) {
         return stop(sprites, PACK_FAILED);
     }
     const int length = std::snprintf(sprites->spr_path, sizeof sprites->spr_path, "%s.spr", names->prefix);
-    if (length < 0 || length >= static_cast<int>(sizeof sprites->spr_path)) {
+    if (length < 0 || length >= PACK_NAME_BYTES) {
         return stop(sprites, pack_refuse("the output name '%s.spr' is too long", names->prefix));
     }
-    const char* extra_paths[] = {sprites->spr_path};
-    const unsigned char* extra_bytes[] = {sprites->spr_bytes};
-    const int32_t extra_sizes[] = {sprites->spr_size};
-    if (!write_sprite_outputs(options, memory, names, extra_paths, extra_bytes, extra_sizes, 1)) {
+    const int anim_length = std::snprintf(sprites->anim_path, sizeof sprites->anim_path, "%s.anim", names->prefix);
+    if (tags && (anim_length < 0 || anim_length >= PACK_NAME_BYTES)) {
+        return stop(sprites, pack_refuse("the output name '%s.anim' is too long", names->prefix));
+    }
+    const char* extra_paths[] = {sprites->spr_path, sprites->anim_path};
+    const unsigned char* extra_bytes[] = {sprites->spr_bytes, sprites->anim_bytes};
+    const int32_t extra_sizes[] = {sprites->spr_size, sprites->anim_size};
+    if (!write_sprite_outputs(options, memory, names, extra_paths, extra_bytes, extra_sizes, tags ? 2 : 1)) {
         return stop(sprites, PACK_FAILED);
     }
     print_sprite_summary(options, memory, sprites);

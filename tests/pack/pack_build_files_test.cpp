@@ -185,6 +185,8 @@ const std::string USAGE =
     "  --pivot X,Y          sprites: the frame's point the game places (default 0,0)\n"
     "  --front              sprites: in front of screen 2\n"
     "  --mirrored           sprites: also every frame mirrored left to right\n"
+    "  --frames DATA.json   sprites: the frames, durations and tags of Aseprite's\n"
+    "                       sheet data (one sheet); tags give PREFIX.anim\n"
     "  -h, --help           show this text\n"
     "  --version            show the version\n"
     "\n"

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -304,6 +305,121 @@ TEST(pack_sprites, every_refusal_names_the_frame_and_writes_nothing)
         EXPECT_EQ(run.output, "");
         EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
         EXPECT_EQ(dir.listing(), std::vector<std::string>{"s.png"});
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A sheet as Aseprite lays it out with an inner padding of 1: 34 x 34
+// cells, each frame's 32 x 32 pixels one pixel in; frame 2 trimmed to the
+// 12 x 20 box of its pixels and stored after the cells.
+struct aseprite_sheet {
+    colour_picture sheet;
+    colour_picture frames; // the frames as drawn, 32 x 32 each, side by side
+};
+
+aseprite_sheet padded_sheet()
+{
+    aseprite_sheet result{colour_picture{112, 40, std::vector<uint32_t>(112 * 40, CLEAR)},
+                          colour_picture{96, 32, std::vector<uint32_t>(96 * 32, CLEAR)}};
+    const colour_picture blobs = blob_sheet(3, 1, 32, 32, 9);
+    for (int f = 0; f < 2; ++f) {
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                result.sheet.set(f * 34 + 1 + x, 1 + y, blobs.at(f * 32 + x, y));
+                result.frames.set(f * 32 + x, y, blobs.at(f * 32 + x, y));
+            }
+        }
+    }
+    // Frame 2: a 12 x 20 box at (10, 6) of its frame, stored at (68, 0).
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 12; ++x) {
+            const uint32_t colour = (x + y) % 3 == 0 ? 0xFFFFFF00 : 0xFF0000FF;
+            result.sheet.set(68 + x, y, colour);
+            result.frames.set(64 + 10 + x, 6 + y, colour);
+        }
+    }
+    return result;
+}
+
+const char* const PADDED_DATA = R"({ "frames": {
+ "hero 0.aseprite": { "frame": { "x": 0, "y": 0, "w": 34, "h": 34 }, "rotated": false, "trimmed": false,
+   "spriteSourceSize": { "x": 0, "y": 0, "w": 32, "h": 32 }, "sourceSize": { "w": 32, "h": 32 }, "duration": 100 },
+ "hero 1.aseprite": { "frame": { "x": 34, "y": 0, "w": 34, "h": 34 }, "rotated": false, "trimmed": false,
+   "spriteSourceSize": { "x": 0, "y": 0, "w": 32, "h": 32 }, "sourceSize": { "w": 32, "h": 32 }, "duration": 100 },
+ "hero 2.aseprite": { "frame": { "x": 68, "y": 0, "w": 12, "h": 20 }, "rotated": false, "trimmed": true,
+   "spriteSourceSize": { "x": 10, "y": 6, "w": 12, "h": 20 }, "sourceSize": { "w": 32, "h": 32 }, "duration": 5000 },
+ "hero 3.aseprite": { "frame": { "x": 0, "y": 0, "w": 34, "h": 34 }, "rotated": false, "trimmed": false,
+   "spriteSourceSize": { "x": 0, "y": 0, "w": 32, "h": 32 }, "sourceSize": { "w": 32, "h": 32 }, "duration": 200 }
+ },
+ "meta": { "app": "http://www.aseprite.org/", "image": "D:/art/elsewhere/hero.png", "format": "RGBA8888",
+  "frameTags": [
+   { "name": "walk", "from": 0, "to": 2, "direction": "pingpong", "color": "#000000ff" },
+   { "name": "hit", "from": 3, "to": 3, "direction": "forward", "repeat": "2" }
+  ] } })";
+
+TEST(pack_sprites_frames, sheet_data_places_frames_and_gives_animations)
+{
+    scratch_dir dir;
+    const aseprite_sheet art = padded_sheet();
+    dir.write("hero.png", make_rgba_png(art.sheet));
+    dir.write("hero.json", bytes(PADDED_DATA, PADDED_DATA + std::strlen(PADDED_DATA)));
+    const tool_result run = run_pack(dir, {"--frames", "hero.json", "hero.png", "-o", "hero", "--pivot", "16,31"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.output.substr(0, run.output.find('\n')), "1 sheet, 4 frames (3 records)");
+    const bytes spr = dir.read("hero.spr");
+    ASSERT_EQ(u16(spr, 0), 4);
+    // Frame 3 shows frame 0's rectangle: one record.
+    EXPECT_EQ(u16(spr, 2 + 2 * 3), u16(spr, 2));
+    const auto frames = draw_frames(spr, dir.read("hero.gfx"), dir.read("hero.pal"), false, 0, 8, 32, 32, 16, 31);
+    for (int f = 0; f < 4; ++f) {
+        EXPECT_EQ(frames[f], cell(art.frames, (f % 3) * 32, 0, 32, 32, false, 0)) << "frame " << f;
+    }
+    // walk: 0, 1, 2 (5,000 ms: 377 console frames, two steps), 1, looping
+    // to its start; hit: frame 3 twice (200 ms: 15), then held.
+    const bytes expected = {0x02, 0x00, 0x06, 0x00, 0x17, 0x00,
+                            0x05, 0x00, 0x00, 0x00, 0x08, 0x01, 0x00, 0x08, 0x02, 0x00, 0xFF, 0x02, 0x00, 0x7A,
+                            0x01, 0x00, 0x08,
+                            0x02, 0xFF, 0x03, 0x00, 0x0F, 0x03, 0x00, 0x0F};
+    EXPECT_EQ(dir.read("hero.anim"), expected);
+}
+
+TEST(pack_sprites_frames, sheet_data_refusals_write_nothing)
+{
+    const aseprite_sheet art = padded_sheet();
+    const struct {
+        const char* name;
+        std::string data;
+        std::vector<std::string> extra;
+        std::string message;
+    } cases[] = {
+        {"malformed", "{ \"frames\": {\n  \"a\": { \"frame\": { \"x\": 0, } } }", {},
+         "'d.json' (--frames), line 2, column 29: Missing a name for object member."},
+        {"a rectangle outside the sheet",
+         R"({"frames":[{"frame":{"x":100,"y":0,"w":16,"h":16}}]})", {},
+         "'d.json' (--frames): frame 0's rectangle (x 100, y 0, w 16, h 16) lies outside 'hero.png' (112 x 40 pixels)"},
+        {"too many steps",
+         R"({"frames":[{"frame":{"x":0,"y":0,"w":8,"h":8},"duration":900000}],
+             "meta":{"frameTags":[{"name":"long","from":0,"to":0}]}})", {},
+         "'d.json' (--frames): tag 'long' takes 267 steps, but an animation holds 255"},
+        {"two sheets", R"({"frames":[{"frame":{"x":0,"y":0,"w":8,"h":8}}]})", {"hero.png"},
+         "--frames takes one sheet, the picture its data describes: 2 are given"},
+        {"with --sprites", R"({"frames":[{"frame":{"x":0,"y":0,"w":8,"h":8}}]})", {"--sprites", "8x8"},
+         "--frames does not go with --sprites: the sheet data gives each frame"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scratch_dir dir;
+        dir.write("hero.png", make_rgba_png(art.sheet));
+        dir.write("d.json", bytes(c.data.begin(), c.data.end()));
+        std::vector<std::string> args = {"--frames", "d.json", "hero.png", "-o", "out"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const tool_result run = run_pack(dir, args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+        EXPECT_EQ(dir.listing(), (std::vector<std::string>{"d.json", "hero.png"}));
     }
 }
 
