@@ -16,6 +16,7 @@
 #include "view/view_options.h"
 #include "view/view_palette.h"
 #include "view/view_render.h"
+#include "view/view_run.h"
 
 namespace {
 
@@ -95,8 +96,10 @@ int run_view(int argc, char** argv)
         return VIEW_FAILED;
     }
 
-    static view_memory memory;
-    static view_inputs inputs;
+    // The run's one record: large, so not on the stack.
+    static view_run run;
+    view_memory& memory = run.memory;
+    view_inputs& inputs = run.inputs;
     input_check checked = open_view_inputs(&options, &memory, &inputs);
     if (checked.fault != input_ok) {
         report_input_fault(&checked, &options);
@@ -129,7 +132,7 @@ int run_view(int argc, char** argv)
         return fail(&inputs);
     }
 
-    static write_stream output;
+    write_stream& output = run.output;
     if (!output_create(&output, options.output_path, memory.output_buffer, OUTPUT_BUFFER_BYTES)) {
         report_cant_create(options.output_path);
         return fail(&inputs);
