@@ -9,6 +9,7 @@
 set -euo pipefail
 FUZZ_SECONDS="${TILVEX_FUZZ_SECONDS:-30}"
 PICTURE_FUZZ_SECONDS="${TILVEX_PICTURE_FUZZ_SECONDS:-15}"
+SHEET_DATA_FUZZ_SECONDS="${TILVEX_SHEET_DATA_FUZZ_SECONDS:-10}"
 
 # Each run's commit (a directory lock, links, renames, removals) costs more
 # on a disk's file system than on a tmpfs, which has no disk to wait for.
@@ -19,7 +20,7 @@ fi
 rm -rf build-fuzz
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DTILVEX_BUILD_FUZZ=ON -DTILVEX_BUILD_TESTS=OFF
 cmake --build build-fuzz -j"$(nproc)" --target tilvex_fuzz_convert tilvex_fuzz_view tilvex_fuzz_seeds \
-  tilvex_fuzz_picture tilvex_fuzz_picture_seeds
+  tilvex_fuzz_picture tilvex_fuzz_picture_seeds tilvex_fuzz_sheet_data
 
 mkdir -p build-fuzz/seeds build-fuzz/corpus build-fuzz/view-corpus build-fuzz/findings \
   build-fuzz/picture-seeds build-fuzz/picture-corpus
@@ -67,3 +68,14 @@ fi
 picture_flags=(-timeout=3 -max_len=40000 -rss_limit_mb=2048 -artifact_prefix=build-fuzz/findings/)
 build-fuzz/fuzz/tilvex_fuzz_picture "${picture_flags[@]}" -max_total_time="$PICTURE_FUZZ_SECONDS" -print_final_stats=1 \
   "${picture_inputs[@]}"
+
+# The sheet data reader (--frames): a few files of Aseprite's two forms as
+# seeds, then about 10 seconds of fuzzing.
+mkdir -p build-fuzz/sheet-data-seeds build-fuzz/sheet-data-corpus
+printf '%s' '{"frames":{"a 0.ase":{"frame":{"x":0,"y":0,"w":34,"h":34},"rotated":false,"trimmed":false,"spriteSourceSize":{"x":0,"y":0,"w":32,"h":32},"sourceSize":{"w":32,"h":32},"duration":100}},"meta":{"image":"a.png","frameTags":[{"name":"walk","from":0,"to":0,"direction":"pingpong","repeat":"3"}]}}' \
+  > build-fuzz/sheet-data-seeds/hash.json
+printf '%s' '{"frames":[{"filename":"a","frame":{"x":8,"y":0,"w":12,"h":20},"trimmed":true,"spriteSourceSize":{"x":10,"y":6,"w":12,"h":20},"sourceSize":{"w":32,"h":32},"duration":5000},{"frame":{"x":0,"y":0,"w":8,"h":8}}],"meta":{"frameTags":[{"name":"r","from":0,"to":1,"direction":"reverse","repeat":2}]}}' \
+  > build-fuzz/sheet-data-seeds/array.json
+sheet_data_flags=(-timeout=3 -max_len=4096 -rss_limit_mb=2048 -artifact_prefix=build-fuzz/findings/)
+build-fuzz/fuzz/tilvex_fuzz_sheet_data "${sheet_data_flags[@]}" -max_total_time="$SHEET_DATA_FUZZ_SECONDS" \
+  -print_final_stats=1 build-fuzz/sheet-data-corpus build-fuzz/sheet-data-seeds
