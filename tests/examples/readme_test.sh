@@ -5,7 +5,7 @@
 # the programs just built), and what the README shows after
 # <!-- checked: NAME-output --> must be exactly what the block printed on
 # standard output. Then the files the README says each example writes, and
-# what is in them, are checked.
+# what is in them, are checked; and the README stays within 200 lines.
 # Usage: readme_test.sh README EXAMPLES_DIR TILVEX TILVEX_VIEW TILVEX_PACK
 set -euo pipefail
 readme=$(realpath "$1")
@@ -55,6 +55,10 @@ exists() {
     [ -s "$tree/$file" ] || fail "the README says that $file is written, but it is not there"
   done
 }
+
+# The README stays a newcomer's page: details go to the manual pages and docs/.
+lines=$(wc -l < "$readme")
+[ "$lines" -le 200 ] || fail "README.md has $lines lines, past 200: move the details to docs/ or a manual page"
 
 run tilvex
 exists examples/sample.gfx examples/sample.pal examples/sample.map
