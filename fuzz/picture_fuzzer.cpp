@@ -22,6 +22,13 @@ namespace {
 // Pictures the oracles decode whole, at most.
 constexpr int64_t ORACLE_MOST_PIXELS = int64_t{1} << 20;
 
+// Pixels read from one input, at most: a file of a few hundred bytes can
+// claim 65528 x 65528 pixels (an RLE stream ended early), and reading all
+// of them costs seconds under the fuzzer's instrumentation. The bands past
+// the bound are left unread; the picture is closed part-way, as a refusal
+// would close it.
+constexpr int64_t READ_MOST_PIXELS = int64_t{1} << 22;
+
 void check(bool holds, const char* promise)
 {
     if (!holds) {
@@ -214,6 +221,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
               "an indexed picture has a palette");
         const size_t band_pixels = static_cast<size_t>(facts.width) * PICTURE_BAND_ROWS;
         for (uint32_t top = 0; top < facts.height; top += PICTURE_BAND_ROWS) {
+            if (int64_t{top} * facts.width >= READ_MOST_PIXELS) {
+                whole = false;
+                break;
+            }
             picture_band band{};
             status = read_picture_band(reader, &band);
             if (status != picture_ok) {

@@ -65,6 +65,11 @@ picture_inputs=(build-fuzz/picture-corpus build-fuzz/picture-seeds build-fuzz/se
 if compgen -G "fuzz/picture-regressions/*" > /dev/null; then
   picture_inputs+=(fuzz/picture-regressions)
 fi
+# The stored regressions are pictures too (the tiny RLE files claiming
+# 65528 x 65528 pixels among them): each must finish within the limit.
+if compgen -G "fuzz/regressions/*" > /dev/null; then
+  picture_inputs+=(fuzz/regressions)
+fi
 picture_flags=(-timeout=3 -max_len=40000 -rss_limit_mb=2048 -artifact_prefix=build-fuzz/findings/)
 build-fuzz/fuzz/tilvex_fuzz_picture "${picture_flags[@]}" -max_total_time="$PICTURE_FUZZ_SECONDS" -print_final_stats=1 \
   "${picture_inputs[@]}"

@@ -73,17 +73,22 @@ void emit_map(const pack_options* options, const pack_picture* picture, byte_sin
 {
     const int32_t piece_width = options->split_width > 0 ? options->split_width : picture->tiles_wide;
     const int32_t piece_height = options->split_height > 0 ? options->split_height : picture->tiles_high;
-    unsigned char row_bytes[2 * (PACK_LARGEST_SIDE / 8)];
+    unsigned char row_bytes[2 * PACK_ROW_POSITIONS];
+    uint16_t row[PACK_ROW_POSITIONS];
     for (int32_t top = 0; top < picture->tiles_high; top += piece_height) {
         const int32_t bottom = top + piece_height < picture->tiles_high ? top + piece_height : picture->tiles_high;
         for (int32_t left = 0; left < picture->tiles_wide; left += piece_width) {
             const int32_t right = left + piece_width < picture->tiles_wide ? left + piece_width : picture->tiles_wide;
-            for (int32_t row = top; row < bottom; ++row) {
-                const uint16_t* entries =
-                    picture->positions + static_cast<size_t>(row) * static_cast<size_t>(picture->tiles_wide);
+            for (int32_t row_index = top; row_index < bottom; ++row_index) {
+                // A read that fails leaves its error in the scratch file,
+                // which the caller checks before anything is put in place.
+                const int64_t first = picture->first_position + static_cast<int64_t>(row_index) * picture->tiles_wide + left;
+                if (!scratch_read_at(picture->maps, first * 2, row, static_cast<int64_t>(right - left) * 2)) {
+                    std::memset(row, 0, sizeof row);
+                }
                 for (int32_t column = left; column < right; ++column) {
-                    row_bytes[2 * (column - left)] = static_cast<unsigned char>(entries[column] & 0xFF);
-                    row_bytes[2 * (column - left) + 1] = static_cast<unsigned char>(entries[column] >> 8);
+                    row_bytes[2 * (column - left)] = static_cast<unsigned char>(row[column - left] & 0xFF);
+                    row_bytes[2 * (column - left) + 1] = static_cast<unsigned char>(row[column - left] >> 8);
                 }
                 sink_bytes(sink, row_bytes, 2 * (right - left));
             }

@@ -78,6 +78,7 @@ int run_pack(int argc, char** argv)
     const uintptr_t start = (reinterpret_cast<uintptr_t>(allocation) + ALIGNMENT - 1) / ALIGNMENT * ALIGNMENT;
     pack_run* run = reinterpret_cast<pack_run*>(start);
     run->allocation = allocation;
+    run->memory.maps.handle = -1; // none yet: nothing to close
     const pack_options* options = &run->options;
     pack_memory* memory = &run->memory;
     const pack_option_result parsed = read_pack_options(argc, argv, &run->options);

@@ -1,6 +1,7 @@
 // The one memory record of a tilvex-pack run: every table the steps fill,
 // owned by the driver (allocated once, zeroed) and passed down. Sizes are
-// bounded by what the console holds, except each picture's own map.
+// bounded by what the console holds; each picture's map goes to a scratch
+// file as it is made, a row at a time.
 #pragma once
 
 #include "encode/native_tiles.h"
@@ -11,6 +12,7 @@
 #include "picture/picture.h"
 #include "picture/picture_reader.h"
 #include "platform/output_file.h"
+#include "platform/scratch_file.h"
 #include "platform/signal_cleanup.h"
 #include "tilemap/tile_store.h"
 
@@ -36,17 +38,24 @@ struct packed_tile {
     uint64_t words[PACKED_TILE_WORDS]; // the 32 bytes in memory order
 };
 
-// One picture of the pack. `positions` holds, for each tile position in
-// raster order, its colour tile (bits 0-13) and how the position shows it
+// One picture of the pack. Its positions, in the maps' scratch file from
+// position `first_position` on, hold for each tile position in raster order
+// its colour tile (bits 0-13) and how the position shows it
 // (POSITION_HFLIP, POSITION_VFLIP); once the tiles are stored, the
-// position's screen entry.
+// position's screen entry. 16-bit words in the processor's order.
 struct pack_picture {
     const char* path;
     char name[PACK_NAME_BYTES]; // the file name without its directory and extension
     int32_t tiles_wide;
     int32_t tiles_high;
-    uint16_t* positions; // tiles_wide x tiles_high, allocated by the driver
+    int64_t first_position; // the pictures' positions so far: where its own start
+    scratch_file* maps;     // the file they are in (pack_memory::maps)
 };
+
+// Positions read or written at once: a row of the widest picture, and the
+// store pass's stretch.
+constexpr int32_t PACK_ROW_POSITIONS = PACK_LARGEST_SIDE / 8;
+constexpr int32_t PACK_CHUNK_POSITIONS = 64 * 1024;
 
 // Where a colour tile was first seen: what a refusal names.
 struct tile_place {
@@ -114,6 +123,8 @@ struct pack_memory {
     picture_reader reader;
     pack_picture pictures[PACK_MOST_PICTURES];
     int32_t picture_count;
+    scratch_file maps;       // every picture's positions, one after the other
+    uint16_t position_chunk[PACK_CHUNK_POSITIONS];
     bool values_are_indices; // the colour tiles hold a single indexed picture's indices
     picture_facts first_facts; // the first picture's facts (its palette, for the indexed case)
     colour_tiles colours;

@@ -75,6 +75,11 @@ bool write_pack_outputs(const pack_options* options, pack_memory* memory, const 
     if (options->depfile_path != nullptr) {
         write_depfile(options, memory, names, streams[next++]);
     }
+    if (memory->maps.error != 0) {
+        refused("can't read back the maps' scratch file: %s", output_error_text(memory->maps.error));
+        give_up(memory);
+        return false;
+    }
     for (int32_t n = 0; n < count; ++n) {
         if (!output_finish(streams[n])) {
             refused("can't write '%s': %s", paths[n], output_error_text(streams[n]->error));

@@ -218,14 +218,11 @@ bool read_one_picture(const pack_options* options, pack_memory* memory, int32_t 
     }
     entry->tiles_wide = static_cast<int32_t>(facts.width / 8);
     entry->tiles_high = static_cast<int32_t>(facts.height / 8);
-    const size_t positions = static_cast<size_t>(entry->tiles_wide) * static_cast<size_t>(entry->tiles_high);
-    entry->positions = static_cast<uint16_t*>(std::malloc(positions * sizeof(uint16_t)));
-    if (entry->positions == nullptr) {
-        close_picture(&memory->reader);
-        pack_refuse("not enough memory for the map of '%s' (%u x %u tiles)", entry->path,
-                    static_cast<unsigned>(entry->tiles_wide), static_cast<unsigned>(entry->tiles_high));
-        return false;
-    }
+    entry->maps = &memory->maps;
+    entry->first_position = number == 0 ? 0
+                                        : memory->pictures[number - 1].first_position +
+                                              static_cast<int64_t>(memory->pictures[number - 1].tiles_wide) *
+                                                  memory->pictures[number - 1].tiles_high;
     // A picture read as its indices alone, two a byte where it has at most
     // 4 bits a pixel: the same tiles, found with a quarter of the bytes.
     const bool packed = memory->values_are_indices && give_packed_indices(&memory->reader);
@@ -239,7 +236,7 @@ bool read_one_picture(const pack_options* options, pack_memory* memory, int32_t 
             close_picture(&memory->reader);
             return false;
         }
-        uint16_t* out = entry->positions + static_cast<size_t>(row) * static_cast<size_t>(entry->tiles_wide);
+        uint16_t* out = memory->position_chunk;
         int32_t full_at = -1;
         if (packed) {
             full_at = place_packed_band(&memory->colours, band.packed_indices, width, static_cast<int16_t>(number), row,
@@ -262,6 +259,11 @@ bool read_one_picture(const pack_options* options, pack_memory* memory, int32_t 
                         entry->path, static_cast<int>(full_at * 8), static_cast<int>(row * 8),
                         static_cast<int>(PACK_MOST_COLOUR_TILES + 1), static_cast<int>(PACK_MOST_COLOUR_TILES),
                         static_cast<int>(PACK_TILES_COLOUR), static_cast<int>(PACK_PALETTES));
+            return false;
+        }
+        if (!write_positions(memory, entry->first_position + static_cast<int64_t>(row) * entry->tiles_wide, out,
+                             entry->tiles_wide)) {
+            close_picture(&memory->reader);
             return false;
         }
     }
@@ -304,6 +306,10 @@ bool read_pictures(const pack_options* options, pack_memory* memory)
         head = -1;
     }
     memory->picture_count = 0;
+    if (!scratch_open(&memory->maps)) {
+        return refused("can't make a scratch file for the maps in the temporary directory: %s",
+                       output_error_text(memory->maps.error));
+    }
     for (int32_t n = 0; n < options->picture_count; ++n) {
         memory->picture_count = n + 1;
         if (!read_one_picture(options, memory, n)) {
@@ -332,8 +338,22 @@ bool read_pictures(const pack_options* options, pack_memory* memory)
 
 void release_pictures(pack_memory* memory)
 {
-    for (int32_t n = 0; n < memory->picture_count; ++n) {
-        std::free(memory->pictures[n].positions);
-        memory->pictures[n].positions = nullptr;
+    scratch_close(&memory->maps);
+}
+
+bool read_positions(pack_memory* memory, int64_t first, uint16_t* positions, int32_t count)
+{
+    if (!scratch_read_at(&memory->maps, first * 2, positions, static_cast<int64_t>(count) * 2)) {
+        return refused("can't read back the maps' scratch file: %s", output_error_text(memory->maps.error));
     }
+    return true;
+}
+
+bool write_positions(pack_memory* memory, int64_t first, const uint16_t* positions, int32_t count)
+{
+    if (!scratch_write_at(&memory->maps, first * 2, positions, static_cast<int64_t>(count) * 2)) {
+        return refused("can't write the maps' scratch file (in the temporary directory): %s",
+                       output_error_text(memory->maps.error));
+    }
+    return true;
 }

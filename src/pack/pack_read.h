@@ -6,11 +6,17 @@
 #include "pack/pack_memory.h"
 #include "pack/pack_options.h"
 
-// Reads every picture of `options` into `memory` (its maps allocated here
-// with malloc; release_pictures frees them). False after the refusal's line.
+// Reads every picture of `options` into `memory`, each band's positions
+// written to the maps' scratch file (opened here; release_pictures closes
+// it). False after the refusal's line.
 bool read_pictures(const pack_options* options, pack_memory* memory);
 
 void release_pictures(pack_memory* memory);
+
+// Positions `first` to `first + count - 1` of the maps' scratch file; false
+// after the refusal's line when the system refuses them.
+bool read_positions(pack_memory* memory, int64_t first, uint16_t* positions, int32_t count);
+bool write_positions(pack_memory* memory, int64_t first, const uint16_t* positions, int32_t count);
 
 // The four images of a colour tile: `flips` is POSITION_HFLIP and/or
 // POSITION_VFLIP.

@@ -5,6 +5,7 @@
 #include "pack/pack_tiles.h"
 
 #include "pack/pack_messages.h"
+#include "pack/pack_read.h"
 #include "platform/read_window.h"
 #include "tilemap/screen_entry.h"
 #include "tilemap/tile_mirror.h"
@@ -102,11 +103,28 @@ bool store_pack_tiles(const pack_options* options, pack_memory* memory)
         }
     }
     memory->reused_count = 0;
+    uint16_t* chunk = memory->position_chunk;
     for (int32_t p = 0; p < memory->picture_count; ++p) {
         pack_picture* picture = &memory->pictures[p];
         const int64_t positions = static_cast<int64_t>(picture->tiles_wide) * picture->tiles_high;
+        int64_t chunk_start = 0;
+        int32_t chunk_count = 0;
         for (int64_t i = 0; i < positions; ++i) {
-            const uint16_t position = picture->positions[i];
+            // The positions a stretch at a time, each stretch written back
+            // as its screen entries.
+            if (i == chunk_start + chunk_count) {
+                if (chunk_count > 0 && !write_positions(memory, picture->first_position + chunk_start, chunk, chunk_count)) {
+                    return false;
+                }
+                chunk_start = i;
+                chunk_count = static_cast<int32_t>(positions - i < PACK_CHUNK_POSITIONS ? positions - i
+                                                                                         : PACK_CHUNK_POSITIONS);
+                if (!read_positions(memory, picture->first_position + chunk_start, chunk, chunk_count)) {
+                    return false;
+                }
+            }
+            uint16_t* at = &chunk[i - chunk_start];
+            const uint16_t position = *at;
             const int32_t tile = position & POSITION_TILE_MASK;
             const uint16_t flips = position & (POSITION_HFLIP | POSITION_VFLIP);
             const int32_t way = flip_code(flips);
@@ -114,7 +132,7 @@ bool store_pack_tiles(const pack_options* options, pack_memory* memory)
             if (!options->no_dedup && *known >= 0) {
                 // Shown this way before: the same entry, composed then.
                 memory->reused_count += 1;
-                picture->positions[i] = indexed->screen[tile][way];
+                *at = indexed->screen[tile][way];
                 continue;
             }
             const int32_t slot = memory->stored_count;
@@ -149,7 +167,10 @@ bool store_pack_tiles(const pack_options* options, pack_memory* memory)
             indexed->screen[tile][way] = compose_screen_entry(options->tile_base + (found & MAP_TILE_INDEX_MASK),
                                                               palette,
                                                               static_cast<uint16_t>(found & (MAP_HFLIP | MAP_VFLIP)));
-            picture->positions[i] = indexed->screen[tile][way];
+            *at = indexed->screen[tile][way];
+        }
+        if (chunk_count > 0 && !write_positions(memory, picture->first_position + chunk_start, chunk, chunk_count)) {
+            return false;
         }
     }
     return true;
