@@ -206,6 +206,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint16_t> pixels;
     std::vector<uint8_t> indices;
     bool whole = status == picture_ok;
+    // An input of odd length asks an 8-bit indexed picture for its indices
+    // alone, as tilvex-pack does: the same indices, no colours.
+    const bool indices_only = status == picture_ok && size % 2 == 1 && give_indices_only(reader);
     if (status != picture_ok) {
         check_refusal(reader, status);
         bool applies = false;
@@ -232,8 +235,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 whole = false;
                 break;
             }
-            check(band.colors != nullptr, "a band has colours");
+            check((band.colors != nullptr) == !indices_only, "a band has colours unless asked for indices alone");
             check((band.indices != nullptr) == facts.indexed, "indices come with indexed pictures only");
+            if (indices_only) {
+                for (size_t i = 0; i < band_pixels; ++i) {
+                    check(band.indices[i] < facts.palette_size, "an index has a palette entry");
+                }
+                if (int64_t{facts.width} * facts.height <= ORACLE_MOST_PIXELS) {
+                    indices.insert(indices.end(), band.indices, band.indices + band_pixels);
+                }
+                continue;
+            }
             for (size_t i = 0; i < band_pixels; ++i) {
                 const uint16_t color = band.colors[i];
                 check(color <= PICTURE_COLOR_MASK || color == PICTURE_TRANSPARENT, "a pixel is a colour or transparent");
@@ -252,12 +264,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     close_picture(reader);
     if (whole) {
-        const std::vector<uint16_t> bitmap = plain_24_bit_pixels(data, size, facts);
+        const std::vector<uint16_t> bitmap = indices_only ? std::vector<uint16_t>{} : plain_24_bit_pixels(data, size, facts);
         check(bitmap.empty() || bitmap == pixels, "a 24-bit bitmap reads as its bytes say");
         bool refused = false;
         const std::vector<uint16_t> png = rgba8_png_pixels(data, size, facts, &refused);
         check(!refused, "a PNG read whole is one libspng decodes whole");
-        check(png.empty() || png == pixels, "an 8-bit RGB or RGBA PNG reads as libspng decodes it");
+        check(png.empty() || indices_only || png == pixels, "an 8-bit RGB or RGBA PNG reads as libspng decodes it");
         bool applies = false;
         const std::vector<uint8_t> rle = rle_indices(data, size, &applies);
         check(!applies || rle == indices, "an RLE bitmap reads as its stream says, index 0 where nothing is written");

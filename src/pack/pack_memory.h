@@ -84,6 +84,20 @@ struct colour_tiles {
     int32_t hash_next[4 * PACK_MOST_COLOUR_TILES];
 };
 
+// Any other indexed picture is read as its indices too: each tile of
+// indices (packed two a byte when the picture has at most 4 bits a pixel,
+// else a byte a pixel) looked up here first, by a hash, for the position
+// value the same tile of the same picture gave before; only a tile not
+// found is made colours and placed among the colour tiles. One slot a hash
+// (a later tile takes the slot over): a lookup that misses costs a
+// placement, never a wrong value. Emptied for each picture.
+constexpr int32_t INDEX_CACHE_SLOTS = 16 * 1024;
+constexpr int32_t INDEX_TILE_MOST_BYTES = TILE_PIXELS;
+struct index_cache {
+    unsigned char keys[INDEX_CACHE_SLOTS][INDEX_TILE_MOST_BYTES];
+    int32_t values[INDEX_CACHE_SLOTS]; // the position value, -1 for an empty slot
+};
+
 // Index values a palette step gives each colour tile: its palette (counted
 // from 0: the pack's first palette) and its packed 4-bit index tile.
 struct index_tiles {
@@ -128,6 +142,7 @@ struct pack_memory {
     bool values_are_indices; // the colour tiles hold a single indexed picture's indices
     picture_facts first_facts; // the first picture's facts (its palette, for the indexed case)
     colour_tiles colours;
+    index_cache index_tiles_seen;
     uint16_t colour_zero;    // a 12-bit colour, or PICTURE_TRANSPARENT: only transparent pixels
     const char* colour_zero_reason; // how it was chosen, for the note on standard error
     bool compatible;         // a single indexed picture of indices 0-15 keeps its palette and indices

@@ -138,6 +138,55 @@ int32_t place_band_tile(pack_memory* memory, const picture_band* band, int32_t w
     return place_tile(&memory->colours, &tile, flips_allowed, where);
 }
 
+uint32_t hash_index_key(const unsigned char* key, int32_t bytes)
+{
+    uint64_t sum = 0;
+    for (int32_t i = 0; i < bytes; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, key + i, sizeof word);
+        const uint64_t mixed = (word ^ (0x9E3779B97F4A7C15ull * static_cast<uint64_t>(i + 1))) * 0x9FB21C651E98DF25ull;
+        sum += mixed ^ (mixed >> 31);
+    }
+    sum = (sum ^ (sum >> 29)) * 0xBF58476D1CE4E5B9ull;
+    return static_cast<uint32_t>(sum >> 40) & (INDEX_CACHE_SLOTS - 1);
+}
+
+// Tile `column` of a band of an indexed picture's indices (packed, or a
+// byte a pixel) placed by way of the index cache (pack_memory.h).
+int32_t place_index_tile(pack_memory* memory, const picture_band* band, const picture_facts* facts, int32_t column,
+                         bool flips_allowed, const tile_place* where)
+{
+    const int32_t width = static_cast<int32_t>(facts->width);
+    const bool packed = band->packed_indices != nullptr;
+    const int32_t row_bytes = packed ? 4 : 8;
+    const int32_t key_bytes = 8 * row_bytes;
+    unsigned char key[INDEX_TILE_MOST_BYTES];
+    const unsigned char* start = packed ? band->packed_indices + static_cast<size_t>(column) * 4
+                                        : band->indices + static_cast<size_t>(column) * 8;
+    const size_t stride = packed ? static_cast<size_t>(width) / 2 : static_cast<size_t>(width);
+    for (int32_t r = 0; r < 8; ++r) {
+        std::memcpy(key + r * row_bytes, start + static_cast<size_t>(r) * stride, static_cast<size_t>(row_bytes));
+    }
+    index_cache* cache = &memory->index_tiles_seen;
+    const uint32_t slot = hash_index_key(key, key_bytes);
+    const int32_t known = cache->values[slot];
+    if (known >= 0 && std::memcmp(cache->keys[slot], key, static_cast<size_t>(key_bytes)) == 0) {
+        memory->colours.uses[known & POSITION_TILE_MASK] += 1;
+        return known;
+    }
+    colour_tile tile;
+    for (int32_t i = 0; i < TILE_PIXELS; ++i) {
+        const unsigned index = packed ? (i % 2 == 0 ? key[i / 2] >> 4 : key[i / 2] & 15u) : key[i];
+        tile.pixels[i] = facts->palette[index];
+    }
+    const int32_t placed = place_tile(&memory->colours, &tile, flips_allowed, where);
+    if (placed >= 0) {
+        std::memcpy(cache->keys[slot], key, static_cast<size_t>(key_bytes));
+        cache->values[slot] = placed;
+    }
+    return placed;
+}
+
 } // namespace
 
 // The file name without its directory and its extension.
@@ -226,6 +275,20 @@ bool read_one_picture(const pack_options* options, pack_memory* memory, int32_t 
     // A picture read as its indices alone, two a byte where it has at most
     // 4 bits a pixel: the same tiles, found with a quarter of the bytes.
     const bool packed = memory->values_are_indices && give_packed_indices(&memory->reader);
+    if (memory->values_are_indices && !packed) {
+        give_indices_only(&memory->reader); // 8 bits a pixel: the indices alone
+    }
+    // Any other indexed picture: by its tiles of indices (packed where it
+    // can be), through the index cache.
+    const bool by_index_tiles = !memory->values_are_indices && facts.indexed;
+    if (by_index_tiles) {
+        if (!give_packed_indices(&memory->reader)) {
+            give_indices_only(&memory->reader);
+        }
+        for (int32_t& value : memory->index_tiles_seen.values) {
+            value = -1;
+        }
+    }
     const bool flips_allowed = !options->no_flip;
     const int32_t width = static_cast<int32_t>(facts.width);
     for (int32_t row = 0; row < entry->tiles_high; ++row) {
@@ -244,7 +307,9 @@ bool read_one_picture(const pack_options* options, pack_memory* memory, int32_t 
         } else {
             for (int32_t column = 0; column < entry->tiles_wide; ++column) {
                 const tile_place where{static_cast<int16_t>(number), column * 8, row * 8};
-                const int32_t placed = place_band_tile(memory, &band, width, column, flips_allowed, &where);
+                const int32_t placed = by_index_tiles
+                                           ? place_index_tile(memory, &band, &facts, column, flips_allowed, &where)
+                                           : place_band_tile(memory, &band, width, column, flips_allowed, &where);
                 if (placed < 0) {
                     full_at = column;
                     break;

@@ -7,6 +7,8 @@
 #include "picture/bitmap_rows.h"
 #include "picture/picture_detail.h"
 
+#include <cstring>
+
 namespace {
 
 uint32_t stored_row_of(const picture_reader* reader, uint32_t y)
@@ -87,8 +89,9 @@ picture_status read_bitmap_band(picture_reader* reader)
         if (rle) {
             status = decode_rle_row(reader, stored_row_of(reader, y), indices);
             if (status == picture_ok) {
-                status = reader->packed_wanted ? pack_indexed_row(reader, indices, y, packed)
-                                               : color_indexed_row(reader, indices, y, colors);
+                status = reader->packed_wanted  ? pack_indexed_row(reader, indices, y, packed)
+                         : reader->indices_only ? check_indexed_row(reader, indices, y)
+                                                : color_indexed_row(reader, indices, y, colors);
             }
         } else if (reader->packed_wanted) {
             const unsigned char* row = view_stored_row(reader, y);
@@ -99,6 +102,13 @@ picture_status read_bitmap_band(picture_reader* reader)
             status = beyond < 0 ? picture_ok
                                 : refuse_index(reader, static_cast<uint32_t>(beyond), y,
                                                packed_index_at(packed, static_cast<uint32_t>(beyond)));
+        } else if (reader->indices_only) {
+            const unsigned char* row = view_stored_row(reader, y);
+            if (row == nullptr) {
+                return refuse_unreadable_row(reader, y);
+            }
+            std::memcpy(indices, row, width);
+            status = check_indexed_row(reader, indices, y);
         } else {
             const unsigned char* row = view_stored_row(reader, y);
             if (row == nullptr) {

@@ -44,6 +44,24 @@ picture_status color_indexed_row(picture_reader* reader, const uint8_t* indices,
     return refuse_index(reader, x, y, indices[x]);
 }
 
+picture_status check_indexed_row(picture_reader* reader, const uint8_t* indices, uint32_t y)
+{
+    const uint32_t width = reader->facts.width;
+    const int32_t entries = reader->facts.palette_size;
+    unsigned beyond = 0;
+    for (uint32_t x = 0; x < width; ++x) {
+        beyond |= indices[x] >= entries ? 1u : 0u;
+    }
+    if (beyond == 0) {
+        return picture_ok;
+    }
+    uint32_t x = 0;
+    while (indices[x] < entries) {
+        ++x;
+    }
+    return refuse_index(reader, x, y, indices[x]);
+}
+
 picture_status pack_indexed_row(picture_reader* reader, const uint8_t* indices, uint32_t y, unsigned char* packed)
 {
     const uint32_t width = reader->facts.width;

@@ -27,6 +27,10 @@ picture_status decode_bitmap_row(picture_reader* reader, const unsigned char* ro
 // picture_damaged with the first index that has no palette entry.
 picture_status color_indexed_row(picture_reader* reader, const uint8_t* indices, uint32_t y, uint16_t* colors);
 
+// A row of one-byte indices checked against the palette alone (no colours):
+// the refusal names the first index past it.
+picture_status check_indexed_row(picture_reader* reader, const uint8_t* indices, uint32_t y);
+
 // The same check for an RLE4 row's indices, giving them packed two a byte
 // (the left pixel in the high nibble) in place of colours.
 picture_status pack_indexed_row(picture_reader* reader, const uint8_t* indices, uint32_t y, unsigned char* packed);

@@ -27,6 +27,7 @@ void reset_reader(picture_reader* reader)
     std::memset(&reader->facts, 0, sizeof reader->facts);
     reader->next_row = 0;
     reader->packed_wanted = false;
+    reader->indices_only = false;
     std::memset(&reader->bitmap, 0, sizeof reader->bitmap);
     std::memset(&reader->png, 0, sizeof reader->png);
 }
@@ -107,9 +108,17 @@ picture_status read_picture_band(picture_reader* reader, picture_band* band)
         band->packed_indices = reader->band_packed;
         return picture_ok;
     }
-    band->colors = reader->band_colors;
+    band->colors = reader->indices_only ? nullptr : reader->band_colors;
     band->indices = reader->facts.indexed ? reader->band_indices : nullptr;
     return picture_ok;
+}
+
+bool give_indices_only(picture_reader* reader)
+{
+    reader->indices_only = reader->status == picture_ok && reader->format != picture_format_none &&
+                           reader->facts.indexed && reader->indexed.depth == 8 && reader->next_row == 0 &&
+                           !reader->packed_wanted;
+    return reader->indices_only;
 }
 
 bool give_packed_indices(picture_reader* reader)

@@ -98,6 +98,7 @@ struct picture_reader {
     uint16_t band_colors[PICTURE_BAND_PIXELS];
     uint8_t band_indices[PICTURE_BAND_PIXELS];
     bool packed_wanted;         // give_packed_indices said yes: bands give packed indices alone
+    bool indices_only;          // give_indices_only said yes: bands give a byte a pixel alone
     unsigned char band_packed[PICTURE_BAND_PIXELS / 2];
     uint8_t sample_row[PICTURE_WIDEST_SAMPLE_ROW];
     union {
@@ -126,6 +127,14 @@ picture_status read_picture_band(picture_reader* reader, picture_band* band);
 // of the pixels is made as in the other bands. False, and the bands are as
 // before, for any other picture.
 bool give_packed_indices(picture_reader* reader);
+
+// Asked the same way: true when the picture is indexed at 8 bits a pixel
+// (BMP, plain or RLE8, or PNG), and then every band gives its indices a
+// byte a pixel (picture_band.indices) and no colours: the caller makes
+// colours of its tiles, not of every pixel. Every check of the pixels is
+// made as in the other bands. False, and the bands are as before, for any
+// other picture.
+bool give_indices_only(picture_reader* reader);
 
 // Closes the file and frees libspng's state.
 void close_picture(picture_reader* reader);

@@ -6,6 +6,7 @@
 #include "picture/png_picture.h"
 
 #include "formats/png_format.h"
+#include "picture/bitmap_rows.h"
 #include "picture/picture_detail.h"
 #include "picture/png_samples.h"
 
@@ -259,7 +260,11 @@ picture_status read_png_picture_band(picture_reader* reader)
             samples = reader->sample_row;
         }
         picture_status status;
-        if (reader->packed_wanted) {
+        if (reader->indices_only) {
+            uint8_t* indices = reader->band_indices + static_cast<size_t>(r) * width;
+            std::memcpy(indices, samples, width);
+            status = check_indexed_row(reader, indices, y);
+        } else if (reader->packed_wanted) {
             unsigned char* packed = reader->band_packed + static_cast<size_t>(r) * (width / 2);
             const int64_t beyond = pack_index_row(reader->indexed, samples, width, packed);
             status = beyond < 0 ? picture_ok

@@ -234,4 +234,60 @@ TEST(pack_edges, dash_h_is_help)
     EXPECT_EQ(help.errors, "");
 }
 
+// Indexed pictures packed together are read by their tiles of indices: the
+// same bytes as the same pictures given as colours, flipped or not, 4 and 8
+// bits a pixel, palettes of their own.
+TEST(pack_edges, several_indexed_pictures_pack_as_their_colours_do)
+{
+    std::vector<picture> images;
+    std::vector<palette> palettes;
+    for (uint32_t seed = 1; seed <= 3; ++seed) {
+        picture image = unique_tiles(12, 6, 30, seed);
+        copy_tile(&image, 0, 0, 3, 4, true, false);
+        copy_tile(&image, 1, 0, 5, 5, true, true);
+        images.push_back(image);
+        palette colours = grey_palette();
+        for (int n = 0; n < 16; ++n) {
+            colours[static_cast<size_t>(n)] = (seed * 0x305070u + static_cast<uint32_t>(n) * 0x110F13u) & 0xF0F0F0u;
+        }
+        colours[4] = colours[5]; // one colour at two entries
+        palettes.push_back(colours);
+    }
+    png_options eight_bits;
+    eight_bits.bit_depth = 8;
+    for (const std::vector<std::string>& flags : {std::vector<std::string>{}, {"--no-flip"}}) {
+        scratch_dir dir;
+        std::vector<std::string> indexed = flags;
+        std::vector<std::string> coloured = flags;
+        indexed.insert(indexed.end(), {"-o", "indexed", "a.bmp", "b.png", "c.png"});
+        coloured.insert(coloured.end(), {"-o", "coloured", "a.png", "b.bmp", "c.bmp"});
+        dir.write("a.bmp", make_bmp(images[0], palettes[0]));
+        dir.write("b.png", make_png(images[1], palettes[1]));
+        dir.write("c.png", make_png(images[2], palettes[2], eight_bits));
+        for (size_t n = 0; n < 3; ++n) {
+            colour_picture as_colours;
+            as_colours.width = images[n].width;
+            as_colours.height = images[n].height;
+            for (uint8_t index : images[n].indices) {
+                as_colours.argb.push_back(0xFF000000u | palettes[n][index]);
+            }
+            const std::string stem(1, static_cast<char>('a' + n));
+            if (n == 0) {
+                dir.write(stem + ".png", make_rgba_png(as_colours));
+            } else {
+                dir.write(stem + ".bmp", make_rgb_bmp(as_colours));
+            }
+        }
+        const tool_result first = run_pack(dir, indexed);
+        ASSERT_EQ(first.status, 0) << first.errors;
+        const tool_result second = run_pack(dir, coloured);
+        ASSERT_EQ(second.status, 0) << second.errors;
+        EXPECT_EQ(first.output, second.output);
+        for (const char* suffix : {".gfx", ".pal", ".a.map", ".b.map", ".c.map"}) {
+            EXPECT_EQ(hex(dir.read(std::string("indexed") + suffix)), hex(dir.read(std::string("coloured") + suffix)))
+                << suffix;
+        }
+    }
+}
+
 } // namespace

@@ -206,3 +206,62 @@ TEST(packed_calls, a_new_picture_is_read_with_colours_until_asked)
 }
 
 } // namespace
+
+// give_indices_only: an indexed picture of 8 bits a pixel (plain, RLE8, PNG,
+// interlaced PNG) gives the colour read's indices, a byte a pixel, and no
+// colours; every other kind says no. An index past the palette is the same
+// refusal at the same band.
+TEST(indices_only, gives_the_colour_reads_indices_or_says_no)
+{
+    const struct {
+        const char* name;
+        std::function<bytes()> file;
+        bool given;
+    } cases[] = {
+        {"bmp_8bit", [] { return write_bmp(picture_of(12), bitmap(8)); }, true},
+        {"bmp_rle8", [] { return write_bmp(picture_of(12), bitmap(8, bmp_rle8)); }, true},
+        {"bmp_8bit_top_down", [] { return write_bmp(picture_of(12), bitmap(8, bmp_rgb, 40, true)); }, true},
+        {"png_8bit", [] { return write_png(picture_of(12), png(3, 8)); }, true},
+        {"png_8bit_interlaced", [] { return write_png(picture_of(12), png(3, 8, true)); }, true},
+        {"png_8bit_palette_cut", [] { return assemble_png(palette_cut_to(make_picture(16, 16, 4, 4), png(3, 8), 2)); },
+         true},
+        {"bmp_4bit", [] { return write_bmp(picture_of(16), bitmap(4)); }, false},
+        {"bmp_24bit", [] { return write_bmp(picture_of(12), bitmap(24)); }, false},
+        {"png_rgba", [] { return write_png(picture_of(12), png(6, 8)); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bytes file = c.file();
+        const read_result plain = read_picture_bytes(file);
+        scratch_dir dir;
+        dir.write("p", file);
+        picture_reader* reader = shared_reader();
+        picture_facts facts{};
+        ASSERT_EQ(open_picture(reader, dir.file("p").c_str(), &facts), picture_ok);
+        EXPECT_EQ(give_indices_only(reader), c.given);
+        std::vector<uint8_t> indices;
+        picture_status status = picture_ok;
+        int failed_band = -1;
+        for (uint32_t top = 0; top < facts.height; top += PICTURE_BAND_ROWS) {
+            picture_band band{};
+            status = read_picture_band(reader, &band);
+            if (status != picture_ok) {
+                failed_band = static_cast<int>(top / PICTURE_BAND_ROWS);
+                break;
+            }
+            EXPECT_EQ(band.colors == nullptr, c.given);
+            if (band.indices != nullptr) {
+                indices.insert(indices.end(), band.indices, band.indices + facts.width * PICTURE_BAND_ROWS);
+            }
+        }
+        const std::string detail = reader->detail;
+        close_picture(reader);
+        EXPECT_EQ(status, plain.status);
+        EXPECT_EQ(failed_band, plain.failed_band);
+        if (status != picture_ok) {
+            EXPECT_EQ(detail, plain.detail);
+        } else {
+            EXPECT_EQ(indices, plain.indices);
+        }
+    }
+}
