@@ -30,6 +30,9 @@ uint32_t match_extension_bits(uint32_t length) {
 }
 
 struct lzsa1_model {
+    static constexpr int ARRIVALS = 2;
+    static constexpr int OTHER_OFFSETS = 0;
+    static constexpr uint32_t CHAIN_STEPS = 2048;
     static constexpr uint32_t MIN_MATCH = LZSA1_MIN_MATCH;
     static constexpr uint32_t MAX_OFFSET = 65535;
     static constexpr bool COUNTS_LITERALS = true;

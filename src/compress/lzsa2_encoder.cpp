@@ -39,6 +39,9 @@ uint32_t offset_bits(uint32_t offset) {
 }
 
 struct lzsa2_model {
+    static constexpr int ARRIVALS = 16;
+    static constexpr int OTHER_OFFSETS = 256;
+    static constexpr uint32_t CHAIN_STEPS = 4096;
     static constexpr uint32_t MIN_MATCH = LZSA2_MIN_MATCH;
     static constexpr uint32_t MAX_OFFSET = 65535;
     static constexpr bool COUNTS_LITERALS = true;

@@ -28,7 +28,9 @@ void remember(match_lengths& lengths, uint32_t offset, uint32_t length) {
 } // namespace
 
 void match_finder_start(match_finder& finder, const uint8_t* input, size_t size, uint32_t min_match,
-                        uint32_t max_offset) {
+                        uint32_t max_offset, int other_most, uint32_t chain_steps) {
+    finder.chain_steps = chain_steps;
+    finder.other_most = other_most < MATCH_OTHERS_MOST ? other_most : MATCH_OTHERS_MOST;
     finder.input = input;
     finder.size = size;
     finder.min_match = min_match;
@@ -53,7 +55,7 @@ match_found match_finder_at(match_finder& finder, size_t position, match_candida
     const uint32_t limit = length_limit(finder, position);
     const uint32_t pair = static_cast<uint32_t>(input[position]) << 8 | input[position + 1];
     int count = 0;
-    match_candidate others[MATCH_CANDIDATES_MOST - MATCH_NEAREST_MOST];
+    match_candidate others[MATCH_OTHERS_MOST];
     int other_count = 0;
 
     // Inside a long match the same offset goes on, one byte shorter.
@@ -67,14 +69,14 @@ match_found match_finder_at(match_finder& finder, size_t position, match_candida
     if (count == 0 && limit >= finder.min_match) {
         uint32_t best = finder.min_match - 1;
         uint32_t steps = 0;
-        for (int32_t earlier = finder.head[pair]; earlier >= 0 && steps < MATCH_CHAIN_STEPS;
+        for (int32_t earlier = finder.head[pair]; earlier >= 0 && steps < finder.chain_steps;
              earlier = finder.chain[earlier], ++steps) {
             const uint32_t offset = static_cast<uint32_t>(position - static_cast<size_t>(earlier));
             if (offset > finder.max_offset) {
                 break;
             }
             const bool longer = input[static_cast<size_t>(earlier) + best] == input[position + best];
-            if (!longer && other_count == MATCH_CANDIDATES_MOST - MATCH_NEAREST_MOST) {
+            if (!longer && other_count == finder.other_most) {
                 continue;
             }
             const uint32_t length = common_length(input, static_cast<size_t>(earlier), position, limit);
@@ -84,7 +86,7 @@ match_found match_finder_at(match_finder& finder, size_t position, match_candida
                 if (best == limit || count == MATCH_NEAREST_MOST) {
                     break;
                 }
-            } else if (length > finder.min_match && other_count < MATCH_CANDIDATES_MOST - MATCH_NEAREST_MOST) {
+            } else if (length > finder.min_match && other_count < finder.other_most) {
                 others[other_count++] = match_candidate{offset, length};
             }
         }

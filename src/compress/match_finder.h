@@ -6,11 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr int MATCH_CANDIDATES_MOST = 48;
 constexpr int MATCH_NEAREST_MOST = 32;
-constexpr uint32_t MATCH_CHAIN_STEPS = 4096;  // earlier places of a byte pair compared, at most, per position
+constexpr int MATCH_OTHERS_MOST = 256;
+constexpr int MATCH_CANDIDATES_MOST = MATCH_NEAREST_MOST + MATCH_OTHERS_MOST;
 constexpr uint32_t MATCH_LONGEST = 65535;    // a length the decoders count in 16 bits
-constexpr int MATCH_KNOWN_MOST = 64;
+constexpr int MATCH_KNOWN_MOST = MATCH_CANDIDATES_MOST + 16; // and the repeat offsets
 
 struct match_candidate {
     uint32_t offset;
@@ -37,6 +37,8 @@ struct match_finder {
     size_t size;
     uint32_t min_match;
     uint32_t max_offset;
+    int other_most;        // other offsets kept, at most MATCH_OTHERS_MOST
+    uint32_t chain_steps;  // earlier places of a byte pair compared, at most, per position
     int32_t* head;  // 65,536: the last place of each byte pair (-1: none yet)
     int32_t* chain; // size: the place of the same pair before each place
     match_lengths current;
@@ -47,7 +49,7 @@ constexpr size_t MATCH_HEAD_ENTRIES = 65536;
 
 // head and chain must point at storage of MATCH_HEAD_ENTRIES and size entries.
 void match_finder_start(match_finder& finder, const uint8_t* input, size_t size, uint32_t min_match,
-                        uint32_t max_offset);
+                        uint32_t max_offset, int other_most, uint32_t chain_steps);
 // The candidates at a position (called for every position, in order).
 match_found match_finder_at(match_finder& finder, size_t position, match_candidate* found);
 // The length of the match at this offset from the current position (0 when

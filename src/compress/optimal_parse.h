@@ -11,7 +11,7 @@
 #include <cstdint>
 
 constexpr uint32_t PARSE_NO_COST = UINT32_MAX;
-constexpr int PARSE_ARRIVALS = 16;      // ways kept at each position
+constexpr int PARSE_ARRIVALS = 16;      // ways kept at each position, at most (a model may keep fewer)
 constexpr uint32_t PARSE_LONGEST = 65535; // a run or match length the decoders count in 16 bits
 
 enum parse_kind : uint8_t {
@@ -23,7 +23,7 @@ enum parse_kind : uint8_t {
 // One way to reach a position.
 struct parse_arrival {
     uint32_t cost;        // bits from the start of the stream
-    uint32_t from;        // the previous arrival's index (position * PARSE_ARRIVALS + slot)
+    uint32_t from;        // the previous arrival's index (position * Model::ARRIVALS + slot)
     uint16_t repeat;      // the repeat offset in force (0: none yet)
     uint16_t literals;    // literals since the last match
     uint16_t step_offset; // the step that arrived: its offset (matches) ...
@@ -72,9 +72,10 @@ inline uint32_t next_length(uint32_t length, uint32_t longest) {
 
 // Keeps the cheaper of two arrivals with the same repeat offset and last
 // step, else the cheapest few.
+template <int ARRIVALS>
 inline void relax(parse_arrival* slots, const parse_arrival& candidate) {
     int worst = 0;
-    for (int slot = 0; slot < PARSE_ARRIVALS; ++slot) {
+    for (int slot = 0; slot < ARRIVALS; ++slot) {
         parse_arrival& here = slots[slot];
         if (here.cost == PARSE_NO_COST) {
             here = candidate;
@@ -101,7 +102,9 @@ inline void relax(parse_arrival* slots, const parse_arrival& candidate) {
 // workspace.steps, their number in *step_count and the stream's size in bits
 // in *total_bits; false when no path exists.
 // Model:
-//   MIN_MATCH, MAX_OFFSET, HAS_REPEAT, INITIAL_REPEAT, COUNTS_LITERALS (a run's
+//   ARRIVALS (at most PARSE_ARRIVALS), OTHER_OFFSETS (offsets beyond the
+//   nearest per length, for formats with a repeat offset), CHAIN_STEPS (the
+//   match finder's effort), MIN_MATCH, MAX_OFFSET, HAS_REPEAT, INITIAL_REPEAT, COUNTS_LITERALS (a run's
 //   length is stored, so a run is at most PARSE_LONGEST)
 //   uint32_t literal(const parse_arrival&, const uint8_t* input, size_t position)
 //   uint32_t run(uint32_t literals): the code of a run's length, paid when it ends
@@ -115,7 +118,7 @@ bool optimal_parse(const Model& model, const uint8_t* input, size_t size, parse_
                    size_t* step_count, uint32_t* total_bits) {
     using namespace parse_detail;
     parse_arrival* arrivals = workspace.arrivals;
-    const size_t slot_count = (size + 1) * PARSE_ARRIVALS;
+    const size_t slot_count = (size + 1) * Model::ARRIVALS;
     for (size_t i = 0; i < slot_count; ++i) {
         arrivals[i].cost = PARSE_NO_COST;
     }
@@ -127,18 +130,19 @@ bool optimal_parse(const Model& model, const uint8_t* input, size_t size, parse_
     arrivals[0] = start;
 
     match_finder& finder = workspace.finder;
-    match_finder_start(finder, input, size, Model::MIN_MATCH, Model::MAX_OFFSET);
+    match_finder_start(finder, input, size, Model::MIN_MATCH, Model::MAX_OFFSET, Model::OTHER_OFFSETS,
+                       Model::CHAIN_STEPS);
     match_candidate found[MATCH_CANDIDATES_MOST];
 
     for (size_t position = 0; position < size; ++position) {
-        parse_arrival* here = arrivals + position * PARSE_ARRIVALS;
-        const uint32_t here_index = static_cast<uint32_t>(position * PARSE_ARRIVALS);
+        parse_arrival* here = arrivals + position * Model::ARRIVALS;
+        const uint32_t here_index = static_cast<uint32_t>(position * Model::ARRIVALS);
         const match_found found_count = match_finder_at(finder, position, found);
         const uint32_t remaining = static_cast<uint32_t>(size - position);
 
         int best_of_class[2] = {-1, -1};
         uint32_t best_cost_of_class[2] = {PARSE_NO_COST, PARSE_NO_COST};
-        for (int slot = 0; slot < PARSE_ARRIVALS; ++slot) {
+        for (int slot = 0; slot < Model::ARRIVALS; ++slot) {
             const parse_arrival& from = here[slot];
             if (from.cost == PARSE_NO_COST) {
                 continue;
@@ -162,7 +166,7 @@ bool optimal_parse(const Model& model, const uint8_t* input, size_t size, parse_
                     next.step_kind = PARSE_LITERAL;
                     next.step_offset = 0;
                     next.step_length = 1;
-                    relax(arrivals + (position + 1) * PARSE_ARRIVALS, next);
+                    relax<Model::ARRIVALS>(arrivals + (position + 1) * Model::ARRIVALS, next);
                 }
             }
             // A match at the repeat offset.
@@ -182,7 +186,7 @@ bool optimal_parse(const Model& model, const uint8_t* input, size_t size, parse_
                     next.step_kind = PARSE_REPEAT;
                     next.step_offset = from.repeat;
                     next.step_length = static_cast<uint16_t>(length);
-                    relax(arrivals + (position + length) * PARSE_ARRIVALS, next);
+                    relax<Model::ARRIVALS>(arrivals + (position + length) * Model::ARRIVALS, next);
                 }
             }
         }
@@ -218,7 +222,7 @@ bool optimal_parse(const Model& model, const uint8_t* input, size_t size, parse_
                     next.step_kind = PARSE_MATCH;
                     next.step_offset = static_cast<uint16_t>(offset);
                     next.step_length = static_cast<uint16_t>(length);
-                    relax(arrivals + (position + length) * PARSE_ARRIVALS, next);
+                    relax<Model::ARRIVALS>(arrivals + (position + length) * Model::ARRIVALS, next);
                 }
                 if (longest + 1 > shortest) {
                     shortest = longest + 1;
@@ -228,10 +232,10 @@ bool optimal_parse(const Model& model, const uint8_t* input, size_t size, parse_
     }
 
     // The cheapest way to end, end marker included.
-    const parse_arrival* last = arrivals + size * PARSE_ARRIVALS;
+    const parse_arrival* last = arrivals + size * Model::ARRIVALS;
     int best = -1;
     uint32_t best_bits = PARSE_NO_COST;
-    for (int slot = 0; slot < PARSE_ARRIVALS; ++slot) {
+    for (int slot = 0; slot < Model::ARRIVALS; ++slot) {
         if (last[slot].cost == PARSE_NO_COST) {
             continue;
         }
@@ -247,7 +251,7 @@ bool optimal_parse(const Model& model, const uint8_t* input, size_t size, parse_
     *total_bits = best_bits;
     // Back from the end, then the steps turned to stream order.
     size_t count = 0;
-    uint32_t index = static_cast<uint32_t>(size * PARSE_ARRIVALS + static_cast<size_t>(best));
+    uint32_t index = static_cast<uint32_t>(size * Model::ARRIVALS + static_cast<size_t>(best));
     while (arrivals[index].from != UINT32_MAX) {
         const parse_arrival& step = arrivals[index];
         workspace.steps[count++] = parse_step{step.step_offset, step.step_length, step.step_kind};
