@@ -22,6 +22,9 @@
 #   QUALETIZE=/tmp/ref/qualetize bash bench/run.sh
 #                                  the colour reduction's figures beside that
 #                                  peer's (REDUCE_EFFORT=N its effort, default 3)
+#   TILVEX_SALVADOR=/x/salvador TILVEX_LZSA=/x/lzsa TILVEX_APULTRA=/x/apultra bash bench/run.sh
+#                                  the compressors beside the reference tools
+#                                  (built by hand, outside the repository)
 #   PACK_BEFORE=/tmp/old/tilvex-pack bash bench/run.sh
 #                                  also times an earlier tilvex-pack on the
 #                                  same pictures, taking turns with the others
@@ -45,8 +48,10 @@ startup_runs=${STARTUP_RUNS:-500}
 seed=${SEED:-1}
 
 cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DTILVEX_BUILD_BENCH=ON -DTILVEX_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build_dir" -j"$(nproc)" --target tilvex tilvex-view tilvex-pack make_bench_bmp copy_floor png_decode_floor palette_bench reduce_bench >/dev/null
+cmake --build "$build_dir" -j"$(nproc)" --target tilvex tilvex-view tilvex-pack make_bench_bmp copy_floor png_decode_floor palette_bench reduce_bench \
+  make_compress_pictures compress_bench >/dev/null
 tilvex=$(cd "$build_dir" && pwd)/tilvex
+build_dir_abs=$(cd "$build_dir" && pwd)
 tilvex_view=$(cd "$build_dir" && pwd)/tilvex-view
 tilvex_pack=$(cd "$build_dir" && pwd)/tilvex-pack
 png_floor=$(cd "$build_dir" && pwd)/bench/png_decode_floor
@@ -64,7 +69,7 @@ fi
 mkdir -p "$work_dir"
 cd "$work_dir"
 if [ -z "${KEEP:-}" ]; then
-  trap 'rm -f "$work_dir"/*.bmp "$work_dir"/*.png "$work_dir"/*.gfx "$work_dir"/*.pal "$work_dir"/*.map "$work_dir"/floor.bmp "$work_dir"/copy.bmp "$work_dir"/timing.json "$work_dir"/samples.txt; rm -rf "$work_dir"/pack' EXIT
+  trap 'rm -f "$work_dir"/*.bmp "$work_dir"/*.png "$work_dir"/*.gfx "$work_dir"/*.pal "$work_dir"/*.map "$work_dir"/floor.bmp "$work_dir"/copy.bmp "$work_dir"/timing.json "$work_dir"/samples.txt; rm -rf "$work_dir"/pack "$work_dir"/compress' EXIT
 fi
 
 have_hyperfine=0
@@ -356,3 +361,15 @@ echo
 
 echo
 "$reduce_bench" "${REDUCE_EFFORT:-3}"
+
+# The compressors on tilvex-pack's outputs of tile art, a font, a dithered
+# screen, a sparse level and noise, packed and planar.
+echo
+mkdir -p compress
+"$build_dir_abs/bench/make_compress_pictures" "$seed" compress
+for picture in tileart font dithered level noise; do
+  for mode in wsc_packed wsc; do
+    "$tilvex_pack" --mode "$mode" -o "compress/$picture.$mode" "compress/$picture.bmp" >/dev/null 2>&1
+  done
+done
+"$build_dir_abs/bench/compress_bench" compress/*.gfx compress/*.map

@@ -4,12 +4,15 @@
 # generated seeds once, then about half a minute of fuzzing; and as long of
 # whole tilvex-view runs over random graphics, palette and map files
 # (fuzz/view_fuzzer.cpp); then about 15 seconds of tilvex-pack's picture
-# readers over every BMP and PNG kind (fuzz/picture_fuzzer.cpp). Any crash, sanitizer report, broken invariant or
+# readers over every BMP and PNG kind (fuzz/picture_fuzzer.cpp); then about 10 seconds of the
+# compressors over arbitrary bytes (fuzz/compress_fuzzer.cpp). Any crash, sanitizer report, broken invariant or
 # run over the time limit fails the stage and prints the input that caused it.
 set -euo pipefail
 FUZZ_SECONDS="${TILVEX_FUZZ_SECONDS:-30}"
 PICTURE_FUZZ_SECONDS="${TILVEX_PICTURE_FUZZ_SECONDS:-15}"
 SHEET_DATA_FUZZ_SECONDS="${TILVEX_SHEET_DATA_FUZZ_SECONDS:-10}"
+
+COMPRESS_FUZZ_SECONDS="${TILVEX_COMPRESS_FUZZ_SECONDS:-10}"
 
 # Each run's commit (a directory lock, links, renames, removals) costs more
 # on a disk's file system than on a tmpfs, which has no disk to wait for.
@@ -20,7 +23,7 @@ fi
 rm -rf build-fuzz
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DTILVEX_BUILD_FUZZ=ON -DTILVEX_BUILD_TESTS=OFF
 cmake --build build-fuzz -j"$(nproc)" --target tilvex_fuzz_convert tilvex_fuzz_view tilvex_fuzz_seeds \
-  tilvex_fuzz_picture tilvex_fuzz_picture_seeds tilvex_fuzz_sheet_data
+  tilvex_fuzz_picture tilvex_fuzz_picture_seeds tilvex_fuzz_sheet_data tilvex_fuzz_compress
 
 mkdir -p build-fuzz/seeds build-fuzz/corpus build-fuzz/view-corpus build-fuzz/findings \
   build-fuzz/picture-seeds build-fuzz/picture-corpus
@@ -84,3 +87,10 @@ printf '%s' '{"frames":[{"filename":"a","frame":{"x":8,"y":0,"w":12,"h":20},"tri
 sheet_data_flags=(-timeout=3 -max_len=4096 -rss_limit_mb=2048 -artifact_prefix=build-fuzz/findings/)
 build-fuzz/fuzz/tilvex_fuzz_sheet_data "${sheet_data_flags[@]}" -max_total_time="$SHEET_DATA_FUZZ_SECONDS" \
   -print_final_stats=1 build-fuzz/sheet-data-corpus build-fuzz/sheet-data-seeds
+
+# The compressors: arbitrary bytes in every format, decoded back. -max_len
+# 8192 keeps a run's optimal parses quick; the 64 KiB edge is the tests'.
+mkdir -p build-fuzz/compress-corpus
+compress_flags=(-timeout=10 -max_len=8192 -rss_limit_mb=2048 -artifact_prefix=build-fuzz/findings/)
+build-fuzz/fuzz/tilvex_fuzz_compress "${compress_flags[@]}" -max_total_time="$COMPRESS_FUZZ_SECONDS" \
+  -print_final_stats=1 build-fuzz/compress-corpus
