@@ -45,9 +45,9 @@ constexpr int32_t BMP_X_RESOLUTION_AT = 38;
 constexpr int32_t BMP_Y_RESOLUTION_AT = 42;
 constexpr int32_t BMP_COLOURS_USED_AT = 46;
 constexpr int32_t BMP_COLOURS_IMPORTANT_AT = 50;
-constexpr int32_t BMP_MASKS_AT = 54;       // red, green, blue, 4 bytes each
+constexpr int32_t BMP_MASKS_AT = 54; // red, green, blue, 4 bytes each
 constexpr int32_t BMP_ALPHA_MASK_AT = 66;
-constexpr int32_t BMP_CORE_WIDTH_AT = 18;  // the OS/2 1.x header's 16-bit fields
+constexpr int32_t BMP_CORE_WIDTH_AT = 18; // the OS/2 1.x header's 16-bit fields
 constexpr int32_t BMP_CORE_HEIGHT_AT = 20;
 constexpr int32_t BMP_CORE_BITS_AT = 24;
 

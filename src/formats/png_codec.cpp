@@ -29,7 +29,7 @@ int write_to_stream(spng_ctx*, void* user, void* source, size_t length)
     const unsigned char* bytes = static_cast<const unsigned char*>(source);
     while (length > 0) {
         int32_t piece = length < static_cast<size_t>(stream->capacity) ? static_cast<int32_t>(length)
-                                                                        : stream->capacity;
+                                                                       : stream->capacity;
         stream_write(stream, bytes, piece);
         bytes += piece;
         length -= static_cast<size_t>(piece);

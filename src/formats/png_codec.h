@@ -16,18 +16,18 @@ struct spng_ctx;
 
 enum png_code_kind {
     png_code_ok,
-    png_code_end_of_image,  // the last row is decoded (or encoded)
-    png_code_ended,         // the file ran out of bytes
-    png_code_stopped,       // the stream stopped (png_stream_stopped)
-    png_code_crc,           // a chunk's CRC does not match its bytes
-    png_code_zlib,          // the image data does not decompress
-    png_code_data_too_short,// the image data ends before the image does
-    png_code_chunk_order,   // IHDR not first, a chunk out of place or given twice
-    png_code_no_palette,    // an indexed image without PLTE
-    png_code_not_in_file,   // the chunk asked for is not in the file
-    png_code_depth_or_type, // a bit depth or colour type that is no PNG kind
+    png_code_end_of_image,   // the last row is decoded (or encoded)
+    png_code_ended,          // the file ran out of bytes
+    png_code_stopped,        // the stream stopped (png_stream_stopped)
+    png_code_crc,            // a chunk's CRC does not match its bytes
+    png_code_zlib,           // the image data does not decompress
+    png_code_data_too_short, // the image data ends before the image does
+    png_code_chunk_order,    // IHDR not first, a chunk out of place or given twice
+    png_code_no_palette,     // an indexed image without PLTE
+    png_code_not_in_file,    // the chunk asked for is not in the file
+    png_code_depth_or_type,  // a bit depth or colour type that is no PNG kind
     png_code_no_memory,
-    png_code_other,         // any other fault
+    png_code_other, // any other fault
 };
 
 // Codes the readers give of their own, for what they find in front of libspng.
@@ -69,9 +69,9 @@ struct png_palette {
 int read_png_palette(png_decoder* decoder, png_palette* palette);
 
 struct png_transparency {
-    uint32_t entries;     // indexed: the palette entries with an alpha
+    uint32_t entries; // indexed: the palette entries with an alpha
     uint8_t alpha[256];
-    uint16_t grey;        // greyscale and RGB: the transparent sample
+    uint16_t grey; // greyscale and RGB: the transparent sample
     uint16_t red, green, blue;
 };
 int read_png_transparency(png_decoder* decoder, png_transparency* transparency);

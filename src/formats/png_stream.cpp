@@ -69,8 +69,7 @@ void decide_run(png_stream* stream, int64_t at)
         at += PNG_CHUNK_FRAME_BYTES + header.length;
     }
     stream->ancillary_until = at;
-    stream->keep_ancillary =
-        stream->after_idat && chunk_header_at(stream, at, &header) && png_chunk_is(header, "IDAT");
+    stream->keep_ancillary = stream->after_idat && chunk_header_at(stream, at, &header) && png_chunk_is(header, "IDAT");
 }
 
 // At the chunk boundary the decoder has reached: steps over the chunks it

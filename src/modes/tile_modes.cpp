@@ -6,8 +6,7 @@ namespace {
 
 // In the order of enum tile_mode.
 const tile_mode_facts MODES[] = {
-    {"wsc_packed", 4, "wsc_packed", "wsc_packed", "wsc_packed", 32, COLOR_CONSOLE_TILES, 16,
-     colour_zero_every_palette},
+    {"wsc_packed", 4, "wsc_packed", "wsc_packed", "wsc_packed", 32, COLOR_CONSOLE_TILES, 16, colour_zero_every_palette},
     {"wsc", 4, "wsc", "wsc", "wsc", 32, COLOR_CONSOLE_TILES, 16, colour_zero_every_palette},
     {"wsc", 2, "wsc --bpp 2", "wsc_2bpp", "wsc 2bpp", 16, COLOR_CONSOLE_TILES, 4, colour_zero_every_palette},
     {"ws", 2, "ws", "ws", "ws", 16, MONO_CONSOLE_TILES, 4, colour_zero_upper_palettes},

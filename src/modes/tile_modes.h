@@ -12,19 +12,19 @@ enum tile_mode { tile_mode_wsc_packed, tile_mode_wsc, tile_mode_wsc_2bpp, tile_m
 // Which palettes keep colour zero apart (shown as transparent, never a colour
 // of the tiles).
 enum colour_zero_rule {
-    colour_zero_every_palette, // the Color modes: colour zero of every palette
+    colour_zero_every_palette,  // the Color modes: colour zero of every palette
     colour_zero_upper_palettes, // ws: palettes 4-7 and 12-15; the others show index 0 as a fourth shade
 };
 
 struct tile_mode_facts {
-    const char* word;           // the value of --mode
-    int32_t bits_per_pixel;     // 2 in the 2bpp modes, given to --mode wsc as --bpp 2
-    const char* typed;          // the mode as a command line gives it: "wsc --bpp 2"
-    const char* identifier;     // in the C and assembler outputs: "wsc_2bpp"
-    const char* words;          // in tilvex-view's lines: "wsc 2bpp"
-    int32_t tile_bytes;         // one tile: 32 or 16
-    int32_t console_tiles;      // tiles the console addresses: 1,024, or 512 on the mono console
-    int32_t palette_colours;    // indices a tile reaches, colour zero included: 16 or 4
+    const char* word;        // the value of --mode
+    int32_t bits_per_pixel;  // 2 in the 2bpp modes, given to --mode wsc as --bpp 2
+    const char* typed;       // the mode as a command line gives it: "wsc --bpp 2"
+    const char* identifier;  // in the C and assembler outputs: "wsc_2bpp"
+    const char* words;       // in tilvex-view's lines: "wsc 2bpp"
+    int32_t tile_bytes;      // one tile: 32 or 16
+    int32_t console_tiles;   // tiles the console addresses: 1,024, or 512 on the mono console
+    int32_t palette_colours; // indices a tile reaches, colour zero included: 16 or 4
     colour_zero_rule colour_zero;
 };
 

@@ -8,7 +8,7 @@
 #include "view/view_memory.h"
 
 struct view_run {
-    view_memory memory; // the input windows, the addressed tiles, a band, the output buffer
-    view_inputs inputs; // the graphics, palette and map files, open
+    view_memory memory;  // the input windows, the addressed tiles, a band, the output buffer
+    view_inputs inputs;  // the graphics, palette and map files, open
     write_stream output; // the picture, written beside its final name until the commit
 };
