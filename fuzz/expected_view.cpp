@@ -161,7 +161,8 @@ bool expected_native_view(const view_case& c, byte_vector* bitmap)
     const uint64_t side = 8 * static_cast<uint64_t>(c.scale);
     const uint64_t width = per_row * side;
     const uint64_t height = positions / per_row * side;
-    if (width > 65535 || height > 65535 || 1078 + width * height > 0x7FFFFFFF) {
+    // A picture of no rows is refused, as a bitmap or a PNG alike.
+    if (height == 0 || width > 65535 || height > 65535 || 1078 + width * height > 0x7FFFFFFF) {
         return false;
     }
     if (c.has_map) {
@@ -239,7 +240,7 @@ bool expected_view(const view_case& c, byte_vector* bitmap)
     const uint64_t side = 8 * static_cast<uint64_t>(c.scale);
     const uint64_t width = per_row * side;
     const uint64_t height = positions / per_row * side;
-    if (width > 65535 || height > 65535) {
+    if (height == 0 || width > 65535 || height > 65535) {
         return false;
     }
     if (c.has_map) {
