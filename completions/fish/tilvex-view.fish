@@ -29,3 +29,4 @@ complete -c tilvex-view -l palette-base -x -d "the console palette of the palett
 complete -c tilvex-view -s o -x -a '(__tilvex_view_files "bmp|png")' -d 'the bitmap to write'
 complete -c tilvex-view -l help -d 'print the usage text'
 complete -c tilvex-view -l version -d 'print the version'
+complete -c tilvex-view -l sprites -r -d 'draw PREFIX.spr, .gfx and .pal as a contact sheet'

@@ -10,6 +10,7 @@
 #include "view/bmp_output.h"
 #include "view/output_format.h"
 #include "view/png_output.h"
+#include "view/view_sprites.h"
 #include "view/view_inputs.h"
 #include "view/view_layout.h"
 #include "view/view_messages.h"
@@ -94,6 +95,9 @@ int run_view(int argc, char** argv)
     if (parsed.fault != option_ok) {
         report_option_fault(&parsed);
         return VIEW_FAILED;
+    }
+    if (options.sprites_prefix != nullptr) {
+        return run_sprite_view(&options);
     }
 
     // The run's one record: large, so not on the stack.

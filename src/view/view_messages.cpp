@@ -9,6 +9,9 @@
 #include "platform/open_reason.h"
 #include "view/view_palette.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 // TILVEX_VERSION: the project's version, set by the build.
 
 namespace {
@@ -34,6 +37,9 @@ const char* const USAGE_LINES[] = {
     "  --palette-base P",
     "                  palette 0 of PALFILE is the console's palette P (default 0)",
     "  PALFILE then holds 1 to 16 palettes of 32 bytes, or 36 bytes in ws mode.",
+    "  --sprites PREFIX",
+    "                  draw every frame of PREFIX.spr from PREFIX.gfx and PREFIX.pal",
+    "                  (palettes from 8) into a PNG contact sheet, the pivot marked",
     "",
     "  -h, --help      show this text",
     "  --version       show the version",
@@ -84,6 +90,10 @@ void report_option_fault(const option_result* fault)
         break;
     case option_bpp_needs_wsc:
         error_line("tilvex-view: --bpp goes with --mode wsc only");
+        break;
+    case option_sprites_with_file:
+        error_line("tilvex-view: --sprites PREFIX reads PREFIX.spr, .gfx and .pal: '%s' does not go with it",
+                   fault->argument);
         break;
     case option_tile_base_past_mode:
         error_line("tilvex-view: --tile-base %s is past the %d tiles of --mode ws", fault->value,
@@ -252,4 +262,14 @@ void report_left_copy(const char* output_path, const char* warning)
 void report_cant_read(const char* input_path)
 {
     error_line("tilvex-view: can't read '%s'", input_path);
+}
+
+void report_sprite_fault(const char* format, ...)
+{
+    char text[600];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    error_line("tilvex-view: %s", text);
 }

@@ -25,5 +25,11 @@ void report_cant_create(const char* output_path);
 void report_cant_write(const char* output_path);
 void report_cant_open(const char* input_path); // with the system's reason
 void report_cant_read(const char* input_path);
+// A sprite view's fault (--sprites): one "tilvex-view: " line.
+void report_sprite_fault(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
 // The output is in place, but the earlier file's hidden copy stays (`warning`).
 void report_left_copy(const char* output_path, const char* warning);

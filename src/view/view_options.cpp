@@ -166,6 +166,12 @@ bool take_palette_base(void* reading, const char* argument, const char* value)
     return take_native_word(reading, argument, value, &reading_of(reading)->natives.palette_base);
 }
 
+bool take_sprites(void* reading, const char*, const char* value)
+{
+    reading_of(reading)->options->sprites_prefix = value;
+    return true;
+}
+
 // Every option: a row here and its handler above.
 const option_entry VIEW_OPTIONS[] = {
     {"--width", nullptr, true, take_width},
@@ -179,6 +185,7 @@ const option_entry VIEW_OPTIONS[] = {
     {"--bpp", nullptr, true, take_bpp},
     {"--tile-base", nullptr, true, take_tile_base},
     {"--palette-base", nullptr, true, take_palette_base},
+    {"--sprites", nullptr, true, take_sprites},
 };
 constexpr int32_t VIEW_OPTION_COUNT = sizeof VIEW_OPTIONS / sizeof VIEW_OPTIONS[0];
 static_assert(VIEW_OPTION_COUNT <= OPTION_TABLE_MOST, "the option reader holds every option");
@@ -188,6 +195,31 @@ option_result check_together(view_reading* reading)
 {
     view_options* options = reading->options;
     const native_values& natives = reading->natives;
+    if (options->sprites_prefix != nullptr) {
+        // The sprite files name themselves; the palettes start at 8 unless told.
+        const char* other = options->graphics_path != nullptr ? options->graphics_path
+                            : options->map_path != nullptr    ? "--map"
+                            : options->palette_path != nullptr ? "--pal"
+                            : options->tiles_per_row != 0      ? "--width"
+                            : options->mono                    ? "--mono"
+                                                               : nullptr;
+        if (other != nullptr) {
+            return fault(option_sprites_with_file, other);
+        }
+        if (options->output_path == nullptr) {
+            return fault(option_no_output);
+        }
+        option_result native = apply_native_values(natives, options);
+        if (native.fault != option_ok) {
+            return native;
+        }
+        if (natives.palette_base == nullptr) {
+            options->palette_base = 8;
+        }
+        options->native = true;
+        options->scale = 1;
+        return fault(option_ok);
+    }
     if (options->graphics_path == nullptr) {
         return fault(option_no_graphics_file);
     }

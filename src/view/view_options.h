@@ -12,6 +12,7 @@ struct view_options {
     const char* palette_path; // nullptr: the grey ramp (mono: four fixed shades)
     const char* map_path;     // nullptr: the tiles in file order
     const char* output_path;
+    const char* sprites_prefix; // --sprites: PREFIX.spr, .gfx and .pal as a contact sheet
     int32_t tiles_per_row;
     int32_t scale;
     bool mono;
@@ -41,6 +42,7 @@ enum option_fault {
     option_mono_with_native,   // argument: the native option given with --mono
     option_bpp_needs_wsc,      // --bpp without --mode wsc
     option_tile_base_past_mode, // value: the base as typed
+    option_sprites_with_file,   // --sprites and a graphics file (argument) or --map, --pal, --width, --mono
 };
 
 struct option_result {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -420,6 +421,84 @@ TEST(pack_sprites_frames, sheet_data_refusals_write_nothing)
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
         EXPECT_EQ(dir.listing(), (std::vector<std::string>{"d.json", "hero.png"}));
+    }
+}
+
+} // namespace
+
+#include <spng.h>
+
+namespace {
+
+// A PNG as RGBA8 through libspng.
+std::vector<uint32_t> decode_rgba(const bytes& png, int* width, int* height)
+{
+    spng_ctx* context = spng_ctx_new(0);
+    spng_set_png_buffer(context, png.data(), png.size());
+    spng_ihdr header{};
+    std::vector<uint32_t> pixels;
+    size_t size = 0;
+    if (spng_get_ihdr(context, &header) == 0 && spng_decoded_image_size(context, SPNG_FMT_RGBA8, &size) == 0) {
+        std::vector<uint8_t> rgba(size);
+        if (spng_decode_image(context, rgba.data(), rgba.size(), SPNG_FMT_RGBA8, 0) == 0) {
+            *width = static_cast<int>(header.width);
+            *height = static_cast<int>(header.height);
+            for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+                pixels.push_back(static_cast<uint32_t>(rgba[i]) << 16 | rgba[i + 1] << 8 | rgba[i + 2]);
+            }
+        }
+    }
+    spng_ctx_free(context);
+    return pixels;
+}
+
+uint32_t widened(uint16_t colour)
+{
+    return static_cast<uint32_t>(((colour >> 8) & 15) * 17) << 16 | (((colour >> 4) & 15) * 17) << 8 |
+           ((colour & 15) * 17);
+}
+
+TEST(view_sprites, the_contact_sheet_shows_every_frame_as_its_cell)
+{
+    scratch_dir dir;
+    const colour_picture sheet = blob_sheet(4, 2, 32, 32, 12);
+    dir.write("hero.png", make_rgba_png(sheet));
+    ASSERT_EQ(run_pack(dir, {"--sprites", "32x32", "hero.png", "-o", "hero", "--pivot", "16,31"}).status, 0);
+    const tool_result view = run_tool(dir.path(), {"--sprites", "hero", "-o", "frames.png"}, TILVEX_VIEW_BINARY);
+    ASSERT_EQ(view.status, 0) << view.errors;
+    // The cell: the box of every sprite from the pivot, (0, 0) to (1, 1) at least.
+    const bytes spr = dir.read("hero.spr");
+    int left = 0, top = 0, right = 1, bottom = 1;
+    for (int f = 0; f < u16(spr, 0); ++f) {
+        const size_t record = static_cast<size_t>(u16(spr, 2 + 2 * static_cast<size_t>(f)));
+        for (int s = 0; s < spr[record]; ++s) {
+            const int y = static_cast<int8_t>(spr[record + 3 + 4 * static_cast<size_t>(s)]);
+            const int x = static_cast<int8_t>(spr[record + 4 + 4 * static_cast<size_t>(s)]);
+            left = std::min(left, x);
+            top = std::min(top, y);
+            right = std::max(right, x + 8);
+            bottom = std::max(bottom, y + 8);
+        }
+    }
+    int width = 0, height = 0;
+    const std::vector<uint32_t> picture = decode_rgba(dir.read("frames.png"), &width, &height);
+    const int cell_w = right - left, cell_h = bottom - top;
+    ASSERT_EQ(width, 8 * (cell_w + 1) + 1);
+    ASSERT_EQ(height, cell_h + 2);
+    for (int f = 0; f < 8; ++f) {
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                const int cx = 1 + f * (cell_w + 1) + x - 16 - left;
+                const int cy = 1 + y - 31 - top;
+                const uint16_t want = colour12(sheet.at((f % 4) * 32 + x, (f / 4) * 32 + y));
+                const uint32_t got = picture[static_cast<size_t>(cy) * width + cx];
+                if (want & 0x8000) {
+                    ASSERT_TRUE(got == 0x404040 || got == 0xFF00FF) << "frame " << f << " at " << x << "," << y;
+                } else {
+                    ASSERT_EQ(got, widened(want)) << "frame " << f << " at " << x << "," << y;
+                }
+            }
+        }
     }
 }
 
