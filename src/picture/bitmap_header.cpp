@@ -2,6 +2,7 @@
 // depth and encoding, the size, then where the palette, the masks and the
 // pixels lie in the file. A check that fails names the field as stored.
 #include "picture/bitmap_header.h"
+#include "picture/truecolour_rows.h"
 
 #include "formats/bmp_format.h"
 #include "picture/picture_detail.h"
@@ -313,6 +314,7 @@ picture_status read_palette(picture_reader* reader, const header_fields& fields,
         const unsigned char* entry = entries + n * entry_bytes;
         reader->facts.palette[n] =
             static_cast<uint16_t>((entry[2] >> 4) << 8 | (entry[1] >> 4) << 4 | (entry[0] >> 4));
+        reader->palette_truecolour[n] = truecolour_of(entry[2], entry[1], entry[0]);
         if (n < 16) {
             reader->facts.palette_words[n] = reader->facts.palette[n];
         }

@@ -1,6 +1,7 @@
 // A bitmap's bands: each of its 8 rows viewed in the read window (plain
 // rows) or decoded from the RLE stream, picture rows from the top.
 #include "picture/bitmap_picture.h"
+#include "picture/truecolour_rows.h"
 
 #include "picture/bitmap_header.h"
 #include "picture/bitmap_rle.h"
@@ -93,6 +94,10 @@ picture_status read_bitmap_band(picture_reader* reader)
                          : reader->indices_only ? check_indexed_row(reader, indices, y)
                                                 : color_indexed_row(reader, indices, y, colors);
             }
+            if (status == picture_ok && reader->truecolour_wanted) {
+                bitmap_truecolour_row(reader, nullptr, indices, colors,
+                                      reader->band_truecolour + static_cast<size_t>(r) * width);
+            }
         } else if (reader->packed_wanted) {
             const unsigned char* row = view_stored_row(reader, y);
             if (row == nullptr) {
@@ -115,6 +120,10 @@ picture_status read_bitmap_band(picture_reader* reader)
                 return refuse_unreadable_row(reader, y);
             }
             status = decode_bitmap_row(reader, row, y, colors, indices);
+            if (status == picture_ok && reader->truecolour_wanted) {
+                bitmap_truecolour_row(reader, row, indices, colors,
+                                      reader->band_truecolour + static_cast<size_t>(r) * width);
+            }
         }
         if (status != picture_ok) {
             return status;

@@ -55,4 +55,9 @@ struct picture_band {
     // indices at 4 bits, two a byte, the left pixel in the high nibble,
     // width / 2 bytes a row; colors and indices are then null.
     const unsigned char* packed_indices;
+    // Only where the reader was asked for it (give_truecolour): the same
+    // pixels in 8-bit colour besides `colors`, red in bits 0-7, green 8-15,
+    // blue 16-23, alpha 24-31 (0 where the pixel is PICTURE_TRANSPARENT,
+    // else 255); null otherwise.
+    const uint32_t* truecolour;
 };

@@ -28,6 +28,7 @@ void reset_reader(picture_reader* reader)
     reader->next_row = 0;
     reader->packed_wanted = false;
     reader->indices_only = false;
+    reader->truecolour_wanted = false;
     std::memset(&reader->bitmap, 0, sizeof reader->bitmap);
     std::memset(&reader->png, 0, sizeof reader->png);
 }
@@ -90,6 +91,7 @@ picture_status read_picture_band(picture_reader* reader, picture_band* band)
     band->colors = nullptr;
     band->indices = nullptr;
     band->packed_indices = nullptr;
+    band->truecolour = nullptr;
     if (reader->status != picture_ok) {
         return reader->status;
     }
@@ -110,6 +112,7 @@ picture_status read_picture_band(picture_reader* reader, picture_band* band)
     }
     band->colors = reader->indices_only ? nullptr : reader->band_colors;
     band->indices = reader->facts.indexed ? reader->band_indices : nullptr;
+    band->truecolour = reader->truecolour_wanted ? reader->band_truecolour : nullptr;
     return picture_ok;
 }
 
@@ -117,8 +120,15 @@ bool give_indices_only(picture_reader* reader)
 {
     reader->indices_only = reader->status == picture_ok && reader->format != picture_format_none &&
                            reader->facts.indexed && reader->indexed.depth == 8 && reader->next_row == 0 &&
-                           !reader->packed_wanted;
+                           !reader->packed_wanted && !reader->truecolour_wanted;
     return reader->indices_only;
+}
+
+bool give_truecolour(picture_reader* reader)
+{
+    reader->truecolour_wanted = reader->status == picture_ok && reader->format != picture_format_none &&
+                                !reader->packed_wanted && !reader->indices_only && reader->next_row == 0;
+    return reader->truecolour_wanted;
 }
 
 bool give_packed_indices(picture_reader* reader)

@@ -100,6 +100,9 @@ struct picture_reader {
     bool packed_wanted;         // give_packed_indices said yes: bands give packed indices alone
     bool indices_only;          // give_indices_only said yes: bands give a byte a pixel alone
     unsigned char band_packed[PICTURE_BAND_PIXELS / 2];
+    bool truecolour_wanted;     // give_truecolour said yes: bands give 8-bit colour too
+    uint32_t palette_truecolour[PICTURE_MOST_PALETTE]; // indexed: each entry in 8-bit colour (alpha not set)
+    uint32_t band_truecolour[PICTURE_BAND_PIXELS];
     uint8_t sample_row[PICTURE_WIDEST_SAMPLE_ROW];
     union {
         rle_row_start rle_rows[PICTURE_LARGEST_SIDE];
@@ -135,6 +138,13 @@ bool give_packed_indices(picture_reader* reader);
 // made as in the other bands. False, and the bands are as before, for any
 // other picture.
 bool give_indices_only(picture_reader* reader);
+
+// Asked after open_picture and before the first band (and not with
+// give_packed_indices): every band then also gives its pixels in 8-bit
+// colour (picture_band.truecolour), the channels widened to 8 bits as for
+// the 12-bit colours (bit replication below 8 bits, the high byte of 16):
+// what colour reduction works from. False when the picture is not open.
+bool give_truecolour(picture_reader* reader);
 
 // Closes the file and frees libspng's state.
 void close_picture(picture_reader* reader);

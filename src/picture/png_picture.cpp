@@ -4,6 +4,7 @@
 // in its final row order only after its last pass, so it is decoded whole
 // into reader->held at open, and the rest of its file read then too.
 #include "picture/png_picture.h"
+#include "picture/truecolour_rows.h"
 
 #include "formats/png_format.h"
 #include "picture/bitmap_rows.h"
@@ -117,6 +118,7 @@ picture_status read_palette(picture_reader* reader)
         const bool clear = n < transparency.entries && transparency.alpha[n] == 0;
         const uint16_t colour = static_cast<uint16_t>((entry.red >> 4) << 8 | (entry.green >> 4) << 4 | (entry.blue >> 4));
         reader->facts.palette[n] = clear ? PICTURE_TRANSPARENT : colour;
+        reader->palette_truecolour[n] = truecolour_of(entry.red, entry.green, entry.blue);
         if (n < 16) {
             reader->facts.palette_words[n] = colour;
         }
@@ -273,6 +275,11 @@ picture_status read_png_picture_band(picture_reader* reader)
         } else {
             status = convert_png_row(reader, samples, y, reader->band_colors + static_cast<size_t>(r) * width,
                                      reader->band_indices + static_cast<size_t>(r) * width);
+            if (status == picture_ok && reader->truecolour_wanted) {
+                png_truecolour_row(reader, samples, reader->band_indices + static_cast<size_t>(r) * width,
+                                   reader->band_colors + static_cast<size_t>(r) * width,
+                                   reader->band_truecolour + static_cast<size_t>(r) * width);
+            }
         }
         if (status != picture_ok) {
             return status;

@@ -20,7 +20,8 @@ constexpr int32_t REDUCE_MOST_CLASSES = 4096; // distinct tiles (mirror images o
 constexpr int32_t REDUCE_MOST_CANDIDATES = 16; // colours of a restricted choice (mono's shades)
 constexpr int32_t REDUCE_DEFAULT_EFFORT = 3;
 constexpr int32_t REDUCE_MOST_EFFORT = 10;
-constexpr int32_t TILE_PIXELS = 64;
+constexpr int32_t REDUCE_TILE_PIXELS = 64;
+constexpr int64_t REDUCE_MOST_WEIGHT = int64_t{1} << 24; // tiles shown in all (64 pixels a tile times it fit 31 bits)
 
 // One pixel: 8-bit red, green, blue, and alpha; alpha 0 is colour zero
 // (transparent) whatever its colour, any other alpha is opaque.
@@ -30,7 +31,7 @@ struct reduce_pixel {
 
 // An 8 x 8 tile, rows top to bottom, each row left to right.
 struct reduce_tile {
-    reduce_pixel pixel[TILE_PIXELS];
+    reduce_pixel pixel[REDUCE_TILE_PIXELS];
 };
 
 enum reduce_dither { reduce_dither_none, reduce_dither_ordered, reduce_dither_floyd };
@@ -38,6 +39,7 @@ enum reduce_dither { reduce_dither_none, reduce_dither_ordered, reduce_dither_fl
 struct reduce_request {
     const reduce_tile* tiles;
     int32_t tile_count;        // any number; at most REDUCE_MOST_CLASSES distinct
+    const int32_t* tile_weights; // how many times each tile is shown (at least 1), or null for once each
     int32_t most_palettes;     // 1 to REDUCE_MOST_PALETTES
     int32_t capacity;          // colours a palette holds besides colour zero, 1 to REDUCE_MOST_COLOURS
     uint16_t colour_zero;      // the 12-bit colour of index 0 (red in bits 8-11)
@@ -49,6 +51,11 @@ struct reduce_request {
     // 12-bit colour.
     const uint16_t* candidates;
     int32_t candidate_count;   // 1 to REDUCE_MOST_CANDIDATES when candidates is given
+    // The mono console: above 0, the reduction first chooses this many of
+    // the 16 greys (the LCD's levels, channel value v for level 15 - v) that
+    // show the pixels best, and then takes its colours from them alone
+    // (candidates must be null). 0 for colour.
+    int32_t choose_greys;
 };
 
 enum reduce_status {
@@ -64,12 +71,14 @@ struct reduce_result {
     int32_t palette_count;                  // palettes used
     uint16_t palette[REDUCE_MOST_PALETTES][REDUCE_MOST_COLOURS + 1]; // entry 0 is colour zero; unused entries colour zero
     int32_t class_count;                    // distinct tiles
+    int32_t grey_count;                     // choose_greys: the greys chosen, ascending
+    uint16_t greys[REDUCE_MOST_CANDIDATES];
     uint8_t* tile_palette;                  // per tile: its palette
-    uint8_t (*tile_indices)[TILE_PIXELS];   // per tile: its 64 indices
+    uint8_t (*tile_indices)[REDUCE_TILE_PIXELS];   // per tile: its 64 indices
     // Measures of the result against the input, over every pixel of every tile.
     double oklab_distance_sum;              // sum of Oklab distances
     double rgb_squared_sum;                 // sum of squared 8-bit channel errors (alpha-0 pixels count as exact)
-    int64_t pixel_count;
+    int64_t pixel_count;                    // 64 a tile, times its weight
 };
 
 struct reduce_workspace; // the search's memory (reduce/reduce_workspace.h): the caller's

@@ -19,7 +19,7 @@ reduce_pixel normal_pixel(reduce_pixel pixel)
 
 void image_of(const reduce_tile* tile, int32_t way, reduce_tile* out)
 {
-    for (int32_t pixel = 0; pixel < TILE_PIXELS; ++pixel) {
+    for (int32_t pixel = 0; pixel < REDUCE_TILE_PIXELS; ++pixel) {
         out->pixel[pixel] = normal_pixel(tile->pixel[pixel_in_way(pixel, way)]);
     }
 }
@@ -63,9 +63,9 @@ void find_colours(int32_t number, reduce_workspace* space)
 {
     const reduce_tile& image = space->image[number];
     int32_t count = 0;
-    uint32_t seen[TILE_PIXELS];
+    uint32_t seen[REDUCE_TILE_PIXELS];
     space->opaque_weight[number] = 0;
-    for (int32_t pixel = 0; pixel < TILE_PIXELS; ++pixel) {
+    for (int32_t pixel = 0; pixel < REDUCE_TILE_PIXELS; ++pixel) {
         const reduce_pixel p = image.pixel[pixel];
         if (p.a == 0) {
             space->pixel_colour[number][pixel] = REDUCE_TRANSPARENT;
@@ -87,7 +87,7 @@ void find_colours(int32_t number, reduce_workspace* space)
         space->pixel_colour[number][pixel] = static_cast<uint8_t>(found);
     }
     space->colour_count[number] = count;
-    for (int32_t colour = 0; colour < TILE_PIXELS; ++colour) {
+    for (int32_t colour = 0; colour < REDUCE_TILE_PIXELS; ++colour) {
         const bool used = colour < count;
         space->colour_l[number][colour] = used ? static_cast<float>(space->colour[number][colour].l) : 0.0f;
         space->colour_a[number][colour] = used ? static_cast<float>(space->colour[number][colour].a) : 0.0f;
@@ -131,8 +131,9 @@ bool build_classes(const reduce_request* request, reduce_workspace* space)
         first_image(&request->tiles[tile], &image, &way);
         const uint32_t hash = hash_of(&image);
         const int32_t found = find_class(&image, hash, space);
+        const int32_t weight = request->tile_weights != nullptr ? request->tile_weights[tile] : 1;
         if (found >= 0) {
-            space->weight[found] += 1;
+            space->weight[found] += weight;
             continue;
         }
         if (space->class_count == REDUCE_MOST_CLASSES) {
@@ -140,7 +141,7 @@ bool build_classes(const reduce_request* request, reduce_workspace* space)
         }
         const int32_t added = space->class_count++;
         space->image[added] = image;
-        space->weight[added] = 1;
+        space->weight[added] = weight;
         space->hash_next[added] = space->hash_head[hash];
         space->hash_head[hash] = added;
     }

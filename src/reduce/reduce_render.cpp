@@ -55,11 +55,11 @@ void render_class(const reduce_request* request, int32_t number, reduce_workspac
     const search_palette* palette = &space->palette[space->group_of[number]];
     uint8_t* out = space->class_indices[number];
     const double weight = request->dither_weight / 100.0;
-    lab carried[TILE_PIXELS];
-    for (int32_t pixel = 0; pixel < TILE_PIXELS; ++pixel) {
+    lab carried[REDUCE_TILE_PIXELS];
+    for (int32_t pixel = 0; pixel < REDUCE_TILE_PIXELS; ++pixel) {
         carried[pixel] = lab{0.0, 0.0, 0.0};
     }
-    for (int32_t pixel = 0; pixel < TILE_PIXELS; ++pixel) {
+    for (int32_t pixel = 0; pixel < REDUCE_TILE_PIXELS; ++pixel) {
         const uint8_t colour = space->pixel_colour[number][pixel];
         if (colour == REDUCE_TRANSPARENT || palette->count == 0) {
             out[pixel] = 0;
@@ -120,7 +120,7 @@ void render_class(const reduce_request* request, int32_t number, reduce_workspac
     // The measures.
     double distance = 0.0;
     double rgb = 0.0;
-    for (int32_t pixel = 0; pixel < TILE_PIXELS; ++pixel) {
+    for (int32_t pixel = 0; pixel < REDUCE_TILE_PIXELS; ++pixel) {
         const uint8_t colour = space->pixel_colour[number][pixel];
         if (colour == REDUCE_TRANSPARENT) {
             continue;

@@ -20,6 +20,20 @@ bool request_is_valid(const reduce_request* request)
     if (request->capacity < 1 || request->capacity > REDUCE_MOST_COLOURS || request->colour_zero > 0xFFF) {
         return false;
     }
+    // Weights of at least 1, their sum small enough that a class's pixels
+    // times its weight stay exact in single precision.
+    if (request->tile_weights != nullptr) {
+        int64_t total = 0;
+        for (int32_t tile = 0; tile < request->tile_count; ++tile) {
+            if (request->tile_weights[tile] < 1) {
+                return false;
+            }
+            total += request->tile_weights[tile];
+        }
+        if (total > REDUCE_MOST_WEIGHT) {
+            return false;
+        }
+    }
     if (request->effort < 1 || request->effort > REDUCE_MOST_EFFORT) {
         return false;
     }
@@ -28,6 +42,10 @@ bool request_is_valid(const reduce_request* request)
     }
     if (request->candidates != nullptr &&
         (request->candidate_count < 1 || request->candidate_count > REDUCE_MOST_CANDIDATES)) {
+        return false;
+    }
+    if (request->choose_greys < 0 || request->choose_greys > REDUCE_MOST_CANDIDATES ||
+        (request->choose_greys > 0 && request->candidates != nullptr)) {
         return false;
     }
     return true;
@@ -320,7 +338,7 @@ void order_result(const reduce_request* request, reduce_workspace* space, reduce
     bool used_entry[REDUCE_MOST_PALETTES][REDUCE_MOST_COLOURS + 1] = {};
     for (int32_t number = 0; number < space->class_count; ++number) {
         used_group[space->group_of[number]] = true;
-        for (int32_t pixel = 0; pixel < TILE_PIXELS; ++pixel) {
+        for (int32_t pixel = 0; pixel < REDUCE_TILE_PIXELS; ++pixel) {
             used_entry[space->group_of[number]][space->class_indices[number][pixel]] = true;
         }
     }
@@ -383,7 +401,7 @@ void order_result(const reduce_request* request, reduce_workspace* space, reduce
     result->palette_count = std::max(kept, 1);
     for (int32_t number = 0; number < space->class_count; ++number) {
         const int32_t group = space->group_of[number];
-        for (int32_t pixel = 0; pixel < TILE_PIXELS; ++pixel) {
+        for (int32_t pixel = 0; pixel < REDUCE_TILE_PIXELS; ++pixel) {
             space->class_indices[number][pixel] = remap[group][space->class_indices[number][pixel]];
         }
         space->group_of[number] = place_of[group];
@@ -417,6 +435,12 @@ void reduce_tiles(const reduce_request* request, reduce_workspace* space, reduce
         return;
     }
     result->class_count = space->class_count;
+    result->grey_count = 0;
+    if (request->choose_greys > 0) {
+        choose_greys(request->choose_greys, space);
+        result->grey_count = space->candidate_count;
+        std::copy(space->candidate, space->candidate + space->candidate_count, result->greys);
+    }
 
     // The counted steps: Lloyd rounds per palette fit, rounds of
     // regrouping for each start and for the one that goes on, and polish
@@ -462,13 +486,16 @@ void reduce_tiles(const reduce_request* request, reduce_workspace* space, reduce
         result->oklab_distance_sum += space->class_distance[number] * space->weight[number];
         result->rgb_squared_sum += space->class_rgb_squared[number] * space->weight[number];
     }
-    result->pixel_count = int64_t{request->tile_count} * TILE_PIXELS;
+    result->pixel_count = 0;
+    for (int32_t number = 0; number < space->class_count; ++number) {
+        result->pixel_count += int64_t{space->weight[number]} * REDUCE_TILE_PIXELS;
+    }
     for (int32_t tile = 0; tile < request->tile_count; ++tile) {
         int32_t number = 0;
         int32_t way = 0;
         class_of_tile(&request->tiles[tile], space, &number, &way);
         result->tile_palette[tile] = static_cast<uint8_t>(space->group_of[number]);
-        for (int32_t pixel = 0; pixel < TILE_PIXELS; ++pixel) {
+        for (int32_t pixel = 0; pixel < REDUCE_TILE_PIXELS; ++pixel) {
             result->tile_indices[tile][pixel] = space->class_indices[number][pixel_in_way(pixel, way)];
         }
     }

@@ -46,16 +46,16 @@ struct reduce_workspace {
 
     // Each class's distinct opaque colours in raster order of first use.
     int32_t colour_count[REDUCE_MOST_CLASSES];
-    lab colour[REDUCE_MOST_CLASSES][TILE_PIXELS];
-    int32_t colour_weight[REDUCE_MOST_CLASSES][TILE_PIXELS]; // pixels of it times the class's weight
-    uint8_t pixel_colour[REDUCE_MOST_CLASSES][TILE_PIXELS];  // pixel -> distinct colour, or REDUCE_TRANSPARENT
+    lab colour[REDUCE_MOST_CLASSES][REDUCE_TILE_PIXELS];
+    int32_t colour_weight[REDUCE_MOST_CLASSES][REDUCE_TILE_PIXELS]; // pixels of it times the class's weight
+    uint8_t pixel_colour[REDUCE_MOST_CLASSES][REDUCE_TILE_PIXELS];  // pixel -> distinct colour, or REDUCE_TRANSPARENT
     int32_t opaque_weight[REDUCE_MOST_CLASSES];               // opaque pixels times weight
     // The same colours and weights in single precision, one array an axis,
     // for the many distances of the search.
-    float colour_l[REDUCE_MOST_CLASSES][TILE_PIXELS];
-    float colour_a[REDUCE_MOST_CLASSES][TILE_PIXELS];
-    float colour_b[REDUCE_MOST_CLASSES][TILE_PIXELS];
-    float colour_w[REDUCE_MOST_CLASSES][TILE_PIXELS];
+    float colour_l[REDUCE_MOST_CLASSES][REDUCE_TILE_PIXELS];
+    float colour_a[REDUCE_MOST_CLASSES][REDUCE_TILE_PIXELS];
+    float colour_b[REDUCE_MOST_CLASSES][REDUCE_TILE_PIXELS];
+    float colour_w[REDUCE_MOST_CLASSES][REDUCE_TILE_PIXELS];
 
     // The search.
     int32_t group_count;
@@ -76,18 +76,18 @@ struct reduce_workspace {
 
     // A group's pooled colours (class, colour) and their nearest entry.
     int32_t pooled_count;
-    int32_t pooled_class[REDUCE_MOST_CLASSES * TILE_PIXELS];
-    uint8_t pooled_colour[REDUCE_MOST_CLASSES * TILE_PIXELS];
-    int8_t pooled_entry[REDUCE_MOST_CLASSES * TILE_PIXELS];
-    int32_t pooled_order[REDUCE_MOST_CLASSES * TILE_PIXELS];
-    float pooled_l[REDUCE_MOST_CLASSES * TILE_PIXELS];
-    float pooled_a[REDUCE_MOST_CLASSES * TILE_PIXELS];
-    float pooled_b[REDUCE_MOST_CLASSES * TILE_PIXELS];
-    int32_t pooled_near[REDUCE_MOST_CLASSES * TILE_PIXELS];   // nearest lane
-    float pooled_squared[REDUCE_MOST_CLASSES * TILE_PIXELS];  // its squared distance
+    int32_t pooled_class[REDUCE_MOST_CLASSES * REDUCE_TILE_PIXELS];
+    uint8_t pooled_colour[REDUCE_MOST_CLASSES * REDUCE_TILE_PIXELS];
+    int8_t pooled_entry[REDUCE_MOST_CLASSES * REDUCE_TILE_PIXELS];
+    int32_t pooled_order[REDUCE_MOST_CLASSES * REDUCE_TILE_PIXELS];
+    float pooled_l[REDUCE_MOST_CLASSES * REDUCE_TILE_PIXELS];
+    float pooled_a[REDUCE_MOST_CLASSES * REDUCE_TILE_PIXELS];
+    float pooled_b[REDUCE_MOST_CLASSES * REDUCE_TILE_PIXELS];
+    int32_t pooled_near[REDUCE_MOST_CLASSES * REDUCE_TILE_PIXELS];   // nearest lane
+    float pooled_squared[REDUCE_MOST_CLASSES * REDUCE_TILE_PIXELS];  // its squared distance
 
     // The rendered indices of each class (its first image).
-    uint8_t class_indices[REDUCE_MOST_CLASSES][TILE_PIXELS];
+    uint8_t class_indices[REDUCE_MOST_CLASSES][REDUCE_TILE_PIXELS];
     double class_distance[REDUCE_MOST_CLASSES]; // unweighted, of the rendering
     double class_rgb_squared[REDUCE_MOST_CLASSES];
 
@@ -118,6 +118,10 @@ void lanes_of_palette(const reduce_request* request, const search_palette* palet
                       palette_lanes* lanes);
 double class_palette_error(int32_t class_number, const palette_lanes* lanes, double bound,
                            const reduce_workspace* space);
+
+// reduce_greys.cpp: the `count` greys (of 16) that show every class's
+// colours with the least weighted distance, as the candidates.
+void choose_greys(int32_t count, reduce_workspace* space);
 
 // reduce_render.cpp: every class's indices with its palette, dithered as asked.
 void render_classes(const reduce_request* request, reduce_workspace* space);

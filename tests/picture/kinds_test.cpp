@@ -149,6 +149,40 @@ TEST_P(every_kind, gives_the_pictures_12_bit_colours_at_every_pixel)
     }
 }
 
+// Asked for 8-bit colour too: the same 12-bit colours, and at every pixel
+// the picture's own 8-bit colour (the kinds of fewer bits a channel: one
+// whose high 4 bits are the 12-bit colour), alpha 0 exactly where the pixel
+// is transparent.
+TEST_P(every_kind, gives_the_pictures_8_bit_colours_when_asked)
+{
+    const kind_case& c = GetParam();
+    const rgba_picture image = make_picture(40, 24, c.colours, 7, c.grey_depth, c.transparent);
+    const read_result result = read_picture_bytes(c.write(image), "picture", false, true);
+    ASSERT_EQ(result.status, picture_ok) << result.detail;
+    EXPECT_EQ(result.colors, expected_pixels(image));
+    ASSERT_EQ(result.truecolour.size(), image.pixels.size());
+    const std::string name = c.name;
+    const bool fewer_bits = name.find("16bit_") != std::string::npos && name.find("bmp") == 0;
+    const bool wider = name.find("10bit") != std::string::npos;
+    for (size_t i = 0; i < image.pixels.size(); ++i) {
+        const uint32_t got = result.truecolour[i];
+        const uint16_t twelve = result.colors[i];
+        ASSERT_EQ(got >> 24 == 0, twelve == PICTURE_TRANSPARENT) << "pixel " << i;
+        if (twelve == PICTURE_TRANSPARENT) {
+            continue;
+        }
+        ASSERT_EQ(got >> 24, 0xFFu) << "pixel " << i;
+        const uint32_t red = got & 0xFF;
+        const uint32_t green = (got >> 8) & 0xFF;
+        const uint32_t blue = (got >> 16) & 0xFF;
+        ASSERT_EQ((red >> 4) << 8 | (green >> 4) << 4 | blue >> 4, twelve) << "pixel " << i;
+        if (!fewer_bits && !wider) {
+            const uint32_t want = image.pixels[i];
+            ASSERT_EQ(red << 16 | green << 8 | blue, want & 0xFFFFFF) << "pixel " << i;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(picture_reader, every_kind, ::testing::ValuesIn(KINDS),
                          [](const ::testing::TestParamInfo<kind_case>& param) { return std::string(param.param.name); });
 

@@ -8,7 +8,7 @@ picture_reader* shared_reader()
     return reader.get();
 }
 
-read_result read_picture_file(const std::string& path, bool ask_packed)
+read_result read_picture_file(const std::string& path, bool ask_packed, bool ask_truecolour)
 {
     picture_reader* reader = shared_reader();
     read_result result;
@@ -19,6 +19,8 @@ read_result read_picture_file(const std::string& path, bool ask_packed)
         return result;
     }
     result.packed_given = ask_packed && give_packed_indices(reader);
+    const bool truecolour = ask_truecolour && give_truecolour(reader);
+    EXPECT_EQ(truecolour, ask_truecolour);
     const uint32_t bands = result.facts.height / PICTURE_BAND_ROWS;
     const size_t band_pixels = static_cast<size_t>(result.facts.width) * PICTURE_BAND_ROWS;
     for (uint32_t b = 0; b < bands; ++b) {
@@ -47,6 +49,10 @@ read_result read_picture_file(const std::string& path, bool ask_packed)
         }
         EXPECT_EQ(band.packed_indices, nullptr);
         result.colors.insert(result.colors.end(), band.colors, band.colors + band_pixels);
+        EXPECT_EQ(band.truecolour != nullptr, truecolour);
+        if (band.truecolour != nullptr) {
+            result.truecolour.insert(result.truecolour.end(), band.truecolour, band.truecolour + band_pixels);
+        }
         if (band.indices != nullptr) {
             result.indices_given = true;
             result.indices.insert(result.indices.end(), band.indices, band.indices + band_pixels);
@@ -56,11 +62,11 @@ read_result read_picture_file(const std::string& path, bool ask_packed)
     return result;
 }
 
-read_result read_picture_bytes(const bytes& file, const std::string& name, bool ask_packed)
+read_result read_picture_bytes(const bytes& file, const std::string& name, bool ask_packed, bool ask_truecolour)
 {
     scratch_dir dir;
     dir.write(name, file);
-    read_result result = read_picture_file(dir.file(name), ask_packed);
+    read_result result = read_picture_file(dir.file(name), ask_packed, ask_truecolour);
     // The input is never changed.
     EXPECT_EQ(dir.read(name), file);
     return result;

@@ -28,10 +28,13 @@ struct read_result {
     std::vector<uint8_t> indices;      // likewise, for indexed pictures (from the packed ones where given)
     bool indices_given = false;
     bool packed_given = false;         // give_packed_indices said yes: every band came packed
+    std::vector<uint32_t> truecolour;  // where asked: every pixel in 8-bit colour
 };
 
 // `ask_packed`: asks give_packed_indices after opening.
-read_result read_picture_file(const std::string& path, bool ask_packed = false);
+// `ask_truecolour`: asks give_truecolour after opening.
+read_result read_picture_file(const std::string& path, bool ask_packed = false, bool ask_truecolour = false);
 
 // Writes `file` into a scratch directory and reads it back.
-read_result read_picture_bytes(const bytes& file, const std::string& name = "picture", bool ask_packed = false);
+read_result read_picture_bytes(const bytes& file, const std::string& name = "picture", bool ask_packed = false,
+                               bool ask_truecolour = false);

@@ -9,7 +9,7 @@ reduced run_reduce(const std::vector<reduce_tile>& tiles, const reduce_options& 
 {
     reduced run{};
     run.palette_of.assign(tiles.size(), 0xEE);
-    run.indices.assign(tiles.size() * TILE_PIXELS, 0xEE);
+    run.indices.assign(tiles.size() * REDUCE_TILE_PIXELS, 0xEE);
     reduce_request request{};
     request.tiles = tiles.data();
     request.tile_count = static_cast<int32_t>(tiles.size());
@@ -20,12 +20,16 @@ reduced run_reduce(const std::vector<reduce_tile>& tiles, const reduce_options& 
     request.effort = options.effort;
     request.dither = options.dither;
     request.dither_weight = options.dither_weight;
+    request.choose_greys = options.choose_greys;
+    if (!options.weights.empty()) {
+        request.tile_weights = options.weights.data();
+    }
     if (!options.candidates.empty()) {
         request.candidates = options.candidates.data();
         request.candidate_count = static_cast<int32_t>(options.candidates.size());
     }
     run.result.tile_palette = run.palette_of.data();
-    run.result.tile_indices = reinterpret_cast<uint8_t(*)[TILE_PIXELS]>(run.indices.data());
+    run.result.tile_indices = reinterpret_cast<uint8_t(*)[REDUCE_TILE_PIXELS]>(run.indices.data());
     auto space = std::make_unique<reduce_workspace>();
     reduce_tiles(&request, space.get(), &run.result);
     return run;
@@ -33,7 +37,7 @@ reduced run_reduce(const std::vector<reduce_tile>& tiles, const reduce_options& 
 
 uint16_t shown_colour(const reduced& run, int32_t tile, int32_t pixel)
 {
-    return run.result.palette[run.palette_of[tile]][run.indices[size_t(tile) * TILE_PIXELS + pixel]];
+    return run.result.palette[run.palette_of[tile]][run.indices[size_t(tile) * REDUCE_TILE_PIXELS + pixel]];
 }
 
 namespace {
@@ -67,7 +71,7 @@ double drawn_distance_100(const reduced& run, const std::vector<reduce_tile>& ti
 {
     double sum = 0.0;
     for (size_t tile = 0; tile < tiles.size(); ++tile) {
-        for (int32_t pixel = 0; pixel < TILE_PIXELS; ++pixel) {
+        for (int32_t pixel = 0; pixel < REDUCE_TILE_PIXELS; ++pixel) {
             const reduce_pixel& p = tiles[tile].pixel[pixel];
             if (p.a == 0) {
                 continue;
@@ -78,7 +82,14 @@ double drawn_distance_100(const reduced& run, const std::vector<reduce_tile>& ti
             sum += std::sqrt((x.l - y.l) * (x.l - y.l) + (x.a - y.a) * (x.a - y.a) + (x.b - y.b) * (x.b - y.b));
         }
     }
-    return tiles.empty() ? 0.0 : 100.0 * sum / (double(tiles.size()) * TILE_PIXELS);
+    return tiles.empty() ? 0.0 : 100.0 * sum / (double(tiles.size()) * REDUCE_TILE_PIXELS);
+}
+
+double plain_distance(const reduce_pixel& pixel, uint16_t value)
+{
+    const plain_lab x = plain_oklab(pixel.r, pixel.g, pixel.b);
+    const plain_lab y = plain_oklab(((value >> 8) & 15) * 17.0, ((value >> 4) & 15) * 17.0, (value & 15) * 17.0);
+    return std::sqrt((x.l - y.l) * (x.l - y.l) + (x.a - y.a) * (x.a - y.a) + (x.b - y.b) * (x.b - y.b));
 }
 
 reduce_tile mirrored(const reduce_tile& tile, int32_t way)

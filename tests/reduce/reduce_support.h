@@ -22,6 +22,8 @@ struct reduce_options {
     reduce_dither dither = reduce_dither_none;
     int32_t dither_weight = 50;
     std::vector<uint16_t> candidates;
+    std::vector<int32_t> weights; // empty: once each
+    int32_t choose_greys = 0;
 };
 
 reduced run_reduce(const std::vector<reduce_tile>& tiles, const reduce_options& options = {});
@@ -32,6 +34,9 @@ uint16_t shown_colour(const reduced& run, int32_t tile, int32_t pixel);
 // The mean Oklab distance x 100 of a result over the tiles, recomputed from
 // the drawing with a plain formula of the space (pow and cbrt of the C library).
 double drawn_distance_100(const reduced& run, const std::vector<reduce_tile>& tiles);
+
+// The Oklab distance of a pixel to a 12-bit colour, by the plain formula.
+double plain_distance(const reduce_pixel& pixel, uint16_t value);
 
 // A tile mirrored: way bit 0 left-right, bit 1 top-bottom.
 reduce_tile mirrored(const reduce_tile& tile, int32_t way);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -32,7 +33,7 @@ std::vector<reduce_tile> photo_like(uint32_t seed, int32_t count)
         p = (random() % 628) / 100.0;
     }
     for (int32_t tile = 0; tile < count; ++tile) {
-        for (int32_t pixel = 0; pixel < TILE_PIXELS; ++pixel) {
+        for (int32_t pixel = 0; pixel < REDUCE_TILE_PIXELS; ++pixel) {
             const double x = (tile % columns) * 8 + pixel % 8;
             const double y = (tile / columns) * 8 + pixel / 8;
             uint8_t c[3];
@@ -60,23 +61,23 @@ std::vector<reduce_tile> hidden_palettes(uint32_t seed, int32_t k, int32_t count
     std::vector<reduce_tile> tiles(static_cast<size_t>(count));
     for (int32_t tile = 0; tile < count; ++tile) {
         const int32_t palette = tile % k;
-        for (int32_t pixel = 0; pixel < TILE_PIXELS; ++pixel) {
+        for (int32_t pixel = 0; pixel < REDUCE_TILE_PIXELS; ++pixel) {
             const int32_t entry = pixel < 15 ? pixel : static_cast<int32_t>(random() % 15);
             tiles[tile].pixel[pixel] = rgb12(all[palette * 15 + entry]);
         }
-        std::shuffle(tiles[tile].pixel, tiles[tile].pixel + TILE_PIXELS, random);
+        std::shuffle(tiles[tile].pixel, tiles[tile].pixel + REDUCE_TILE_PIXELS, random);
     }
     return tiles;
 }
 
 std::vector<uint8_t> tile_indices(const reduced& run, int32_t tile)
 {
-    return std::vector<uint8_t>(run.indices.begin() + tile * TILE_PIXELS, run.indices.begin() + (tile + 1) * TILE_PIXELS);
+    return std::vector<uint8_t>(run.indices.begin() + tile * REDUCE_TILE_PIXELS, run.indices.begin() + (tile + 1) * REDUCE_TILE_PIXELS);
 }
 
 std::vector<uint8_t> mirrored_indices(const std::vector<uint8_t>& indices, int32_t way)
 {
-    std::vector<uint8_t> out(TILE_PIXELS);
+    std::vector<uint8_t> out(REDUCE_TILE_PIXELS);
     for (int32_t y = 0; y < 8; ++y) {
         for (int32_t x = 0; x < 8; ++x) {
             out[y * 8 + x] = indices[((way & 2) ? 7 - y : y) * 8 + ((way & 1) ? 7 - x : x)];
@@ -153,6 +154,30 @@ TEST(reduce_order, repeated_and_mirrored_tiles_are_reduced_alike_in_every_dither
     }
 }
 
+TEST(reduce_order, a_weight_counts_as_that_many_copies)
+{
+    const std::vector<reduce_tile> tiles = photo_like(21, 40);
+    std::vector<reduce_tile> copies;
+    std::vector<int32_t> weights;
+    for (size_t at = 0; at < tiles.size(); ++at) {
+        weights.push_back(static_cast<int32_t>(1 + at % 4));
+        for (int32_t copy = 0; copy < weights.back(); ++copy) {
+            copies.push_back(tiles[at]);
+        }
+    }
+    reduce_options options;
+    options.palettes = 5;
+    const reduced repeated = run_reduce(copies, options);
+    options.weights = weights;
+    const reduced weighted = run_reduce(tiles, options);
+    ASSERT_EQ(weighted.result.status, reduce_done);
+    EXPECT_EQ(std::memcmp(repeated.result.palette, weighted.result.palette, sizeof weighted.result.palette), 0);
+    EXPECT_EQ(repeated.result.oklab_distance_sum, weighted.result.oklab_distance_sum);
+    EXPECT_EQ(repeated.result.pixel_count, weighted.result.pixel_count);
+    options.weights[3] = 0;
+    EXPECT_EQ(run_reduce(tiles, options).result.status, reduce_bad_request);
+}
+
 TEST(reduce_result, measures_match_the_drawing_and_palettes_are_in_order)
 {
     const std::vector<reduce_tile> tiles = photo_like(11, 120);
@@ -186,8 +211,8 @@ TEST(reduce_result, measures_match_the_drawing_and_palettes_are_in_order)
         }
         for (size_t tile = 0; tile < tiles.size(); ++tile) {
             EXPECT_LT(run.palette_of[tile], run.result.palette_count);
-            for (int32_t pixel = 0; pixel < TILE_PIXELS; ++pixel) {
-                const uint8_t index = run.indices[tile * TILE_PIXELS + pixel];
+            for (int32_t pixel = 0; pixel < REDUCE_TILE_PIXELS; ++pixel) {
+                const uint8_t index = run.indices[tile * REDUCE_TILE_PIXELS + pixel];
                 EXPECT_GE(index, 1); // colour zero is not shown on opaque pixels
                 EXPECT_LE(index, capacity);
             }
@@ -218,8 +243,8 @@ TEST(reduce_transparency, alpha_zero_is_colour_zero_and_a_visible_zero_is_used)
     const reduced again = run_reduce(repainted);
     EXPECT_EQ(result_digest(run), result_digest(again));
     for (size_t tile = 0; tile < tiles.size(); ++tile) {
-        for (int32_t pixel = 0; pixel < TILE_PIXELS; ++pixel) {
-            EXPECT_EQ(run.indices[tile * TILE_PIXELS + pixel] == 0, tiles[tile].pixel[pixel].a == 0);
+        for (int32_t pixel = 0; pixel < REDUCE_TILE_PIXELS; ++pixel) {
+            EXPECT_EQ(run.indices[tile * REDUCE_TILE_PIXELS + pixel] == 0, tiles[tile].pixel[pixel].a == 0);
         }
     }
     // An opaque colour zero shows the pixels of its own colour exactly.
@@ -278,8 +303,70 @@ TEST(reduce_candidates, shows_only_the_colours_given)
     ASSERT_EQ(run.result.status, reduce_done);
     const std::set<uint16_t> allowed(options.candidates.begin(), options.candidates.end());
     for (size_t tile = 0; tile < tiles.size(); ++tile) {
-        for (int32_t pixel = 0; pixel < TILE_PIXELS; ++pixel) {
+        for (int32_t pixel = 0; pixel < REDUCE_TILE_PIXELS; ++pixel) {
             EXPECT_EQ(allowed.count(shown_colour(run, static_cast<int32_t>(tile), pixel)), 1u);
+        }
+    }
+}
+
+// The mono console's greys: the choice is the best of every choice of that
+// many of the 16 (counted here over every subset), and the tiles show them
+// alone.
+TEST(reduce_greys, chooses_the_best_greys_and_shows_only_them)
+{
+    for (uint32_t seed = 1; seed <= 3; ++seed) {
+        const std::vector<reduce_tile> tiles = photo_like(seed * 31, 4);
+        std::vector<std::array<double, 16>> distance;
+        for (const reduce_tile& tile : tiles) {
+            for (const reduce_pixel& p : tile.pixel) {
+                std::array<double, 16> d{};
+                for (int32_t v = 0; v < 16; ++v) {
+                    d[v] = plain_distance(p, static_cast<uint16_t>(v * 0x111));
+                }
+                distance.push_back(d);
+            }
+        }
+        for (int32_t count : {2, 3, 8}) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(count) + " greys");
+            reduce_options options;
+            options.choose_greys = count;
+            options.capacity = 3;
+            options.palettes = 4;
+            const reduced run = run_reduce(tiles, options);
+            ASSERT_EQ(run.result.status, reduce_done);
+            ASSERT_EQ(run.result.grey_count, count);
+            double best = 1e300;
+            for (uint32_t subset = 0; subset < (1u << 16); ++subset) {
+                if (__builtin_popcount(subset) != count) {
+                    continue;
+                }
+                double cost = 0.0;
+                for (const auto& d : distance) {
+                    double nearest = 1e300;
+                    for (int32_t v = 0; v < 16; ++v) {
+                        if ((subset >> v) & 1u) {
+                            nearest = std::min(nearest, d[v]);
+                        }
+                    }
+                    cost += nearest;
+                }
+                best = std::min(best, cost);
+            }
+            double chosen = 0.0;
+            for (const auto& d : distance) {
+                double nearest = 1e300;
+                for (int32_t k = 0; k < count; ++k) {
+                    nearest = std::min(nearest, d[run.result.greys[k] & 15]);
+                }
+                chosen += nearest;
+            }
+            EXPECT_NEAR(chosen, best, 1e-9 * best);
+            const std::set<uint16_t> allowed(run.result.greys, run.result.greys + count);
+            for (size_t tile = 0; tile < tiles.size(); ++tile) {
+                for (int32_t pixel = 0; pixel < REDUCE_TILE_PIXELS; ++pixel) {
+                    EXPECT_EQ(allowed.count(shown_colour(run, static_cast<int32_t>(tile), pixel)), 1u);
+                }
+            }
         }
     }
 }
@@ -327,6 +414,13 @@ TEST(reduce_refusal, says_which_request_it_cannot_take)
     o = {};
     o.candidates.assign(17, 0);
     cases.push_back({"17 candidates", o});
+    o = {};
+    o.choose_greys = 17;
+    cases.push_back({"17 greys", o});
+    o = {};
+    o.choose_greys = 4;
+    o.candidates.assign(4, 0);
+    cases.push_back({"greys and candidates", o});
     for (const bad_case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(run_reduce(tiles, c.options).result.status, reduce_bad_request);
