@@ -223,6 +223,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check(!facts.indexed || (facts.palette_size >= 1 && facts.palette_size <= PICTURE_MOST_PALETTE),
               "an indexed picture has a palette");
         const size_t band_pixels = static_cast<size_t>(facts.width) * PICTURE_BAND_ROWS;
+        // Inputs of length 2 or 3 modulo 4 ask for 8-bit colour too (as
+        // --reduce does; refused after indices alone): the same 12-bit
+        // colours, and 8-bit ones whose high halves they are.
+        const bool truecolour = (size & 2) != 0 && give_truecolour(reader);
         for (uint32_t top = 0; top < facts.height; top += PICTURE_BAND_ROWS) {
             if (int64_t{top} * facts.width >= READ_MOST_PIXELS) {
                 whole = false;
@@ -236,6 +240,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 break;
             }
             check((band.colors != nullptr) == !indices_only, "a band has colours unless asked for indices alone");
+            check((band.truecolour != nullptr) == truecolour, "8-bit colour comes where asked only");
+            for (size_t i = 0; truecolour && i < band_pixels; ++i) {
+                const uint32_t full = band.truecolour[i];
+                const uint16_t twelve = static_cast<uint16_t>(((full >> 4) & 0xF) << 8 | ((full >> 12) & 0xF) << 4 |
+                                                              ((full >> 20) & 0xF));
+                check((full >> 24 == 0) == (band.colors[i] == PICTURE_TRANSPARENT), "alpha 0 where transparent");
+                check(full >> 24 == 0 || (full >> 24 == 0xFF && twelve == band.colors[i]),
+                      "an 8-bit colour's high halves are its 12-bit colour");
+            }
             check((band.indices != nullptr) == facts.indexed, "indices come with indexed pictures only");
             if (indices_only) {
                 for (size_t i = 0; i < band_pixels; ++i) {

@@ -15,6 +15,7 @@
 #include "pack/pack_index_tiles.h"
 #include "pack/pack_palettes.h"
 #include "pack/pack_read.h"
+#include "pack/pack_reduce.h"
 #include "pack/pack_sprites.h"
 #include "pack/pack_tiles.h"
 #include "platform/console.h"
@@ -49,6 +50,9 @@ void print_summary(const pack_run* run)
         console_printf(" %d", static_cast<int>(palettes->number[p]));
     }
     console_printf("\n");
+    if (memory->reduction.done) {
+        print_reduction_summary(memory);
+    }
     if (options->mode == tile_mode_ws && !memory->mono_transparent) {
         console_printf("colour zero none (opaque palettes)\n");
     } else {
@@ -96,10 +100,20 @@ int run_pack(int argc, char** argv)
     if (packs_sprites(options)) {
         return finish(run, run_sprite_pack(options, memory, &run->names));
     }
-    const bool ready = load_given_palettes(options, memory) && load_given_tiles(options, memory) &&
-                       read_pictures(options, memory) && build_pack_names(options, memory, &run->names) &&
-                       choose_colour_zero(options, memory) && gather_colour_sets(options, memory) &&
-                       choose_palettes(options, memory);
+    bool ready = load_given_palettes(options, memory) && load_given_tiles(options, memory) &&
+                 read_pictures(options, memory) && build_pack_names(options, memory, &run->names) &&
+                 choose_colour_zero(options, memory);
+    if (ready && options->reduce) {
+        // Pictures that fit as they are pack exactly as without --reduce;
+        // the others are reduced, and then go the same way.
+        hold_back_refusals(true);
+        const bool fits = gather_colour_sets(options, memory) && choose_palettes(options, memory);
+        hold_back_refusals(false);
+        ready = fits || (reduce_pictures(options, memory) && gather_colour_sets(options, memory) &&
+                         choose_palettes(options, memory));
+    } else {
+        ready = ready && gather_colour_sets(options, memory) && choose_palettes(options, memory);
+    }
     if (!ready) {
         return finish(run, PACK_FAILED);
     }

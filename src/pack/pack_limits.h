@@ -23,6 +23,8 @@ constexpr int32_t PACK_NAME_BYTES = 256;           // a path or a name made of o
 constexpr int32_t SYMBOL_MOST_GIVEN = 255;         // --symbol's bytes, as a file name's
 constexpr int32_t PACK_MOST_EFFORT = 10;
 constexpr int32_t PACK_DEFAULT_EFFORT = 3;
+constexpr int32_t PACK_DEFAULT_DITHER_WEIGHT = 50; // --dither-weight, percent
+constexpr int32_t PACK_MOST_DITHER_WEIGHT = 100;
 constexpr int32_t PACK_MONO_LEVELS = 16;  // LCD levels of the mono console, 0 the brightest
 constexpr int32_t PACK_SHADE_ENTRIES = 8; // entries of the mono shade table
 // Sprites show palettes 8-15 only.

@@ -11,6 +11,8 @@
 #include "palettes/swap_order.h"
 #include "picture/picture.h"
 #include "picture/picture_reader.h"
+#include "reduce/reduce.h"
+#include "reduce/reduce_workspace.h"
 #include "platform/output_file.h"
 #include "platform/scratch_file.h"
 #include "platform/signal_cleanup.h"
@@ -129,6 +131,24 @@ struct given_palettes {
 
 constexpr int32_t SET_HASH_SLOTS = 2 * PACK_MOST_SETS;
 
+// --reduce: the pictures' distinct truecolour tiles (each position's tile
+// while they are read, in the picture's map), the reduction's result and
+// its memory. Untouched (no page of it used) when nothing is reduced.
+constexpr int32_t REDUCE_TILE_HASH_SLOTS = 2 * REDUCE_MOST_CLASSES;
+struct pack_reduction {
+    bool done;                               // the pictures were reduced
+    int32_t count;                           // distinct truecolour tiles
+    reduce_tile tiles[REDUCE_MOST_CLASSES];
+    int32_t uses[REDUCE_MOST_CLASSES];       // positions that show each
+    int32_t hash_head[REDUCE_TILE_HASH_SLOTS];
+    int32_t hash_next[REDUCE_MOST_CLASSES];
+    uint8_t palette_of[REDUCE_MOST_CLASSES];
+    uint8_t indices[REDUCE_MOST_CLASSES][REDUCE_TILE_PIXELS];
+    colour_tile reduced[REDUCE_MOST_CLASSES]; // each tile as its reduced colours
+    reduce_result result;
+    reduce_workspace space;
+};
+
 // Every output of a run, each with its own buffer.
 constexpr int32_t PACK_MOST_OUTPUTS = PACK_MOST_PICTURES + PACK_FIXED_OUTPUTS;
 constexpr int32_t PACK_OUTPUT_BUFFER_BYTES = 16 * 1024;
@@ -168,5 +188,6 @@ struct pack_memory {
     const char* output_paths[PACK_MOST_OUTPUTS]; // each output's name as given
     int32_t output_count;
     held_signals held; // the clean-up signals, held from the commit until the summary is out
+    pack_reduction reduction;
     alignas(64) unsigned char output_buffers[PACK_MOST_OUTPUTS][PACK_OUTPUT_BUFFER_BYTES];
 };

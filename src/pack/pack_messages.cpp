@@ -42,6 +42,10 @@ const char* const USAGE_LINES[] = {
     "  --target T           wonderful (default: arrays in the console's ROM, for the",
     "                       Wonderful toolchain) or host (plain arrays)",
     "  --bank B             0, 1 or L: the arrays go to that ROM bank's sections",
+    "  --reduce             reduce pictures that do not fit the palettes (any",
+    "                       colours) to them, with the least visible error",
+    "  --dither D           with --reduce: none (default), ordered or floyd",
+    "  --dither-weight W    with --dither: its strength, 0 to 100 (default 50)",
     "  --depfile FILE       write a make rule listing every input",
     "  --sprites WxH        sprite sheets: frames of W x H pixels, each covered by the",
     "                       fewest 8 x 8 sprites: PREFIX.gfx, PREFIX.pal (palettes",
@@ -56,6 +60,9 @@ const char* const USAGE_LINES[] = {
     "",
     "Exit status: 0 when every output is written, 1 on any error (nothing written).",
 };
+
+// hold_back_refusals: the one switch the messages keep between calls.
+bool refusals_held = false;
 
 void vline(const char* format, va_list arguments)
 {
@@ -84,6 +91,9 @@ void print_pack_version()
 
 int pack_refuse(const char* format, ...)
 {
+    if (refusals_held) {
+        return PACK_FAILED;
+    }
     va_list arguments;
     va_start(arguments, format);
     vline(format, arguments);
@@ -93,6 +103,9 @@ int pack_refuse(const char* format, ...)
 
 bool refused(const char* format, ...)
 {
+    if (refusals_held) {
+        return false;
+    }
     va_list arguments;
     va_start(arguments, format);
     vline(format, arguments);
@@ -100,8 +113,16 @@ bool refused(const char* format, ...)
     return false;
 }
 
+void hold_back_refusals(bool held)
+{
+    refusals_held = held;
+}
+
 void pack_note(const char* format, ...)
 {
+    if (refusals_held) {
+        return;
+    }
     va_list arguments;
     va_start(arguments, format);
     vline(format, arguments);
@@ -172,6 +193,11 @@ int report_pack_option_fault(const pack_option_result* fault, const pack_options
     case pack_option_frames_one_sheet:
         return pack_refuse("--frames takes one sheet, the picture its data describes: %d are given",
                            static_cast<int>(options->picture_count));
+    case pack_option_needs_reduce:
+        return pack_refuse("%s goes with --reduce", fault->argument);
+    case pack_option_reduce_with_in_palette:
+        return pack_refuse("--reduce does not go with --in-palette: the file gives the palettes, and a picture "
+                           "that does not fit them cannot be reduced to them");
     case pack_option_sprite_palette_base:
         return pack_refuse("--palette-base %d is not a sprite palette: sprites show palettes %d to %d",
                            static_cast<int>(options->palette_base), static_cast<int>(SPRITE_PALETTE_BASE),

@@ -35,6 +35,11 @@ void pack_note(const char* format, ...)
 #endif
     ;
 
+// --reduce first tries the palette step on the pictures as they are: its
+// refusals and their notes are then not printed (a refusal there means
+// "reduce").
+void hold_back_refusals(bool held);
+
 int report_pack_option_fault(const pack_option_result* fault, const pack_options* options);
 
 // A 12-bit colour as the summary and the messages write it: 0x0RGB.

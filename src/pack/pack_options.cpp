@@ -100,6 +100,8 @@ struct pack_reading {
     bool bank_given;
     bool palette_base_given;
     bool pivot_given;
+    bool dither_given;
+    bool dither_weight_given;
 };
 
 pack_reading* reading_of(void* reading)
@@ -355,6 +357,37 @@ bool take_mirrored(void* reading, const char*, const char*)
     return true;
 }
 
+bool take_reduce(void* reading, const char*, const char*)
+{
+    options_of(reading)->reduce = true;
+    return true;
+}
+
+bool take_dither(void* reading, const char* argument, const char* value)
+{
+    pack_options* options = options_of(reading);
+    if (option_is(value, "none")) {
+        options->dither = pack_dither_none;
+    } else if (option_is(value, "ordered")) {
+        options->dither = pack_dither_ordered;
+    } else if (option_is(value, "floyd")) {
+        options->dither = pack_dither_floyd;
+    } else {
+        return refuse(reading, fault(pack_option_bad_value, argument, value, "none, ordered or floyd"));
+    }
+    reading_of(reading)->dither_given = true;
+    return true;
+}
+
+bool take_dither_weight(void* reading, const char* argument, const char* value)
+{
+    if (!read_decimal(value, 0, PACK_MOST_DITHER_WEIGHT, &options_of(reading)->dither_weight)) {
+        return refuse(reading, out_of_range(argument, value, "a percentage", 0, PACK_MOST_DITHER_WEIGHT));
+    }
+    reading_of(reading)->dither_weight_given = true;
+    return true;
+}
+
 const option_entry PACK_OPTIONS[] = {
     {"-o", nullptr, true, take_prefix},
     {"--tiles", nullptr, true, take_tiles},
@@ -381,6 +414,9 @@ const option_entry PACK_OPTIONS[] = {
     {"--pivot", nullptr, true, take_pivot},
     {"--front", nullptr, false, take_front},
     {"--mirrored", nullptr, false, take_mirrored},
+    {"--reduce", nullptr, false, take_reduce},
+    {"--dither", nullptr, true, take_dither},
+    {"--dither-weight", nullptr, true, take_dither_weight},
 };
 constexpr int32_t PACK_OPTION_COUNT = sizeof PACK_OPTIONS / sizeof PACK_OPTIONS[0];
 static_assert(PACK_OPTION_COUNT <= OPTION_TABLE_MOST, "the option reader holds every option");
@@ -454,6 +490,15 @@ pack_option_result check_together(const pack_reading* reading)
     if (options->most_palettes > PACK_PALETTES - options->palette_base) {
         return fault(pack_option_palettes_past_base);
     }
+    if (!options->reduce && (reading->dither_given || reading->dither_weight_given)) {
+        return fault(pack_option_needs_reduce, reading->dither_given ? "--dither" : "--dither-weight");
+    }
+    if (options->reduce && options->palette_path != nullptr) {
+        return fault(pack_option_reduce_with_in_palette);
+    }
+    if (options->reduce && packs_sprites(options)) {
+        return fault(pack_option_not_with_sprites, "--reduce");
+    }
     return fault(pack_option_ok);
 }
 
@@ -473,6 +518,7 @@ pack_option_result read_pack_options(int argc, char** argv, pack_options* option
 {
     *options = pack_options{};
     options->effort = PACK_DEFAULT_EFFORT;
+    options->dither_weight = PACK_DEFAULT_DITHER_WEIGHT;
     options->help = option_given(argc, argv, "--help", "-h");
     options->version = option_given(argc, argv, "--version", nullptr);
     if (options->help || options->version) {

@@ -9,6 +9,7 @@
 
 enum pack_format { format_binary, format_c, format_asm };
 enum mono_group { group_automatic, group_opaque, group_transparent };
+enum pack_dither { pack_dither_none, pack_dither_ordered, pack_dither_floyd };
 
 struct pack_options {
     const char* pictures[PACK_MOST_PICTURES];
@@ -41,6 +42,11 @@ struct pack_options {
     int32_t pivot_y;
     bool sprite_front;          // --front
     bool sprite_mirrored;       // --mirrored
+    // Colour reduction (--reduce): pictures that do not fit the palettes
+    // reduced to them.
+    bool reduce;
+    pack_dither dither;         // --dither
+    int32_t dither_weight;      // --dither-weight, percent
     bool help;
     bool version;
 };
@@ -67,6 +73,8 @@ enum pack_option_fault {
     pack_option_sprite_palette_base,    // --palette-base outside 8-15 with --sprites
     pack_option_frames_and_sprites,     // --frames with --sprites
     pack_option_frames_one_sheet,       // --frames with more than one sheet
+    pack_option_needs_reduce,           // argument: --dither or --dither-weight without --reduce
+    pack_option_reduce_with_in_palette, // --reduce with --in-palette
 };
 
 struct pack_option_result {

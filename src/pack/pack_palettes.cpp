@@ -58,9 +58,10 @@ bool assign_to_given(const pack_options* options, pack_memory* memory)
 {
     const given_palettes* given = &memory->given;
     const int32_t capacity = palette_capacity(options, memory);
+    const char* source = options->palette_path != nullptr ? options->palette_path : "the reduction";
     if (options->palette_base + given->count > PACK_PALETTES) {
         return refused("'%s' holds %d palettes: from --palette-base %d they would pass palette %d",
-                       options->palette_path, static_cast<int>(given->count), static_cast<int>(options->palette_base),
+                       source, static_cast<int>(given->count), static_cast<int>(options->palette_base),
                        static_cast<int>(PACK_PALETTES - 1));
     }
     int16_t set_palette[PACK_MOST_SETS];
@@ -100,7 +101,7 @@ bool assign_to_given(const pack_options* options, pack_memory* memory)
             }
             return refused("'%s': the tile at x %d, y %d fits no palette of '%s': the nearest lacks %d %s (%s)",
                            memory->pictures[where->picture].path, static_cast<int>(where->x),
-                           static_cast<int>(where->y), options->palette_path, static_cast<int>(missing_count),
+                           static_cast<int>(where->y), source, static_cast<int>(missing_count),
                            missing_count == 1 ? "colour" : "colours", text);
         }
     }
@@ -246,7 +247,8 @@ bool choose_palettes(const pack_options* options, pack_memory* memory)
         }
         return true;
     }
-    if (options->palette_path != nullptr) {
+    // A reduction's palettes in the colour modes are given as a file's are.
+    if (options->palette_path != nullptr || (memory->reduction.done && options->mode != tile_mode_ws)) {
         return assign_to_given(options, memory);
     }
     return plan_with_search(options, memory);

@@ -319,12 +319,7 @@ bool read_one_picture(const pack_options* options, pack_memory* memory, int32_t 
         }
         if (full_at >= 0) {
             close_picture(&memory->reader);
-            pack_refuse("'%s': the tile at x %d, y %d is colour tile %d: a pack holds at most %d different ones "
-                        "(%d tiles in %d palettes)",
-                        entry->path, static_cast<int>(full_at * 8), static_cast<int>(row * 8),
-                        static_cast<int>(PACK_MOST_COLOUR_TILES + 1), static_cast<int>(PACK_MOST_COLOUR_TILES),
-                        static_cast<int>(PACK_TILES_COLOUR), static_cast<int>(PACK_PALETTES));
-            return false;
+            return refuse_full_store(entry->path, full_at * 8, row * 8);
         }
         if (!write_positions(memory, entry->first_position + static_cast<int64_t>(row) * entry->tiles_wide, out,
                              entry->tiles_wide)) {
@@ -363,6 +358,21 @@ void flip_colour_tile(const colour_tile* tile, uint16_t flips, colour_tile* imag
             image->pixels[r * 8 + i] = tile->pixels[from_row * 8 + from_column];
         }
     }
+}
+
+int32_t place_colour_tile(colour_tiles* store, const colour_tile* tile, bool flips_allowed, const tile_place* where)
+{
+    return place_tile(store, tile, flips_allowed, where);
+}
+
+bool refuse_full_store(const char* path, int32_t x, int32_t y)
+{
+    pack_refuse("'%s': the tile at x %d, y %d is colour tile %d: a pack holds at most %d different ones "
+                "(%d tiles in %d palettes)",
+                path, static_cast<int>(x), static_cast<int>(y), static_cast<int>(PACK_MOST_COLOUR_TILES + 1),
+                static_cast<int>(PACK_MOST_COLOUR_TILES), static_cast<int>(PACK_TILES_COLOUR),
+                static_cast<int>(PACK_PALETTES));
+    return false;
 }
 
 bool read_pictures(const pack_options* options, pack_memory* memory)

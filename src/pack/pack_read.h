@@ -22,6 +22,13 @@ bool write_positions(pack_memory* memory, int64_t first, const uint16_t* positio
 // POSITION_VFLIP.
 void flip_colour_tile(const colour_tile* tile, uint16_t flips, colour_tile* image);
 
+// The position value of `tile` among the colour tiles (an earlier one and
+// the flips that show it so, or a new one); -1 when the store is full.
+int32_t place_colour_tile(colour_tiles* store, const colour_tile* tile, bool flips_allowed, const tile_place* where);
+
+// The refusal's line for a full store of colour tiles, at `where`; false.
+bool refuse_full_store(const char* path, int32_t x, int32_t y);
+
 // A picture's file name without its directory and extension.
 void picture_name(const char* path, char* name);
 

@@ -64,29 +64,13 @@ double linear_of_srgb8(int32_t value)
     return square * nth_root(square, 5);
 }
 
-namespace {
-
-struct linear_table {
-    double value[256];
-};
-
-linear_table make_linear_table()
-{
-    linear_table table{};
-    for (int32_t at = 0; at < 256; ++at) {
-        table.value[at] = linear_of_srgb8(at);
-    }
-    return table;
-}
-
-} // namespace
-
 lab oklab_of_rgb8(int32_t red, int32_t green, int32_t blue)
 {
-    static const linear_table table = make_linear_table();
-    const double r = table.value[red & 0xFF];
-    const double g = table.value[green & 0xFF];
-    const double b = table.value[blue & 0xFF];
+    return oklab_of_linear(linear_of_srgb8(red), linear_of_srgb8(green), linear_of_srgb8(blue));
+}
+
+lab oklab_of_linear(double r, double g, double b)
+{
     // Oklab's published matrices: linear sRGB to LMS, then the cube roots to Lab.
     const double l = 0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b;
     const double m = 0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b;

@@ -12,11 +12,9 @@ struct lab {
 // Oklab of an 8-bit sRGB colour.
 lab oklab_of_rgb8(int32_t red, int32_t green, int32_t blue);
 
-// Oklab of a 12-bit colour (red in bits 8-11), each channel c shown as c * 17.
-inline lab oklab_of_rgb12(uint16_t colour)
-{
-    return oklab_of_rgb8(((colour >> 8) & 0xF) * 17, ((colour >> 4) & 0xF) * 17, (colour & 0xF) * 17);
-}
+// Oklab of linear-light red, green and blue (what oklab_of_rgb8 does after
+// linear_of_srgb8: callers that convert many colours keep a table of it).
+lab oklab_of_linear(double red, double green, double blue);
 
 // Linear light of an 8-bit sRGB channel value.
 double linear_of_srgb8(int32_t value);

@@ -79,7 +79,7 @@ void find_colours(int32_t number, reduce_workspace* space)
         }
         if (found == count) {
             seen[count] = key;
-            space->colour[number][count] = oklab_of_rgb8(p.r, p.g, p.b);
+            space->colour[number][count] = oklab_of_linear(space->linear[p.r], space->linear[p.g], space->linear[p.b]);
             space->colour_weight[number][count] = 0;
             ++count;
         }
@@ -113,11 +113,15 @@ int32_t pixel_in_way(int32_t pixel, int32_t way)
 
 void fill_colour_tables(reduce_workspace* space)
 {
-    for (int32_t value = 0; value < 4096; ++value) {
-        space->grid[value] = oklab_of_rgb12(static_cast<uint16_t>(value));
+    for (int32_t value = 0; value < 256; ++value) {
+        space->linear[value] = linear_of_srgb8(value);
     }
     for (int32_t level = 0; level < 16; ++level) {
-        space->level_linear[level] = linear_of_srgb8(level * 17);
+        space->level_linear[level] = space->linear[level * 17];
+    }
+    for (int32_t value = 0; value < 4096; ++value) {
+        space->grid[value] = oklab_of_linear(space->level_linear[value >> 8], space->level_linear[(value >> 4) & 0xF],
+                                             space->level_linear[value & 0xF]);
     }
 }
 

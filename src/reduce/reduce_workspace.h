@@ -33,6 +33,7 @@ struct reduce_workspace {
     // Oklab of every 12-bit colour, and the linear light of the 16 levels of a channel.
     lab grid[4096];
     double level_linear[16];
+    double linear[256]; // linear light of each 8-bit channel value
 
     // The classes: a tile in the first of its four images (as it is,
     // mirrored left-right, top-bottom, both) in byte order; alpha-0 pixels
