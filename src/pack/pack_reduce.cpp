@@ -184,20 +184,20 @@ bool reduce_pictures(const pack_options* options, pack_memory* memory)
     for (int32_t number = 0; number < memory->picture_count; ++number) {
         pack_picture* entry = &memory->pictures[number];
         for (int32_t row = 0; row < entry->tiles_high; ++row) {
-            uint16_t* positions = memory->position_chunk;
+            uint16_t* row_positions = memory->position_chunk;
             const int64_t first = entry->first_position + static_cast<int64_t>(row) * entry->tiles_wide;
-            if (!read_positions(memory, first, positions, entry->tiles_wide)) {
+            if (!read_positions(memory, first, row_positions, entry->tiles_wide)) {
                 return false;
             }
             for (int32_t column = 0; column < entry->tiles_wide; ++column) {
                 const tile_place where{static_cast<int16_t>(number), column * 8, row * 8};
-                const int32_t placed = place_colour_tile(store, &reduction->reduced[positions[column]], flips_allowed, &where);
+                const int32_t placed = place_colour_tile(store, &reduction->reduced[row_positions[column]], flips_allowed, &where);
                 if (placed < 0) {
                     return refuse_full_store(entry->path, column * 8, row * 8);
                 }
-                positions[column] = static_cast<uint16_t>(placed);
+                row_positions[column] = static_cast<uint16_t>(placed);
             }
-            if (!write_positions(memory, first, positions, entry->tiles_wide)) {
+            if (!write_positions(memory, first, row_positions, entry->tiles_wide)) {
                 return false;
             }
         }
