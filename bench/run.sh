@@ -342,6 +342,18 @@ printf '%s\n' "${pack_rows[@]}"
 echo "pool64/pool1000.bmp: 4096 x 4096 4-bit bitmaps of 64 or 1000 tiles, mirrored at random; art8k.png:"
 echo "8192 x 8192 of 256 tiles as an indexed PNG. tilvex-pack writes the same .gfx as tilvex -map: $same_gfx"
 echo
+# Several indexed pictures in one pack against the same pictures packed one
+# at a time: a pack of N costs at most 1.2 x the sum of the N single packs.
+mapfile -t several < <(medians_ms "$rounds" "$runs" "$(quoted "$tilvex_pack" -o pack/one64 pool64.bmp)" \
+  "$(quoted "$tilvex_pack" -o pack/one1000 pool1000.bmp)" "$(quoted "$tilvex_pack" -o pack/oneart art8k.png)" \
+  "$(quoted "$tilvex_pack" -o pack/all pool64.bmp pool1000.bmp art8k.png)")
+single_sum=$(awk -v a="${several[0]}" -v b="${several[1]}" -v c="${several[2]}" 'BEGIN { printf "%.1f", a + b + c }')
+echo "| three indexed pictures: one pack vs three      | together ms | sum of singles ms |  ratio | target              |"
+echo "|-------------------------------------------------|------------:|------------------:|-------:|---------------------|"
+printf '| %-47s | %11s | %17s | %6s | %-19s |\n' "pool64.bmp pool1000.bmp art8k.png" "${several[3]}" "$single_sum" \
+  "$(ratio "${several[3]}" "$single_sum")" "at most 1.2 x"
+echo "(singles: ${several[0]}, ${several[1]} and ${several[2]} ms)"
+echo
 echo "| peak resident memory, tilvex-pack               | KiB |"
 echo "|-------------------------------------------------|----:|"
 printf '| %-47s | %s |\n' "tilvex-pack few8k.bmp (8192 x 8192, 16 tiles)" "$(peak_kib "$tilvex_pack" -o pack/few pack/few8k.bmp)"

@@ -24,7 +24,7 @@ const char* const USAGE_LINES[] = {
     "  --bpp 2              with --mode wsc: colour 2bpp planar tiles, 4 colours",
     "  --tile-base T        tile i of PREFIX.gfx is tile T + i on the console",
     "  --palette-base P     the first palette written is palette P",
-    "  --palettes N         use at most N palettes (default: 16 - P)",
+    "  --palettes N         use at most N palettes (default: all from P to 15)",
     "  --effort E           1 to 10: the palette search's thoroughness (default 3)",
     "  --in-palette FILE    fixed palettes: a .pal file or an indexed PNG",
     "  --tiles FILE         start from these tiles (the mode's format): they keep",

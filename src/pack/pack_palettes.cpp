@@ -198,12 +198,33 @@ bool plan_with_search(const pack_options* options, pack_memory* memory)
                           static_cast<int>(plan->colours_over), plan->colours_over == 1 ? "colour" : "colours");
             }
         }
-        if (options->mode == tile_mode_ws) {
-            pack_note("the %s palettes are %s; raise --palettes or lower --palette-base, or use fewer grey levels in "
-                      "the tiles named",
-                      memory->mono_transparent ? "transparent" : "opaque", memory->mono_transparent ? "4-7 and 12-15" : "0-3 and 8-11");
+        // Only what can be done is hinted: --palettes up to the palettes
+        // from the base, a lower base when it is above 0.
+        pack_options unlimited_options = *options;
+        unlimited_options.most_palettes = 0;
+        int32_t unlimited_numbers[PACK_PALETTES];
+        const int32_t unlimited = available_palettes(&unlimited_options, memory, unlimited_numbers);
+        const bool can_raise = available < unlimited;
+        const bool can_lower = options->palette_base > 0;
+        char count_text[16];
+        std::snprintf(count_text, sizeof count_text, "%d", static_cast<int>(unlimited));
+        char ways[160];
+        std::snprintf(ways, sizeof ways, "%s%s%s%s%s", can_raise ? "raise --palettes (up to " : "",
+                      can_raise ? count_text : "", can_raise ? ")" : "",
+                      can_raise && can_lower ? " or " : "", can_lower ? "lower --palette-base" : "");
+        const char* fewer = options->mode == tile_mode_ws ? "grey levels" : "colours";
+        char hint[320];
+        if (can_raise || can_lower) {
+            std::snprintf(hint, sizeof hint, "%s, or use fewer %s in the tiles named", ways, fewer);
         } else {
-            pack_note("raise --palettes or lower --palette-base, or use fewer colours in the tiles named");
+            std::snprintf(hint, sizeof hint, "use fewer %s in the tiles named: every%s palette from 0 is allowed already",
+                          fewer, group_text(options, memory));
+        }
+        if (options->mode == tile_mode_ws) {
+            pack_note("the %s palettes are %s; %s", memory->mono_transparent ? "transparent" : "opaque",
+                      memory->mono_transparent ? "4-7 and 12-15" : "0-3 and 8-11", hint);
+        } else {
+            pack_note("%s", hint);
         }
         return false;
     }

@@ -319,7 +319,7 @@ bool read_one_picture(const pack_options* options, pack_memory* memory, int32_t 
         }
         if (full_at >= 0) {
             close_picture(&memory->reader);
-            return refuse_full_store(entry->path, full_at * 8, row * 8);
+            return refuse_full_store(options, entry->path, full_at * 8, row * 8);
         }
         if (!write_positions(memory, entry->first_position + static_cast<int64_t>(row) * entry->tiles_wide, out,
                              entry->tiles_wide)) {
@@ -365,13 +365,16 @@ int32_t place_colour_tile(colour_tiles* store, const colour_tile* tile, bool fli
     return place_tile(store, tile, flips_allowed, where);
 }
 
-bool refuse_full_store(const char* path, int32_t x, int32_t y)
+bool refuse_full_store(const pack_options* options, const char* path, int32_t x, int32_t y)
 {
-    pack_refuse("'%s': the tile at x %d, y %d is colour tile %d: a pack holds at most %d different ones "
-                "(%d tiles in %d palettes)",
+    // The console's tiles are the limit that bites: even shown in every
+    // palette of the mode, its tiles show fewer than these.
+    const bool mono = options->mode == tile_mode_ws;
+    pack_refuse("'%s': the tile at x %d, y %d is the pack's different tile %d: more than the %d tiles of --mode %s can "
+                "show, even each in all %d%s palettes; the pictures need fewer different tiles",
                 path, static_cast<int>(x), static_cast<int>(y), static_cast<int>(PACK_MOST_COLOUR_TILES + 1),
-                static_cast<int>(PACK_MOST_COLOUR_TILES), static_cast<int>(PACK_TILES_COLOUR),
-                static_cast<int>(PACK_PALETTES));
+                static_cast<int>(mode_tile_limit(options->mode)), mode_name(options->mode),
+                static_cast<int>(mono ? PACK_PALETTES / 2 : PACK_PALETTES), mono ? " opaque or transparent" : "");
     return false;
 }
 

@@ -27,7 +27,7 @@ void flip_colour_tile(const colour_tile* tile, uint16_t flips, colour_tile* imag
 int32_t place_colour_tile(colour_tiles* store, const colour_tile* tile, bool flips_allowed, const tile_place* where);
 
 // The refusal's line for a full store of colour tiles, at `where`; false.
-bool refuse_full_store(const char* path, int32_t x, int32_t y);
+bool refuse_full_store(const pack_options* options, const char* path, int32_t x, int32_t y);
 
 // A picture's file name without its directory and extension.
 void picture_name(const char* path, char* name);

@@ -193,7 +193,7 @@ bool reduce_pictures(const pack_options* options, pack_memory* memory)
                 const tile_place where{static_cast<int16_t>(number), column * 8, row * 8};
                 const int32_t placed = place_colour_tile(store, &reduction->reduced[row_positions[column]], flips_allowed, &where);
                 if (placed < 0) {
-                    return refuse_full_store(entry->path, column * 8, row * 8);
+                    return refuse_full_store(options, entry->path, column * 8, row * 8);
                 }
                 row_positions[column] = static_cast<uint16_t>(placed);
             }

@@ -6,6 +6,7 @@
 
 #include "pack/pack_messages.h"
 #include "pack/pack_read.h"
+#include "platform/open_reason.h"
 #include "platform/read_window.h"
 #include "tilemap/screen_entry.h"
 #include "tilemap/tile_mirror.h"
@@ -59,7 +60,7 @@ bool load_given_tiles(const pack_options* options, pack_memory* memory)
     unsigned char window[PACK_TILES_COLOUR * NATIVE_TILE_MOST_BYTES];
     read_window file;
     if (!window_open(&file, path, window, static_cast<int32_t>(sizeof window))) {
-        return refused("can't open '%s' (--tiles)", path);
+        return refused("can't open '%s' (--tiles): %s", path, open_failure_reason(path));
     }
     const int64_t length = window_length(&file);
     if (length % tile_bytes != 0) {

@@ -152,7 +152,10 @@ void report_input_fault(const input_check* fault, const view_options* options)
         break;
     case input_bad_palette_size:
         if (!options->native) {
-            error_line("tilvex-view: '%s' is %lld bytes, but a palette file is 32", fault->path, size);
+            // tilvex-pack's palette files hold 1 to 16 palettes.
+            const bool packed = size > 32 && size % 32 == 0 && size <= 32 * CONSOLE_PALETTES;
+            error_line("tilvex-view: '%s' is %lld bytes, but a palette file is 32%s", fault->path, size,
+                       packed ? "; if it is tilvex-pack's, add --native" : "");
         } else if (options->mode == tile_mode_ws) {
             error_line("tilvex-view: '%s' is %lld bytes, but a ws palette file is %d", fault->path, size,
                        static_cast<int>(WS_PALETTE_FILE_BYTES));
@@ -174,7 +177,13 @@ void report_input_fault(const input_check* fault, const view_options* options)
                    static_cast<long long>(fault->count), static_cast<int>(options->tiles_per_row));
         break;
     case input_tile_beyond:
-        if (options->tile_base == 0) {
+        if (!options->native && fault->tile >= 512) {
+            // A screen entry's palette and bank bits read as tilvex's tile bits.
+            error_line("tilvex-view: entry %lld of '%s' names tile %lld, but '%s' holds %lld %s; if the map is "
+                       "tilvex-pack's, add --native",
+                       static_cast<long long>(fault->count), fault->path, static_cast<long long>(fault->tile),
+                       options->graphics_path, size, size == 1 ? "tile" : "tiles");
+        } else if (options->tile_base == 0) {
             error_line("tilvex-view: entry %lld of '%s' names tile %lld, but '%s' holds %lld %s",
                        static_cast<long long>(fault->count), fault->path, static_cast<long long>(fault->tile),
                        options->graphics_path, size, size == 1 ? "tile" : "tiles");

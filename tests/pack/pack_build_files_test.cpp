@@ -160,7 +160,7 @@ const std::string USAGE =
     "  --bpp 2              with --mode wsc: colour 2bpp planar tiles, 4 colours\n"
     "  --tile-base T        tile i of PREFIX.gfx is tile T + i on the console\n"
     "  --palette-base P     the first palette written is palette P\n"
-    "  --palettes N         use at most N palettes (default: 16 - P)\n"
+    "  --palettes N         use at most N palettes (default: all from P to 15)\n"
     "  --effort E           1 to 10: the palette search's thoroughness (default 3)\n"
     "  --in-palette FILE    fixed palettes: a .pal file or an indexed PNG\n"
     "  --tiles FILE         start from these tiles (the mode's format): they keep\n"

@@ -290,4 +290,53 @@ TEST(pack_edges, several_indexed_pictures_pack_as_their_colours_do)
     }
 }
 
+// Each hint says what can be done at the options given: a --palettes that
+// can be raised (to the palettes from the base), a base that can be lowered,
+// or neither.
+TEST(pack_edges, palette_hints_name_only_what_can_be_done)
+{
+    const struct {
+        std::vector<std::string> options;
+        const char* hint;
+    } cases[] = {
+        {{}, "tilvex-pack: use fewer colours in the tiles named: every palette from 0 is allowed already\n"},
+        {{"--palettes", "2"}, "tilvex-pack: raise --palettes (up to 16), or use fewer colours in the tiles named\n"},
+        {{"--palette-base", "13", "--palettes", "2"},
+         "tilvex-pack: raise --palettes (up to 3) or lower --palette-base, or use fewer colours in the tiles named\n"},
+        {{"--palette-base", "14"}, "tilvex-pack: lower --palette-base, or use fewer colours in the tiles named\n"},
+    };
+    // 17 tiles of 15 colours each, none shared: 17 palettes at the least.
+    colour_picture image;
+    image.width = 17 * 8;
+    image.height = 8;
+    image.argb.resize(static_cast<size_t>(image.width) * 8);
+    for (int x = 0; x < image.width; ++x) {
+        for (int y = 0; y < 8; ++y) {
+            const uint32_t colour = static_cast<uint32_t>((x / 8) * 15 + (x + 8 * y) % 15 + 1);
+            image.set(x, y, 0xFF000000u | (colour & 0xF) << 4 | (colour >> 4 & 0xF) << 12 | (colour >> 8) << 20);
+        }
+    }
+    for (const auto& c : cases) {
+        scratch_dir dir;
+        dir.write("a.png", make_rgba_png(image));
+        std::vector<std::string> args = c.options;
+        args.push_back("a.png");
+        const tool_result result = run_pack(dir, args);
+        EXPECT_EQ(result.status, 1);
+        const size_t last_line = result.errors.rfind("tilvex-pack: ");
+        ASSERT_NE(last_line, std::string::npos);
+        EXPECT_EQ(result.errors.substr(last_line), c.hint) << result.errors;
+    }
+}
+
+// A --tiles file that cannot be opened: the system's reason.
+TEST(pack_edges, a_tiles_file_that_cannot_be_opened_says_why)
+{
+    scratch_dir dir;
+    dir.write("a.png", make_png(four_colour_picture(), four_colours()));
+    const tool_result result = run_pack(dir, {"--tiles", "font.gfx", "a.png"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.errors, "tilvex-pack: can't open 'font.gfx' (--tiles): No such file or directory\n");
+}
+
 } // namespace

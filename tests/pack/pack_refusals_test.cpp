@@ -189,7 +189,7 @@ const refusal_case CASES[] = {
      "tilvex-pack: --depfile 'a.map' names the output a.map: name another file\n"},
     {"no_opaque_palette_from_the_base", four_mono_tiles, {"--mode", "ws", "--palette-base", "12", "a.bmp"},
      "tilvex-pack: the pictures need 1 opaque palette, but 0 are allowed from --palette-base 12\n"
-     "tilvex-pack: the opaque palettes are 0-3 and 8-11; raise --palettes or lower --palette-base, "
+     "tilvex-pack: the opaque palettes are 0-3 and 8-11; lower --palette-base, "
      "or use fewer grey levels in the tiles named\n"},
     {"given_palettes_of_part_palettes",
      [](const scratch_dir& dir) { four_tiles(dir); dir.write("fixed.pal", bytes(48, 0)); },
@@ -248,8 +248,7 @@ TEST(pack_refusal_lines, too_many_palettes_names_the_count_the_bound_and_the_til
               0u)
         << result.errors;
     EXPECT_NE(result.errors.find("(10 colours) is one that fits none of them\n"), std::string::npos) << result.errors;
-    EXPECT_NE(result.errors.find("\ntilvex-pack: raise --palettes or lower --palette-base, or use fewer colours in "
-                                 "the tiles named\n"),
+    EXPECT_NE(result.errors.find("\ntilvex-pack: lower --palette-base, or use fewer colours in the tiles named\n"),
               std::string::npos)
         << result.errors;
     EXPECT_EQ(dir.listing(), (std::vector<std::string>{"a.png"}));

@@ -282,8 +282,9 @@ TEST(pack_every_kind, one_distinct_tile_too_many_is_refused_at_its_place_from_ev
     for (size_t i = 0; i < static_cast<size_t>(image.width) * image.height; ++i) {
         image.pixels.push_back(colours[random() % 16]);
     }
-    const std::string line = "tilvex-pack: 'big.%s': the tile at x 8, y 1016 is colour tile 16385: a pack holds at "
-                             "most 16384 different ones (1024 tiles in 16 palettes)\n";
+    const std::string line = "tilvex-pack: 'big.%s': the tile at x 8, y 1016 is the pack's different tile 16385: "
+                             "more than the 1024 tiles of --mode wsc_packed can show, even each in all 16 palettes; "
+                             "the pictures need fewer different tiles\n";
     const std::pair<const char*, bytes> kinds[] = {
         {"bmp", write_bmp(image, bitmap(4))},
         {"png", write_png(image, png(3, 4))},

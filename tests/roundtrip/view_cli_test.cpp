@@ -240,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "'short.pal' is 31 bytes, but a palette file is 32"},
         refusal_case{"long_palette",
                      {"a.gfx", "--pal", "long.pal", "--width", "2", "-o", "out.bmp"},
-                     "'long.pal' is 64 bytes, but a palette file is 32"},
+                     "'long.pal' is 64 bytes, but a palette file is 32; if it is tilvex-pack's, add --native"},
         refusal_case{"missing_map",
                      {"a.gfx", "--map", "no.map", "--width", "2", "-o", "out.bmp"},
                      "can't open 'no.map': No such file or directory"},

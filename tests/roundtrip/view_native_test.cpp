@@ -539,7 +539,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "'ws.pal' is 36 bytes, but a palette file is 1 to 16 palettes of 32 bytes"},
         refusal_case{"multi_palette_file_without_native",
                      {"c.gfx", "--pal", "c.pal", "--width", "2", "-o", "out.bmp"},
-                     "'c.pal' is 64 bytes, but a palette file is 32"}),
+                     "'c.pal' is 64 bytes, but a palette file is 32; if it is tilvex-pack's, add --native"}),
     refusal_name);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -598,7 +598,9 @@ TEST(native_or_not, the_map_format_follows_the_option)
     dir.write("t.map", {0x58, 0x66});
     tool_result run = run_tool(dir.path(), {"t.gfx", "--map", "t.map", "--width", "1", "-o", "out.bmp"}, VIEW);
     EXPECT_EQ(1, run.status);
-    EXPECT_EQ("tilvex-view: entry 0 of 't.map' names tile 9816, but 't.gfx' holds 89 tiles\n", run.errors);
+    EXPECT_EQ("tilvex-view: entry 0 of 't.map' names tile 9816, but 't.gfx' holds 89 tiles; if the map is "
+              "tilvex-pack's, add --native\n",
+              run.errors);
     run = run_tool(dir.path(), {"t.gfx", "--map", "t.map", "--native", "--tile-base", "512", "--width", "1", "-o",
                                 "out.bmp"},
                    VIEW);
