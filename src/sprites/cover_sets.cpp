@@ -39,10 +39,11 @@ int32_t find_root(int32_t* parent, int32_t pixel)
 
 int32_t opaque_in_box(const cover_sets* sets, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 {
-    x0 = std::max(x0, -COVER_PAD);
-    y0 = std::max(y0, -COVER_PAD);
-    x1 = std::min(x1, FRAME_MOST_SIDE + COVER_PAD - 1);
-    y1 = std::min(y1, FRAME_MOST_SIDE + COVER_PAD - 1);
+    // No opaque pixel lies outside the frame: the box is cut to it.
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, sets->width - 1);
+    y1 = std::min(y1, sets->height - 1);
     if (x0 > x1 || y0 > y1) {
         return 0;
     }
@@ -53,6 +54,8 @@ int32_t opaque_in_box(const cover_sets* sets, int32_t x0, int32_t y0, int32_t x1
 
 bool find_opaque_pixels(const sprite_frame* frame, cover_sets* sets)
 {
+    sets->width = frame->width;
+    sets->height = frame->height;
     sets->pixel_count = 0;
     sets->set_count = 0;
     sets->component_count = 0;
@@ -78,10 +81,11 @@ bool find_opaque_pixels(const sprite_frame* frame, cover_sets* sets)
             sets->row_bits[y + COVER_PAD][bit / 64] |= uint64_t{1} << (bit % 64);
         }
     }
-    // Summed areas over the padded grid, only as far as the frame reaches.
-    for (int32_t gy = 0; gy <= COVER_GRID; ++gy) {
+    // Summed areas over the padded grid, only as far as a box cut to the
+    // frame reaches (one past its last row and column).
+    for (int32_t gy = 0; gy <= COVER_PAD + frame->height; ++gy) {
         int32_t row_sum = 0;
-        for (int32_t gx = 0; gx <= COVER_GRID; ++gx) {
+        for (int32_t gx = 0; gx <= COVER_PAD + frame->width; ++gx) {
             const int32_t x = gx - 1 - COVER_PAD;
             const int32_t y = gy - 1 - COVER_PAD;
             if (gx > 0 && gy > 0 && x >= 0 && y >= 0 && x < frame->width && y < frame->height &&

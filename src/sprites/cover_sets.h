@@ -31,12 +31,14 @@ struct cover_pixel {
 };
 
 struct cover_sets {
+    int32_t width, height;   // the frame's
     // Opaque pixels of the frame in raster order.
     int32_t pixel_count;
     cover_pixel pixels[FRAME_MOST_OPAQUE];
     // The index of the opaque pixel at (x, y), -1 elsewhere.
     int16_t pixel_at[FRAME_MOST_SIDE * FRAME_MOST_SIDE];
-    // Opaque pixels counted from the padded grid's top left (summed areas).
+    // Opaque pixels counted from the padded grid's top left (summed areas),
+    // filled as far as the frame reaches.
     int32_t summed[(COVER_GRID + 1) * (COVER_GRID + 1)];
     // Each padded row's opaque pixels as bits, for a window's 8 columns at once.
     uint64_t row_bits[COVER_GRID][COVER_GRID / 64 + 2];

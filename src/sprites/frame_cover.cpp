@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr int64_t TILE_PHASE_SHARE = 16;
+
 struct search_run {
     cover_memory* memory;
     const sprite_frame* frame;
@@ -100,20 +102,39 @@ placed_sprite place_set(search_run* run, int32_t s, int32_t* written_count)
     frame_cover* cover = run->cover;
     const cover_set& set = memory->sets.sets[s];
     sprite_tile tile;
-    for (int32_t wy = set.y1 - WINDOW_REACH; wy <= set.y0; ++wy) {
-        for (int32_t wx = set.x1 - WINDOW_REACH; wx <= set.x0; ++wx) {
-            cut_sprite_tile(run->frame, wx, wy, &tile);
-            cover->steps += SPRITE_SIDE;
-            const tile_match stored = find_tile(run->store->slots, SPRITE_STORE_SLOTS, run->store->tiles, &tile);
-            if (stored.tile >= 0) {
-                return placed_sprite{static_cast<int16_t>(wx), static_cast<int16_t>(wy),
-                                     static_cast<int16_t>(stored.tile), stored.flip};
+    // New tiles are kept with their box at the top left, so a tile met
+    // before, as it is or mirrored, lies at one of the four corner places:
+    // those are tried first, then every other place.
+    const int32_t left = set.x1 - WINDOW_REACH, top = set.y1 - WINDOW_REACH;
+    const int32_t width = set.x0 - left + 1;
+    const int32_t places = width * (set.y0 - top + 1);
+    const int32_t corners[4][2] = {{set.x0, set.y0}, {left, set.y0}, {set.x0, top}, {left, top}};
+    for (int32_t n = 0; n < 4 + places; ++n) {
+        int32_t x, y;
+        if (n < 4) {
+            x = corners[n][0];
+            y = corners[n][1];
+        } else {
+            x = left + (n - 4) % width;
+            y = top + (n - 4) / width;
+            if ((x == set.x0 || x == left) && (y == set.y0 || y == top)) {
+                continue; // a corner, tried already
             }
-            const tile_match met = find_tile(memory->frame_slots, SPRITE_FRAME_SLOTS, cover->new_tiles, &tile);
-            if (met.tile >= 0) {
-                return placed_sprite{static_cast<int16_t>(wx), static_cast<int16_t>(wy),
-                                     static_cast<int16_t>(run->store->count + met.tile), met.flip};
-            }
+        }
+        cut_sprite_tile(run->frame, x, y, &tile);
+        // A place costs its tile's cut and hash, a step a pixel each.
+        cover->steps += 2 * SPRITE_PIXELS;
+        const uint32_t hash = sprite_tile_hash(&tile);
+        const tile_match stored =
+            find_hashed_tile(run->store->slots, SPRITE_STORE_SLOTS, run->store->tiles, &tile, hash);
+        if (stored.tile >= 0) {
+            return placed_sprite{static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(stored.tile),
+                                 stored.flip};
+        }
+        const tile_match met = find_hashed_tile(memory->frame_slots, SPRITE_FRAME_SLOTS, cover->new_tiles, &tile, hash);
+        if (met.tile >= 0) {
+            return placed_sprite{static_cast<int16_t>(x), static_cast<int16_t>(y),
+                                 static_cast<int16_t>(run->store->count + met.tile), met.flip};
         }
     }
     cut_sprite_tile(run->frame, set.x0, set.y0, &tile);
@@ -404,6 +425,9 @@ void cover_frame(const sprite_frame* frame, const sprite_tile_store* store, int6
             search(&run, 0);
             if (run.aborted) {
                 cover->proven = false;
+            } else {
+                // The search saw every cover: its count is the bound.
+                cover->lower_bound += run.best_count - bound;
             }
         }
         total += run.best_count;
@@ -422,7 +446,9 @@ void cover_frame(const sprite_frame* frame, const sprite_tile_store* store, int6
         const int32_t base = memory->best_start[run.first];
         run.best_count = memory->best_start[run.last] - base;
         run.best_tiles = count_new_tiles(&run, memory->best + base, run.best_count);
-        const int64_t left = effort - cover->steps;
+        // At most a sixteenth of the effort goes to the tiles: the count
+        // comes first, and most covers of the fewest sprites share their tiles.
+        const int64_t left = std::min(effort - cover->steps, effort / TILE_PHASE_SHARE);
         if (run.best_tiles > 0 && left > 0) {
             run.limit = cover->steps + left / (sets.component_count - c);
             search(&run, 0);

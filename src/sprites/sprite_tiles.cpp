@@ -72,7 +72,12 @@ void enter_tile(tile_slot* slots, int32_t slot_count, const sprite_tile* tiles, 
 
 tile_match find_tile(const tile_slot* slots, int32_t slot_count, const sprite_tile* tiles, const sprite_tile* tile)
 {
-    const uint32_t hash = sprite_tile_hash(tile);
+    return find_hashed_tile(slots, slot_count, tiles, tile, sprite_tile_hash(tile));
+}
+
+tile_match find_hashed_tile(const tile_slot* slots, int32_t slot_count, const sprite_tile* tiles,
+                            const sprite_tile* tile, uint32_t hash)
+{
     uint32_t slot = hash & static_cast<uint32_t>(slot_count - 1);
     while (slots[slot].tile >= 0) {
         if (slots[slot].hash == hash) {

@@ -45,6 +45,9 @@ bool same_sprite_tile(const sprite_tile* a, const sprite_tile* b);
 void clear_tile_slots(tile_slot* slots, int32_t slot_count);
 void enter_tile(tile_slot* slots, int32_t slot_count, const sprite_tile* tiles, int32_t index);
 tile_match find_tile(const tile_slot* slots, int32_t slot_count, const sprite_tile* tiles, const sprite_tile* tile);
+// The same with the tile's hash known (sprite_tile_hash).
+tile_match find_hashed_tile(const tile_slot* slots, int32_t slot_count, const sprite_tile* tiles,
+                            const sprite_tile* tile, uint32_t hash);
 
 // Adds a tile to the store; false when the store is full.
 bool add_store_tile(sprite_tile_store* store, const sprite_tile* tile);
