@@ -19,6 +19,7 @@ complete -c tilvex-view -a '(__tilvex_view_files gfx)'
 complete -c tilvex-view -l width -x -d 'tiles per row'
 complete -c tilvex-view -l scale -x -d 'show every pixel as n x n pixels'
 complete -c tilvex-view -l pal -x -a '(__tilvex_view_files pal)' -d 'colours from a palette file'
+complete -c tilvex-view -l shade -x -a '(__tilvex_view_files shade)' -d 'ws: the shade table'
 complete -c tilvex-view -l map -x -a '(__tilvex_view_files map)' -d 'place and mirror the tiles as a map file says'
 complete -c tilvex-view -l mono -d 'the graphics file holds mono tiles (tilvex -4col)'
 complete -c tilvex-view -l native -d "map entries are the console's screen entries"

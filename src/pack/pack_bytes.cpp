@@ -5,12 +5,6 @@
 
 #include <cstring>
 
-namespace {
-
-constexpr int32_t MONO_PALETTE_FILE_BYTES = 36;
-
-} // namespace
-
 int64_t graphics_size(const pack_options* options, const pack_memory* memory)
 {
     return static_cast<int64_t>(memory->stored_count) * native_tile_bytes(options->mode);
@@ -18,7 +12,19 @@ int64_t graphics_size(const pack_options* options, const pack_memory* memory)
 
 int64_t palette_size(const pack_memory* memory)
 {
-    return memory->palettes.mono ? MONO_PALETTE_FILE_BYTES : static_cast<int64_t>(memory->palettes.count) * 32;
+    const pack_palettes* palettes = &memory->palettes;
+    if (palettes->mono) {
+        if (palettes->count == 0) {
+            return 0;
+        }
+        return 2 * static_cast<int64_t>(palettes->number[palettes->count - 1] - palettes->number[0] + 1);
+    }
+    return static_cast<int64_t>(palettes->count) * 32;
+}
+
+int64_t shade_size()
+{
+    return PACK_SHADE_ENTRIES / 2;
 }
 
 int64_t map_size(const pack_picture* picture)
@@ -40,6 +46,11 @@ void emit_palettes(const pack_memory* memory, byte_sink* sink)
 {
     const pack_palettes* palettes = &memory->palettes;
     if (palettes->mono) {
+        // Every port from the first palette to the last, 0x0000 for one
+        // between them the pack does not use.
+        if (palettes->count == 0) {
+            return;
+        }
         uint16_t ports[PACK_PALETTES] = {};
         for (int32_t p = 0; p < palettes->count; ++p) {
             uint16_t word = 0;
@@ -48,15 +59,11 @@ void emit_palettes(const pack_memory* memory, byte_sink* sink)
             }
             ports[palettes->number[p]] = word;
         }
-        unsigned char bytes[MONO_PALETTE_FILE_BYTES];
-        for (int32_t p = 0; p < PACK_PALETTES; ++p) {
-            bytes[2 * p] = static_cast<unsigned char>(ports[p] & 0xFF);
-            bytes[2 * p + 1] = static_cast<unsigned char>(ports[p] >> 8);
+        for (int32_t port = palettes->number[0]; port <= palettes->number[palettes->count - 1]; ++port) {
+            const unsigned char bytes[2] = {static_cast<unsigned char>(ports[port] & 0xFF),
+                                            static_cast<unsigned char>(ports[port] >> 8)};
+            sink_bytes(sink, bytes, 2);
         }
-        for (int32_t b = 0; b < 4; ++b) {
-            bytes[32 + b] = static_cast<unsigned char>(palettes->shade_levels[2 * b] | palettes->shade_levels[2 * b + 1] << 4);
-        }
-        sink_bytes(sink, bytes, MONO_PALETTE_FILE_BYTES);
         return;
     }
     for (int32_t p = 0; p < palettes->count; ++p) {
@@ -67,6 +74,16 @@ void emit_palettes(const pack_memory* memory, byte_sink* sink)
         }
         sink_bytes(sink, bytes, 32);
     }
+}
+
+void emit_shades(const pack_memory* memory, byte_sink* sink)
+{
+    const uint8_t* levels = memory->palettes.shade_levels;
+    unsigned char bytes[PACK_SHADE_ENTRIES / 2];
+    for (int32_t b = 0; b < PACK_SHADE_ENTRIES / 2; ++b) {
+        bytes[b] = static_cast<unsigned char>(levels[2 * b] | levels[2 * b + 1] << 4);
+    }
+    sink_bytes(sink, bytes, PACK_SHADE_ENTRIES / 2);
 }
 
 void emit_map(const pack_options* options, const pack_picture* picture, byte_sink* sink)

@@ -54,6 +54,33 @@ void list_values(char* text, size_t size, const uint16_t* values, int32_t count,
     }
 }
 
+bool gather_sets(const pack_options* options, pack_memory* memory);
+
+// A grey level the pictures use that --shades lacks: where it is first.
+bool refuse_level_outside(const pack_options* options, const pack_memory* memory, int32_t level)
+{
+    const colour_tiles* store = &memory->colours;
+    for (int32_t n = 0; n < store->count; ++n) {
+        for (int32_t i = 0; i < TILE_PIXELS; ++i) {
+            const uint16_t value = store->tiles[n].pixels[i];
+            const bool kept_apart = memory->mono_zero_kept && is_colour_zero(memory, value);
+            if (!kept_apart && lcd_level(value & PICTURE_COLOR_MASK) == level) {
+                const tile_place* where = &store->first[n];
+                return refused("'%s': the pixel at x %d, y %d is %s, LCD level %d, which --shades %d,%d,%d,%d,%d,%d,%d,%d "
+                               "does not hold",
+                               memory->pictures[where->picture].path, static_cast<int>(where->x + i % 8),
+                               static_cast<int>(where->y + i / 8), describe_colour(value).text, static_cast<int>(level),
+                               options->shades[0], options->shades[1], options->shades[2], options->shades[3],
+                               options->shades[4], options->shades[5], options->shades[6], options->shades[7]);
+            }
+        }
+    }
+    return refused("colour zero %s is LCD level %d, which --shades %d,%d,%d,%d,%d,%d,%d,%d does not hold",
+                   describe_colour(memory->colour_zero).text, static_cast<int>(level), options->shades[0],
+                   options->shades[1], options->shades[2], options->shades[3], options->shades[4], options->shades[5],
+                   options->shades[6], options->shades[7]);
+}
+
 } // namespace
 
 int32_t lcd_level(uint16_t colour)
@@ -66,7 +93,7 @@ int32_t lcd_level(uint16_t colour)
 
 int32_t palette_capacity(const pack_options* options, const pack_memory* memory)
 {
-    return mode_palette_capacity(options->mode, memory->mono_transparent);
+    return mode_palette_capacity(options->mode, memory->mono_zero_kept);
 }
 
 bool gather_colour_sets(const pack_options* options, pack_memory* memory)
@@ -82,10 +109,15 @@ bool gather_colour_sets(const pack_options* options, pack_memory* memory)
         bool used[PACK_MONO_LEVELS] = {};
         for (int32_t n = 0; n < store->count; ++n) {
             for (uint16_t value : store->tiles[n].pixels) {
-                if (!memory->mono_transparent || !is_colour_zero(memory, value)) {
+                if (!memory->mono_zero_kept || !is_colour_zero(memory, value)) {
                     used[lcd_level(value & PICTURE_COLOR_MASK)] = true;
                 }
             }
+        }
+        // Opaque palettes show colour zero's own shade at entry 0.
+        const bool zero_shown = memory->mono_zero_kept && !memory->mono_transparent;
+        if (zero_shown) {
+            used[lcd_level(memory->colour_zero & PICTURE_COLOR_MASK)] = true;
         }
         int32_t levels = 0;
         uint16_t level_list[PACK_MONO_LEVELS];
@@ -94,6 +126,21 @@ bool gather_colour_sets(const pack_options* options, pack_memory* memory)
             if (used[level]) {
                 level_list[levels++] = static_cast<uint16_t>(level);
             }
+        }
+        if (options->has_shades) {
+            // The game's table: each level used at its lowest entry.
+            std::memcpy(memory->palettes.shade_levels, options->shades, sizeof options->shades);
+            for (int32_t i = 0; i < levels; ++i) {
+                for (int32_t entry = PACK_SHADE_ENTRIES - 1; entry >= 0; --entry) {
+                    if (options->shades[entry] == level_list[i]) {
+                        memory->shade_of[level_list[i]] = entry;
+                    }
+                }
+                if (memory->shade_of[level_list[i]] < 0) {
+                    return refuse_level_outside(options, memory, level_list[i]);
+                }
+            }
+            return gather_sets(options, memory);
         }
         if (levels > PACK_SHADE_ENTRIES) {
             char text[128];
@@ -113,6 +160,16 @@ bool gather_colour_sets(const pack_options* options, pack_memory* memory)
             memory->shade_of[level_list[i]] = i;
         }
     }
+    return gather_sets(options, memory);
+}
+
+namespace {
+
+// The sets of the colour tiles, by hash.
+bool gather_sets(const pack_options* options, pack_memory* memory)
+{
+    const bool mono = options->mode == tile_mode_ws;
+    const colour_tiles* store = &memory->colours;
     const int32_t capacity = palette_capacity(options, memory);
     int32_t* set_hash = memory->set_hash;
     for (int32_t slot = 0; slot < SET_HASH_SLOTS; ++slot) {
@@ -124,7 +181,7 @@ bool gather_colour_sets(const pack_options* options, pack_memory* memory)
         int32_t count = 0;
         for (uint16_t value : store->tiles[n].pixels) {
             if (mono) {
-                if (memory->mono_transparent && is_colour_zero(memory, value)) {
+                if (memory->mono_zero_kept && is_colour_zero(memory, value)) {
                     continue;
                 }
                 count = add_colour(colours, count, static_cast<uint16_t>(memory->shade_of[lcd_level(value & PICTURE_COLOR_MASK)]));
@@ -148,7 +205,7 @@ bool gather_colour_sets(const pack_options* options, pack_memory* memory)
                                memory->pictures[where->picture].path, static_cast<int>(where->x),
                                static_cast<int>(where->y), static_cast<int>(count),
                                mono ? "grey levels" : "colours", text, static_cast<int>(capacity),
-                               mono && !memory->mono_transparent ? "" : " besides colour zero",
+                               mono && !memory->mono_zero_kept ? "" : " besides colour zero",
                                static_cast<int>(count - capacity));
         }
         const uint32_t hash = hash_set(colours, count);
@@ -181,3 +238,5 @@ bool gather_colour_sets(const pack_options* options, pack_memory* memory)
     }
     return true;
 }
+
+} // namespace

@@ -50,10 +50,7 @@ bool choose_colour_zero(const pack_options* options, pack_memory* memory)
 {
     const bool transparent = any_transparent(memory);
     if (options->mode == tile_mode_ws) {
-        if (options->group == group_opaque && (transparent || options->has_colour_zero)) {
-            if (options->has_colour_zero) {
-                return refused("--color-zero does not go with --opaque: opaque palettes have no colour zero");
-            }
+        if (options->group == group_opaque && transparent && !options->has_colour_zero) {
             const tile_place* where = nullptr;
             for (int32_t n = 0; n < memory->colours.count && where == nullptr; ++n) {
                 for (uint16_t value : memory->colours.tiles[n].pixels) {
@@ -64,16 +61,28 @@ bool choose_colour_zero(const pack_options* options, pack_memory* memory)
                 }
             }
             return refused("'%s': the tile at x %d, y %d has transparent pixels, which need the transparent "
-                               "palettes: leave out --opaque",
+                               "palettes: leave out --opaque, or give --color-zero",
                                memory->pictures[where->picture].path, static_cast<int>(where->x),
                                static_cast<int>(where->y));
         }
         memory->mono_group_given = options->group != group_automatic;
-        memory->mono_transparent = options->group == group_transparent ||
-                                   (options->group == group_automatic && (transparent || options->has_colour_zero));
-        if (!memory->mono_transparent) {
+        // A base among the transparent palettes (4-7, 12-15) chooses them.
+        const bool base_transparent = palette_keeps_colour_zero(options->mode, options->palette_base);
+        memory->mono_transparent =
+            options->group == group_transparent ||
+            (options->group == group_automatic && (transparent || options->has_colour_zero || base_transparent));
+        memory->mono_zero_kept = memory->mono_transparent || options->has_colour_zero;
+        if (!memory->mono_zero_kept) {
             memory->colour_zero = PICTURE_TRANSPARENT;
             memory->colour_zero_reason = "none";
+            return true;
+        }
+        if (options->group == group_automatic && base_transparent && !transparent && !options->has_colour_zero &&
+            !memory->compatible) {
+            // Transparent palettes chosen by their number alone: no colour
+            // of the pictures becomes transparent.
+            memory->colour_zero = PICTURE_TRANSPARENT;
+            memory->colour_zero_reason = "unused";
             return true;
         }
     }
@@ -103,6 +112,11 @@ void note_colour_zero(const pack_memory* memory)
     if (memory->mono_transparent == false && memory->colour_zero_reason != nullptr &&
         std::strcmp(memory->colour_zero_reason, "none") == 0) {
         pack_note("no colour zero: the tiles use the opaque palettes (0-3, 8-11); --transparent makes one");
+        return;
+    }
+    if (memory->colour_zero_reason != nullptr && std::strcmp(memory->colour_zero_reason, "unused") == 0) {
+        pack_note("no colour zero: no pixel is transparent, so entry 0 of each transparent palette (4-7, 12-15, "
+                  "from --palette-base) is left unused; --color-zero makes one");
         return;
     }
     pack_note("colour zero is %s (%s): set the backdrop to it",

@@ -103,23 +103,6 @@ void write_make_word(write_stream* stream, const char* word, make_place place)
     }
 }
 
-int32_t list_targets(const pack_options* options, const pack_memory* memory, const pack_names* names,
-                     const char** targets)
-{
-    int32_t count = 0;
-    if (options->format == format_binary) {
-        targets[count++] = names->graphics;
-        targets[count++] = names->palettes;
-        for (int32_t n = 0; n < memory->picture_count; ++n) {
-            targets[count++] = names->maps[n];
-        }
-    } else {
-        targets[count++] = names->source;
-        targets[count++] = names->header;
-    }
-    return count;
-}
-
 int32_t list_inputs(const pack_options* options, const char** inputs)
 {
     int32_t count = 0;
@@ -140,7 +123,7 @@ int32_t list_inputs(const pack_options* options, const char** inputs)
 bool check_depfile_names(const pack_options* options, const pack_memory* memory, const pack_names* names)
 {
     const char* targets[PACK_MOST_OUTPUTS];
-    const int32_t target_count = list_targets(options, memory, names, targets);
+    const int32_t target_count = list_pack_outputs(options, memory, names, targets);
     for (int32_t t = 0; t < target_count; ++t) {
         if (!check_name("the output", targets[t])) {
             return false;
@@ -159,7 +142,7 @@ bool check_depfile_names(const pack_options* options, const pack_memory* memory,
 void write_depfile(const pack_options* options, const pack_memory* memory, const pack_names* names, write_stream* stream)
 {
     const char* targets[PACK_MOST_OUTPUTS];
-    const int32_t target_count = list_targets(options, memory, names, targets);
+    const int32_t target_count = list_pack_outputs(options, memory, names, targets);
     for (int32_t t = 0; t < target_count; ++t) {
         if (t > 0) {
             write_text(stream, " ");

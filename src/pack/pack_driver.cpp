@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -53,8 +54,10 @@ void print_summary(const pack_run* run)
     if (memory->reduction.done) {
         print_reduction_summary(memory);
     }
-    if (options->mode == tile_mode_ws && !memory->mono_transparent) {
+    if (options->mode == tile_mode_ws && !memory->mono_zero_kept) {
         console_printf("colour zero none (opaque palettes)\n");
+    } else if (memory->colour_zero_reason != nullptr && std::strcmp(memory->colour_zero_reason, "unused") == 0) {
+        console_printf("colour zero none (index 0 unused)\n");
     } else {
         console_printf("colour zero %s\n",
                        describe_colour(memory->colour_zero & PICTURE_TRANSPARENT ? 0 : memory->colour_zero).text);

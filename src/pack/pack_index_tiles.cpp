@@ -23,9 +23,9 @@ void make_index_tiles(const pack_options* options, pack_memory* memory)
             if (memory->compatible) {
                 index = value;
             } else if (mono) {
-                if (!memory->mono_transparent || !((value & PICTURE_TRANSPARENT) || value == memory->colour_zero)) {
+                if (!memory->mono_zero_kept || !((value & PICTURE_TRANSPARENT) || value == memory->colour_zero)) {
                     const int32_t shade = memory->shade_of[lcd_level(value & PICTURE_COLOR_MASK)];
-                    for (int32_t e = memory->mono_transparent ? 1 : 0; e < 4; ++e) {
+                    for (int32_t e = memory->mono_zero_kept ? 1 : 0; e < 4; ++e) {
                         if (entries[e] == shade) {
                             index = e;
                             break;

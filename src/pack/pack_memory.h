@@ -169,6 +169,8 @@ struct pack_memory {
     given_palettes given;
     bool mono_transparent;   // ws: the tiles go to the transparent palettes
     bool mono_group_given;   // ws: --opaque or --transparent chose the group
+    bool mono_zero_kept;     // ws: entry 0 of each palette is colour zero's (transparent palettes, or
+                             // --color-zero with opaque ones, where it shows colour zero's shade)
     int32_t shade_of[PACK_MONO_LEVELS]; // ws: each LCD level's shade-table entry, -1 if unused
     colour_set sets[PACK_MOST_SETS];
     int32_t set_hash[SET_HASH_SLOTS]; // the sets by their colours, -1 for an empty slot

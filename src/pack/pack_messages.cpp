@@ -46,6 +46,7 @@ const char* const USAGE_LINES[] = {
     "                       colours) to them, with the least visible error",
     "  --dither D           with --reduce: none (default), ordered or floyd",
     "  --dither-weight W    with --dither: its strength, 0 to 100 (default 50)",
+    "  --shades L0,...,L7   ws: the game's own shade table, 8 LCD levels (0 brightest)",
     "  --depfile FILE       write a make rule listing every input",
     "  --sprites WxH        sprite sheets: frames of W x H pixels, each covered by the",
     "                       fewest 8 x 8 sprites: PREFIX.gfx, PREFIX.pal (palettes",
@@ -174,6 +175,8 @@ int report_pack_option_fault(const pack_option_result* fault, const pack_options
         return pack_refuse("%s goes with --format c or asm", fault->argument);
     case pack_option_bank_needs_wonderful:
         return pack_refuse("--bank does not go with --target host: banks are the console's ROM");
+    case pack_option_shades_need_ws:
+        return pack_refuse("--shades goes with --mode ws only: the Color modes have no shade table");
     case pack_option_bad_symbol:
         if (fault->value == nullptr) {
             return pack_refuse("--symbol '%s' is longer than %d bytes", fault->argument,

@@ -87,6 +87,7 @@ bool build_pack_names(const pack_options* options, const pack_memory* memory, pa
     const char* too_long = "the output names from '%s' are too long: at most %d bytes";
     const bool source = options->format != format_binary;
     if (!join(names->graphics, names->prefix, ".gfx", "") || !join(names->palettes, names->prefix, ".pal", "") ||
+        !join(names->shades, names->prefix, ".shade", "") ||
         !join(names->source, names->prefix, options->format == format_asm ? ".s" : ".c", "") ||
         !join(names->header, names->prefix, ".h", "")) {
         return refused(too_long, names->prefix, static_cast<int>(PACK_NAME_BYTES - 1));
@@ -130,35 +131,16 @@ bool build_pack_names(const pack_options* options, const pack_memory* memory, pa
                            static_cast<long long>(SOURCE_ROM_ARRAY_MOST_BYTES));
         }
     }
-    if (source) {
-        if (!check_output(options, names->source) || !check_output(options, names->header)) {
+    const char* outputs[PACK_MOST_OUTPUTS];
+    const int32_t count = list_pack_outputs(options, memory, names, outputs);
+    for (int32_t n = 0; n < count; ++n) {
+        if (!check_output(options, outputs[n])) {
             return false;
-        }
-    } else {
-        if (!check_output(options, names->graphics) || !check_output(options, names->palettes)) {
-            return false;
-        }
-        for (int32_t n = 0; n < memory->picture_count; ++n) {
-            if (!check_output(options, names->maps[n])) {
-                return false;
-            }
         }
     }
     if (options->depfile_path != nullptr) {
         if (!check_output(options, options->depfile_path)) {
             return false;
-        }
-        const char* outputs[PACK_MOST_PICTURES + 2];
-        int32_t count = 0;
-        if (source) {
-            outputs[count++] = names->source;
-            outputs[count++] = names->header;
-        } else {
-            outputs[count++] = names->graphics;
-            outputs[count++] = names->palettes;
-            for (int32_t n = 0; n < memory->picture_count; ++n) {
-                outputs[count++] = names->maps[n];
-            }
         }
         for (int32_t n = 0; n < count; ++n) {
             if (same_final_file(outputs[n], options->depfile_path)) {
@@ -171,4 +153,24 @@ bool build_pack_names(const pack_options* options, const pack_memory* memory, pa
         }
     }
     return true;
+}
+
+int32_t list_pack_outputs(const pack_options* options, const pack_memory* memory, const pack_names* names,
+                          const char** outputs)
+{
+    int32_t count = 0;
+    if (options->format != format_binary) {
+        outputs[count++] = names->source;
+        outputs[count++] = names->header;
+        return count;
+    }
+    outputs[count++] = names->graphics;
+    outputs[count++] = names->palettes;
+    if (options->mode == tile_mode_ws) {
+        outputs[count++] = names->shades;
+    }
+    for (int32_t n = 0; n < memory->picture_count; ++n) {
+        outputs[count++] = names->maps[n];
+    }
+    return count;
 }

@@ -1,6 +1,6 @@
 // The names of a pack's outputs, and the C identifiers made of them.
 //
-// Files: PREFIX.gfx, PREFIX.pal and PREFIX.map (one picture) or
+// Files: PREFIX.gfx, PREFIX.pal, PREFIX.shade (ws) and PREFIX.map (one picture) or
 // PREFIX.NAME.map (several; NAME is the picture's file name without its
 // directory and extension); --format c writes PREFIX.c and PREFIX.h instead,
 // --format asm PREFIX.s and PREFIX.h. PREFIX is -o, or the first picture's
@@ -24,6 +24,7 @@ struct pack_names {
     char prefix[PACK_NAME_BYTES];
     char graphics[PACK_NAME_BYTES]; // .gfx (binary)
     char palettes[PACK_NAME_BYTES]; // .pal (binary)
+    char shades[PACK_NAME_BYTES];   // .shade (binary, ws)
     char source[PACK_NAME_BYTES];   // .c or .s
     char header[PACK_NAME_BYTES];   // .h
     char maps[PACK_MOST_PICTURES][PACK_NAME_BYTES];
@@ -34,3 +35,8 @@ struct pack_names {
 // Builds every name; false after the refusal's line: a name too long, two
 // pictures of one NAME, two maps of one C name, an output that is an input.
 bool build_pack_names(const pack_options* options, const pack_memory* memory, pack_names* names);
+
+// The pack's outputs but the depfile, in the order they are written; their
+// count (at most PACK_MOST_OUTPUTS - 1).
+int32_t list_pack_outputs(const pack_options* options, const pack_memory* memory, const pack_names* names,
+                          const char** outputs);

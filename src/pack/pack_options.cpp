@@ -302,7 +302,33 @@ bool take_bank(void* reading, const char* argument, const char* value)
     return true;
 }
 
-// Every option: a row here and its handler above.
+// L0,...,L7: eight LCD levels from 0 to 15, entry 0 first.
+bool take_shades(void* reading, const char* argument, const char* value)
+{
+    pack_options* options = options_of(reading);
+    const char* at = value;
+    for (int32_t entry = 0; entry < PACK_SHADE_ENTRIES; ++entry) {
+        char number[4];
+        size_t length = 0;
+        while (at[length] >= '0' && at[length] <= '9' && length < sizeof number - 1) {
+            number[length] = at[length];
+            ++length;
+        }
+        number[length] = '\0';
+        int32_t level = 0;
+        const char after = at[length];
+        const bool last = entry == PACK_SHADE_ENTRIES - 1;
+        if (!read_decimal(number, 0, PACK_MONO_LEVELS - 1, &level) || (last ? after != '\0' : after != ',')) {
+            return refuse(reading, fault(pack_option_bad_value, argument, value,
+                                         "8 LCD levels from 0 to 15, commas between them"));
+        }
+        options->shades[entry] = static_cast<uint8_t>(level);
+        at += length + 1;
+    }
+    options->has_shades = true;
+    return true;
+}
+
 // Two decimal numbers from lowest to highest with a separator between:
 // "16x24", "8,31".
 bool read_pair(const char* text, char separator, int32_t lowest, int32_t highest, int32_t* first, int32_t* second)
@@ -388,6 +414,7 @@ bool take_dither_weight(void* reading, const char* argument, const char* value)
     return true;
 }
 
+// Every option: a row here and its handler above.
 const option_entry PACK_OPTIONS[] = {
     {"-o", nullptr, true, take_prefix},
     {"--tiles", nullptr, true, take_tiles},
@@ -417,6 +444,7 @@ const option_entry PACK_OPTIONS[] = {
     {"--reduce", nullptr, false, take_reduce},
     {"--dither", nullptr, true, take_dither},
     {"--dither-weight", nullptr, true, take_dither_weight},
+    {"--shades", nullptr, true, take_shades},
 };
 constexpr int32_t PACK_OPTION_COUNT = sizeof PACK_OPTIONS / sizeof PACK_OPTIONS[0];
 static_assert(PACK_OPTION_COUNT <= OPTION_TABLE_MOST, "the option reader holds every option");
@@ -486,6 +514,9 @@ pack_option_result check_together(const pack_reading* reading)
         if (options->palette_base < SPRITE_PALETTE_BASE) {
             return fault(pack_option_sprite_palette_base);
         }
+    }
+    if (options->has_shades && options->mode != tile_mode_ws) {
+        return fault(pack_option_shades_need_ws);
     }
     if (options->most_palettes > PACK_PALETTES - options->palette_base) {
         return fault(pack_option_palettes_past_base);

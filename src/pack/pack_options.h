@@ -47,6 +47,8 @@ struct pack_options {
     bool reduce;
     pack_dither dither;         // --dither
     int32_t dither_weight;      // --dither-weight, percent
+    bool has_shades;            // --shades: the game's own shade table (ws)
+    uint8_t shades[PACK_SHADE_ENTRIES]; // its LCD levels, entry 0 first
     bool help;
     bool version;
 };
@@ -75,6 +77,7 @@ enum pack_option_fault {
     pack_option_frames_one_sheet,       // --frames with more than one sheet
     pack_option_needs_reduce,           // argument: --dither or --dither-weight without --reduce
     pack_option_reduce_with_in_palette, // --reduce with --in-palette
+    pack_option_shades_need_ws,         // --shades outside ws
 };
 
 struct pack_option_result {

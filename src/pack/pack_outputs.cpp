@@ -38,17 +38,7 @@ bool write_pack_outputs(const pack_options* options, pack_memory* memory, const 
 {
     memory->output_count = 0;
     const char* paths[PACK_MOST_OUTPUTS];
-    int32_t count = 0;
-    if (options->format == format_binary) {
-        paths[count++] = names->graphics;
-        paths[count++] = names->palettes;
-        for (int32_t n = 0; n < memory->picture_count; ++n) {
-            paths[count++] = names->maps[n];
-        }
-    } else {
-        paths[count++] = names->source;
-        paths[count++] = names->header;
-    }
+    int32_t count = list_pack_outputs(options, memory, names, paths);
     if (options->depfile_path != nullptr) {
         paths[count++] = options->depfile_path;
     }
@@ -64,6 +54,10 @@ bool write_pack_outputs(const pack_options* options, pack_memory* memory, const 
         emit_graphics(options, memory, &sink);
         sink.stream = streams[next++];
         emit_palettes(memory, &sink);
+        if (options->mode == tile_mode_ws) {
+            sink.stream = streams[next++];
+            emit_shades(memory, &sink);
+        }
         for (int32_t n = 0; n < memory->picture_count; ++n) {
             sink.stream = streams[next++];
             emit_map(options, &memory->pictures[n], &sink);

@@ -9,14 +9,15 @@
 // colour zero black and the colours 0xF00, 0x0F0 give 00 00 00 0F F0 00,
 // then 26 zero bytes (also in --bpp 2, where entries 4-15 are unused).
 //
-// PREFIX.pal, ws: 36 bytes. First the 16 palette port words (ports 0x20 to
-// 0x3F, palette 0 first; a palette the pack does not use is 0x0000): entry e
-// of a palette in bits 4e to 4e + 2, a shade-table entry 0-7. Then the 4
-// shade-table bytes (ports 0x1C to 0x1F): entry 0's LCD level in the low
-// nibble of the first byte, entry 1's in its high nibble, ... entry 7's in
-// the high nibble of the fourth. Example: one opaque palette 0 of the shade
-// entries 0, 1, 2, 3, over a table of the levels 0, 5, 10, 15 (the rest
-// repeating 15): 10 32, 30 zero bytes, then 50 FA FF FF.
+// PREFIX.pal, ws: 2 bytes a palette, the little-endian value of each
+// palette's port (0x20 + 2p), from the first palette written to the last
+// used (0x0000 for one between them the pack does not use): entry e of a
+// palette in bits 4e to 4e + 2, a shade-table entry 0-7. PREFIX.shade: the
+// shade table in the ports' order, the 4 bytes of ports 0x1C to 0x1F: entry
+// 0's LCD level in the low nibble of the first byte, entry 1's in its high
+// nibble, ... entry 7's in the high nibble of the fourth. Example: one
+// opaque palette 0 of the shade entries 0, 1, 2, 3, over a table of the
+// levels 0, 5, 10, 15 (the rest repeating 15): .pal 10 32, .shade 50 FA FF FF.
 //
 // PREFIX.map (PREFIX.NAME.map): a screen entry (screen_entry.h) per tile
 // position, little-endian, rows from the top, as many entries a row as the

@@ -232,7 +232,9 @@ bool plan_with_search(const pack_options* options, pack_memory* memory)
     pack_palettes* palettes = &memory->palettes;
     palettes->count = plan->palette_count;
     palettes->lower_bound = plan->lower_bound;
-    const bool opaque_mono = options->mode == tile_mode_ws && !memory->mono_transparent;
+    const bool opaque_mono = options->mode == tile_mode_ws && !memory->mono_zero_kept;
+    // Opaque palettes with a colour zero show its shade at entry 0.
+    const bool zero_shade = options->mode == tile_mode_ws && memory->mono_zero_kept && !memory->mono_transparent;
     const uint16_t zero_word = memory->colour_zero & PICTURE_TRANSPARENT ? 0 : memory->colour_zero;
     for (int32_t p = 0; p < plan->palette_count; ++p) {
         palettes->number[p] = numbers[p];
@@ -240,6 +242,9 @@ bool plan_with_search(const pack_options* options, pack_memory* memory)
         const int32_t first = opaque_mono ? 0 : 1;
         if (options->mode != tile_mode_ws) {
             palettes->entries[p][0] = zero_word;
+        } else if (zero_shade) {
+            palettes->entries[p][0] =
+                static_cast<uint16_t>(memory->shade_of[lcd_level(memory->colour_zero & PICTURE_COLOR_MASK)]);
         }
         for (int32_t c = 0; c < plan->colour_count[p]; ++c) {
             palettes->entries[p][first + c] = plan->colours[p][c];

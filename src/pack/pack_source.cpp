@@ -28,6 +28,11 @@ void emit_palette_array(const void* context, byte_sink* sink)
     emit_palettes(static_cast<const array_context*>(context)->memory, sink);
 }
 
+void emit_shade_array(const void* context, byte_sink* sink)
+{
+    emit_shades(static_cast<const array_context*>(context)->memory, sink);
+}
+
 void emit_map_array(const void* context, byte_sink* sink)
 {
     const array_context* from = static_cast<const array_context*>(context);
@@ -36,8 +41,8 @@ void emit_map_array(const void* context, byte_sink* sink)
 
 // Every array and define of the pack, in the order the files list them.
 struct pack_source {
-    array_context contexts[PACK_MOST_PICTURES + 2];
-    source_array arrays[PACK_MOST_PICTURES + 2];
+    array_context contexts[PACK_MOST_PICTURES + 3];
+    source_array arrays[PACK_MOST_PICTURES + 3];
     source_define defines[8 + 4 * PACK_MOST_PICTURES];
     char made_by[96];
     source_file file;
@@ -95,6 +100,9 @@ void describe_pack(const pack_options* options, const pack_memory* memory, const
     };
     add_array(symbol, "tiles", graphics_size(options, memory), emit_tiles_array, 0);
     add_array(symbol, "palette", palette_size(memory), emit_palette_array, 0);
+    if (options->mode == tile_mode_ws) {
+        add_array(symbol, "shade", shade_size(), emit_shade_array, 0);
+    }
     for (int32_t n = 0; n < memory->picture_count; ++n) {
         add_array(names->map_symbols[n], "map", map_size(&memory->pictures[n]), emit_map_array, n);
     }

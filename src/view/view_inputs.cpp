@@ -4,6 +4,8 @@
 // order the map visits them in.
 #include "view/view_inputs.h"
 
+#include <cstring>
+
 #include "encode/color_tiles.h"
 #include "encode/mono_tiles.h"
 #include "encode/palette_decode.h"
@@ -54,13 +56,43 @@ input_fault palette_size_fault(const view_options* options, int64_t size)
         return size == PALETTE_FILE_BYTES ? input_ok : input_bad_palette_size;
     }
     if (options->mode == tile_mode_ws) {
-        return size == WS_PALETTE_FILE_BYTES ? input_ok : input_bad_palette_size;
+        const bool fits = size >= 2 && size % 2 == 0 && size <= 2 * (CONSOLE_PALETTES - options->palette_base);
+        return fits ? input_ok : input_bad_palette_size;
     }
     if (size == 0 || size % PALETTE_FILE_BYTES != 0 || size > MOST_PALETTE_FILE_BYTES) {
         return input_bad_palette_size;
     }
     return size / PALETTE_FILE_BYTES > CONSOLE_PALETTES - options->palette_base ? input_palettes_past_base
                                                                                  : input_ok;
+}
+
+// ws: the palette file's ports put at their palettes' places in the ports'
+// image, and the shade table after them (--shade, or libws's default).
+input_check read_ws_ports(const view_options* options, view_inputs* inputs, int64_t size)
+{
+    unsigned char* image = inputs->palette_bytes;
+    std::memset(image, 0, WS_PORT_IMAGE_BYTES);
+    inputs->palette_count = static_cast<int32_t>(size / 2);
+    if (!window_read_at(&inputs->palette, 0, image + 2 * options->palette_base, static_cast<int32_t>(size))) {
+        return checked(input_cant_read, options->palette_path);
+    }
+    unsigned char* shades = image + WS_PORT_IMAGE_BYTES - WS_SHADE_FILE_BYTES;
+    if (options->shade_path == nullptr) {
+        std::memcpy(shades, WS_DEFAULT_SHADES, WS_SHADE_FILE_BYTES);
+        return checked(input_ok);
+    }
+    unsigned char window_bytes[64];
+    read_window shade_file;
+    if (!window_open(&shade_file, options->shade_path, window_bytes, static_cast<int32_t>(sizeof window_bytes))) {
+        return checked(input_cant_open, options->shade_path);
+    }
+    const int64_t shade_size = window_length(&shade_file);
+    const bool read = shade_size == WS_SHADE_FILE_BYTES && window_read_at(&shade_file, 0, shades, WS_SHADE_FILE_BYTES);
+    window_close(&shade_file);
+    if (shade_size != WS_SHADE_FILE_BYTES) {
+        return checked(input_bad_shade_size, options->shade_path, shade_size);
+    }
+    return read ? checked(input_ok) : checked(input_cant_read, options->shade_path);
 }
 
 input_check open_palette(const view_options* options, view_memory* memory, view_inputs* inputs)
@@ -75,7 +107,10 @@ input_check open_palette(const view_options* options, view_memory* memory, view_
     if (fault != input_ok) {
         return checked(fault, path, size, size / PALETTE_FILE_BYTES);
     }
-    const bool colour_palettes = options->native && options->mode != tile_mode_ws;
+    if (options->native && options->mode == tile_mode_ws) {
+        return read_ws_ports(options, inputs, size);
+    }
+    const bool colour_palettes = options->native;
     inputs->palette_count = colour_palettes ? static_cast<int32_t>(size / PALETTE_FILE_BYTES) : 1;
     if (!window_read_at(&inputs->palette, 0, inputs->palette_bytes, static_cast<int32_t>(size))) {
         return checked(input_cant_read, path);
@@ -103,9 +138,8 @@ input_check check_screen_entry(const view_options* options, const view_inputs* i
     if (palette < options->palette_base) {
         return checked(input_palette_below_base, path, 0, entry_number, palette);
     }
-    // Without a palette file every palette shows the same default colours;
-    // the ws file holds all 16 palette ports.
-    const bool counted = inputs->palette_open && options->mode != tile_mode_ws;
+    // Without a palette file every palette shows the same default colours.
+    const bool counted = inputs->palette_open;
     if (counted && palette - options->palette_base >= inputs->palette_count) {
         return checked(input_palette_beyond, path, inputs->palette_count, entry_number, palette);
     }

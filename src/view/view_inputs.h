@@ -32,6 +32,7 @@ enum input_fault {
     input_partial_tile,          // path, size: not a whole number of tiles
     input_bad_palette_size,      // path, size
     input_palettes_past_base,    // path, count: the palettes there are
+    input_bad_shade_size,        // path, size
     input_partial_entry,         // path, size: not a whole number of map entries
     input_partial_row,           // path, count: entries that do not fill rows
     input_tile_beyond,           // path, count: the entry, tile: the index it names, size: the tiles there are

@@ -36,7 +36,9 @@ const char* const USAGE_LINES[] = {
     "  --tile-base T   tile 0 of GFXFILE is the console's tile T (default 0)",
     "  --palette-base P",
     "                  palette 0 of PALFILE is the console's palette P (default 0)",
-    "  PALFILE then holds 1 to 16 palettes of 32 bytes, or 36 bytes in ws mode.",
+    "  PALFILE then holds 1 to 16 palettes of 32 bytes, or of 2 bytes in ws mode.",
+    "  --shade FILE    with --mode ws: the shade table (tilvex-pack's PREFIX.shade;",
+    "                  default libws's 0,2,4,6,9,11,13,15)",
     "  --sprites PREFIX",
     "                  draw every frame of PREFIX.spr from PREFIX.gfx and PREFIX.pal",
     "                  (palettes from 8) into a PNG contact sheet, the pivot marked",
@@ -118,6 +120,9 @@ void report_option_fault(const option_result* fault)
     case option_palette_with_mono:
         error_line("tilvex-view: --pal does not go with --mono: mono tiles have four fixed grey shades");
         break;
+    case option_shade_needs_ws:
+        error_line("tilvex-view: --shade goes with --mode ws only: the shade table is the mono console's");
+        break;
     }
 }
 
@@ -157,12 +162,18 @@ void report_input_fault(const input_check* fault, const view_options* options)
             error_line("tilvex-view: '%s' is %lld bytes, but a palette file is 32%s", fault->path, size,
                        packed ? "; if it is tilvex-pack's, add --native" : "");
         } else if (options->mode == tile_mode_ws) {
-            error_line("tilvex-view: '%s' is %lld bytes, but a ws palette file is %d", fault->path, size,
-                       static_cast<int>(WS_PALETTE_FILE_BYTES));
+            error_line("tilvex-view: '%s' is %lld bytes, but a ws palette file is 2 bytes a palette, 1 to %d from "
+                       "--palette-base %d",
+                       fault->path, size, static_cast<int>(CONSOLE_PALETTES - options->palette_base),
+                       static_cast<int>(options->palette_base));
         } else {
             error_line("tilvex-view: '%s' is %lld bytes, but a palette file is 1 to 16 palettes of 32 bytes",
                        fault->path, size);
         }
+        break;
+    case input_bad_shade_size:
+        error_line("tilvex-view: '%s' is %lld bytes, but a shade table is %d", fault->path, size,
+                   static_cast<int>(WS_SHADE_FILE_BYTES));
         break;
     case input_palettes_past_base:
         error_line("tilvex-view: '%s' holds %lld palettes, but from --palette-base %d the console has %d", fault->path,

@@ -113,6 +113,12 @@ bool take_palette(void* reading, const char*, const char* value)
     return true;
 }
 
+bool take_shade(void* reading, const char*, const char* value)
+{
+    reading_of(reading)->options->shade_path = value;
+    return true;
+}
+
 bool take_map(void* reading, const char*, const char* value)
 {
     reading_of(reading)->options->map_path = value;
@@ -180,6 +186,7 @@ const option_entry VIEW_OPTIONS[] = {
     {"--map", nullptr, true, take_map},
     {"-o", nullptr, true, take_output},
     {"--mono", nullptr, false, take_mono},
+    {"--shade", nullptr, true, take_shade},
     {"--native", nullptr, false, take_native},
     {"--mode", nullptr, true, take_mode},
     {"--bpp", nullptr, true, take_bpp},
@@ -240,6 +247,9 @@ option_result check_together(view_reading* reading)
         return native;
     }
     options->native = natives.first != nullptr;
+    if (options->shade_path != nullptr && (!options->native || options->mode != tile_mode_ws)) {
+        return fault(option_shade_needs_ws);
+    }
     if (options->scale == 0) {
         options->scale = 1;
     }

@@ -10,6 +10,7 @@
 struct view_options {
     const char* graphics_path;
     const char* palette_path; // nullptr: the grey ramp (mono: four fixed shades)
+    const char* shade_path;   // --shade, ws: the shade table's 4 bytes; nullptr: the default table
     const char* map_path;     // nullptr: the tiles in file order
     const char* output_path;
     const char* sprites_prefix; // --sprites: PREFIX.spr, .gfx and .pal as a contact sheet
@@ -39,6 +40,7 @@ enum option_fault {
     option_no_width,
     option_no_output,
     option_palette_with_mono,
+    option_shade_needs_ws,     // --shade outside --mode ws
     option_mono_with_native,   // argument: the native option given with --mono
     option_bpp_needs_wsc,      // --bpp without --mode wsc
     option_tile_base_past_mode, // value: the base as typed

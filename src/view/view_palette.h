@@ -2,8 +2,11 @@
 // four shades of mono tiles; in the console's formats 256 of them, 16 for
 // each palette slot.
 //
-// The ws palette file (tilvex-pack --mode ws), 36 bytes: 16 little-endian
-// words, the palette ports 0x20-0x3F, palette 0 first; entry e of a palette
+// The ws palette file (tilvex-pack --mode ws): 2 bytes a palette from
+// --palette-base P, the little-endian words of the palette ports 0x20 + 2P
+// on; the shade file (--shade), the 4 bytes of ports 0x1C-0x1F. Both are
+// read into the ports' image: 16 words, palette 0 first, then the shade
+// table. Entry e of a palette
 // is bits 4e to 4e+2 of its word, an index 0-7 into the shade table. Then the
 // shade table's 4 bytes (ports 0x1C-0x1F): shade 2k in the low nibble of byte
 // k, shade 2k+1 in its high nibble, each an LCD level 0-15, 0 the brightest.
@@ -19,7 +22,13 @@
 
 #include <cstdint>
 
-constexpr int32_t WS_PALETTE_FILE_BYTES = 36;
+// The ports' image the ws colours are read from: 16 palette port words,
+// then the 4 bytes of the shade table.
+constexpr int32_t WS_PORT_IMAGE_BYTES = 36;
+constexpr int32_t WS_SHADE_FILE_BYTES = 4;
+// Without --shade: libws's default table (WS_DISPLAY_SHADE_LUT_DEFAULT in
+// ws/display.h), the levels 0, 2, 4, 6, 9, 11, 13, 15.
+constexpr unsigned char WS_DEFAULT_SHADES[WS_SHADE_FILE_BYTES] = {0x20, 0x64, 0xB9, 0xFD};
 constexpr int32_t NATIVE_COLORS = 256;
 
 // The colours of a 32-byte palette file.

@@ -182,6 +182,7 @@ const std::string USAGE =
     "                       colours) to them, with the least visible error\n"
     "  --dither D           with --reduce: none (default), ordered or floyd\n"
     "  --dither-weight W    with --dither: its strength, 0 to 100 (default 50)\n"
+    "  --shades L0,...,L7   ws: the game's own shade table, 8 LCD levels (0 brightest)\n"
     "  --depfile FILE       write a make rule listing every input\n"
     "  --sprites WxH        sprite sheets: frames of W x H pixels, each covered by the\n"
     "                       fewest 8 x 8 sprites: PREFIX.gfx, PREFIX.pal (palettes\n"

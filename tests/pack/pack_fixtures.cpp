@@ -285,15 +285,14 @@ model_pack model_single_palette(const std::vector<colour_picture>& pictures, mod
     }
     result.stored = static_cast<int>(stored.size());
     if (mono) {
-        std::vector<uint16_t> ports(16, 0);
+        // One palette: its port's value, 2 bytes; the shade table apart.
         uint16_t word = 0;
         for (size_t e = 0; e < values.size(); ++e) {
             word = static_cast<uint16_t>(word | e << (4 * (e + first_entry)));
         }
-        ports[static_cast<size_t>(palette_number)] = word;
-        result.palettes = word_bytes(ports);
+        result.palettes = word_bytes({word});
         for (int b = 0; b < 4; ++b) {
-            result.palettes.push_back(static_cast<uint8_t>(shade_levels[2 * b] | shade_levels[2 * b + 1] << 4));
+            result.shades.push_back(static_cast<uint8_t>(shade_levels[2 * b] | shade_levels[2 * b + 1] << 4));
         }
     } else {
         std::vector<uint16_t> words(16, 0);

@@ -40,6 +40,7 @@ enum class model_mode { wsc_packed, wsc, wsc_2bpp, ws };
 struct model_pack {
     bytes graphics;
     bytes palettes;
+    bytes shades; // ws: the shade table's 4 bytes
     std::vector<bytes> maps;
     int stored = 0;
     int reused = 0;

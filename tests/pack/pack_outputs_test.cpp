@@ -91,6 +91,9 @@ TEST_P(pack_model, bytes_of_the_model)
     EXPECT_EQ(hex(dir.read("art.gfx")), hex(expected.graphics));
     EXPECT_EQ(hex(dir.read("art.pal")), hex(expected.palettes));
     EXPECT_EQ(hex(dir.read("art.map")), hex(expected.maps[0]));
+    if (c.mode == model_mode::ws) {
+        EXPECT_EQ(hex(dir.read("art.shade")), hex(expected.shades));
+    }
     int palette = c.palette_base;
     std::string zero = colour_text(expected.colour_zero);
     if (c.mode == model_mode::ws) {
@@ -105,6 +108,9 @@ TEST_P(pack_model, bytes_of_the_model)
     summary.replace(summary.rfind("colour zero ") + 12, std::string::npos, zero + "\n");
     EXPECT_EQ(result.output, summary);
     std::vector<std::string> names = {"art.gfx", "art.map", "art.pal", file};
+    if (c.mode == model_mode::ws) {
+        names.push_back("art.shade");
+    }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(dir.listing(), names);
 }
@@ -462,13 +468,19 @@ TEST(pack_palettes, pictures_in_another_order_need_the_same_palettes)
 // The LCD level at every pixel, drawn from ws outputs as the mono console
 // draws them: entry -> 2bpp tile -> index -> palette port word -> shade
 // table entry -> level.
-std::vector<int> draw_back_mono(const bytes& graphics, const bytes& palettes, const bytes& map, int tiles_wide)
+// The .pal holds the ports from `palette_base` on, the .shade the table.
+std::vector<int> draw_back_mono(const bytes& graphics, const bytes& palettes, const bytes& shades, const bytes& map,
+                                int tiles_wide, int palette_base)
 {
     const std::vector<uint16_t> entries = bytes_words(map);
-    const std::vector<uint16_t> ports = bytes_words(bytes(palettes.begin(), palettes.begin() + 32));
+    std::vector<uint16_t> ports(16, 0);
+    const std::vector<uint16_t> written = bytes_words(palettes);
+    for (size_t p = 0; p < written.size(); ++p) {
+        ports.at(static_cast<size_t>(palette_base) + p) = written[p];
+    }
     std::vector<int> levels;
     for (int n = 0; n < 8; ++n) {
-        levels.push_back(palettes.at(static_cast<size_t>(32 + n / 2)) >> (n % 2 * 4) & 15);
+        levels.push_back(shades.at(static_cast<size_t>(n / 2)) >> (n % 2 * 4) & 15);
     }
     const int width = tiles_wide * 8;
     std::vector<int> pixels(entries.size() * 64);
@@ -522,14 +534,15 @@ TEST(pack_mono, grey_levels_take_several_opaque_palettes_over_one_shade_table)
         << result.output;
     EXPECT_EQ(result.errors,
               "tilvex-pack: no colour zero: the tiles use the opaque palettes (0-3, 8-11); --transparent makes one\n");
+    // The ports of palettes 2 and 3; the shade table apart, in the ports' order.
     const bytes palettes = dir.read("grey.pal");
-    ASSERT_EQ(palettes.size(), 36u);
-    EXPECT_EQ(hex(bytes(palettes.begin() + 32, palettes.end())), hex({0x30, 0x96, 0xFC, 0xFF}));
-    const std::vector<uint16_t> ports = bytes_words(bytes(palettes.begin(), palettes.begin() + 32));
-    for (int p = 0; p < 16; ++p) {
-        EXPECT_EQ(ports[static_cast<size_t>(p)] != 0, p == 2 || p == 3) << "palette " << p;
+    ASSERT_EQ(palettes.size(), 4u);
+    const bytes shades = dir.read("grey.shade");
+    EXPECT_EQ(hex(shades), hex({0x30, 0x96, 0xFC, 0xFF}));
+    for (uint16_t port : bytes_words(palettes)) {
+        EXPECT_NE(port, 0);
     }
-    const std::vector<int> drawn = draw_back_mono(dir.read("grey.gfx"), palettes, dir.read("grey.map"), 4);
+    const std::vector<int> drawn = draw_back_mono(dir.read("grey.gfx"), palettes, shades, dir.read("grey.map"), 4, 2);
     for (int i = 0; i < 32 * 8; ++i) {
         ASSERT_EQ(drawn[static_cast<size_t>(i)], lcd_level_of(image.argb[static_cast<size_t>(i)])) << "pixel " << i;
     }

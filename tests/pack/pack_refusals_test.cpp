@@ -176,7 +176,7 @@ const refusal_case CASES[] = {
      },
      {"--mode", "ws", "--opaque", "a.png"},
      "tilvex-pack: 'a.png': the tile at x 0, y 0 has transparent pixels, which need the transparent palettes: "
-     "leave out --opaque\n"},
+     "leave out --opaque, or give --color-zero\n"},
     {"given_palette_lacks_colours",
      [](const scratch_dir& dir) {
          dir.write("a.png", make_rgba_png(random_colour_picture(2, 1, FIVE, 4)));
@@ -187,7 +187,8 @@ const refusal_case CASES[] = {
      "0xFFF)\n"},
     {"depfile_over_an_output", four_tiles, {"--depfile", "a.map", "a.bmp"},
      "tilvex-pack: --depfile 'a.map' names the output a.map: name another file\n"},
-    {"no_opaque_palette_from_the_base", four_mono_tiles, {"--mode", "ws", "--palette-base", "12", "a.bmp"},
+    {"no_opaque_palette_from_the_base", four_mono_tiles,
+     {"--mode", "ws", "--opaque", "--palette-base", "12", "a.bmp"},
      "tilvex-pack: the pictures need 1 opaque palette, but 0 are allowed from --palette-base 12\n"
      "tilvex-pack: the opaque palettes are 0-3 and 8-11; lower --palette-base, "
      "or use fewer grey levels in the tiles named\n"},

@@ -195,6 +195,9 @@ void expect_rendered_back(const scratch_dir& dir, const std::string& map, const 
         std::vector<std::string> args = {"p.gfx", "--pal", "p.pal", "--map", map, "--width",
                                          std::to_string(image.width / 8), "-o", output};
         args.insert(args.end(), format.begin(), format.end());
+        if (mode == console_mode::ws) {
+            args.insert(args.end(), {"--shade", "p.shade"});
+        }
         tool_result run = run_tool(dir.path(), args, VIEW);
         ASSERT_EQ(0, run.status) << run.errors;
         ASSERT_EQ("", run.errors);

@@ -111,9 +111,14 @@ bytes word_bytes(const std::vector<uint16_t>& words)
     return file;
 }
 
-bytes ws_palette_file(const std::array<uint16_t, 16>& ports, const std::array<uint8_t, 8>& levels)
+bytes ws_palette_file(const std::array<uint16_t, 16>& ports, int palette_base)
 {
-    bytes file = word_bytes(std::vector<uint16_t>(ports.begin(), ports.end()));
+    return word_bytes(std::vector<uint16_t>(ports.begin() + palette_base, ports.end()));
+}
+
+bytes ws_shade_file(const std::array<uint8_t, 8>& levels)
+{
+    bytes file;
     for (int k = 0; k < 4; ++k) {
         file.push_back(static_cast<uint8_t>(levels[static_cast<size_t>(2 * k)] |
                                             levels[static_cast<size_t>(2 * k + 1)] << 4));

@@ -35,8 +35,10 @@ uint16_t screen_entry(int tile, int palette_number, bool hflip, bool vflip);
 // Little-endian 16-bit words, as map and palette files hold them.
 bytes word_bytes(const std::vector<uint16_t>& words);
 
-// A ws palette file: the 16 port words, then the 8 shade levels (0-15).
-bytes ws_palette_file(const std::array<uint16_t, 16>& ports, const std::array<uint8_t, 8>& levels);
+// A ws palette file: the port words from palette_base to 15; a shade file:
+// the 8 shade levels (0-15), two a byte.
+bytes ws_palette_file(const std::array<uint16_t, 16>& ports, int palette_base);
+bytes ws_shade_file(const std::array<uint8_t, 8>& levels);
 
 // The 12-bit colour of a palette word as tilvex-view shows it, and the word
 // of the grey a mono LCD level shows as.

@@ -47,7 +47,7 @@ struct scene {
     bytes palette_file() const
     {
         if (mode == console_mode::ws) {
-            return ws_palette_file(ports, levels);
+            return ws_palette_file(ports, palette_base);
         }
         std::vector<uint16_t> words;
         for (const auto& palette : palettes) {
@@ -97,6 +97,7 @@ struct scene {
     {
         dir.write("s.gfx", graphics());
         dir.write("s.pal", palette_file());
+        dir.write("s.shade", ws_shade_file(levels));
         dir.write("s.map", word_bytes(entries));
     }
 
@@ -106,6 +107,9 @@ struct scene {
                                            std::to_string(columns), "-o", output};
         std::vector<std::string> mode_args = mode_options(mode);
         result.insert(result.end(), mode_args.begin(), mode_args.end());
+        if (mode == console_mode::ws) {
+            result.insert(result.end(), {"--shade", "s.shade"});
+        }
         if (tile_base != 0) {
             result.insert(result.end(), {"--tile-base", std::to_string(tile_base)});
         }
@@ -265,17 +269,17 @@ TEST(native_examples, the_ws_palette_ports_and_shade_table)
         tile[static_cast<size_t>(x)] = static_cast<uint8_t>(x % 4);
     }
     dir.write("t.gfx", encode_tile(console_mode::ws, tile));
-    bytes palette(36, 0);
+    // Palettes 0 to 5, 2 bytes each, and the shade table apart.
+    bytes palette(12, 0);
     palette[2] = 0x30;
     palette[3] = 0x21;
     palette[10] = 0x31; // palette 5: entry 0 at shade 1
     palette[11] = 0x21;
-    palette[32] = 0x50;
-    palette[33] = 0xA7;
     dir.write("t.pal", palette);
+    dir.write("t.shade", bytes{0x50, 0xA7, 0x00, 0x00});
     dir.write("t.map", word_bytes({screen_entry(0, 1, false, false), screen_entry(0, 5, false, false)}));
-    native_picture shown = render(dir, {"t.gfx", "--mode", "ws", "--pal", "t.pal", "--map", "t.map", "--width", "2",
-                                        "-o", "out.png"},
+    native_picture shown = render(dir, {"t.gfx", "--mode", "ws", "--pal", "t.pal", "--shade", "t.shade", "--map",
+                                        "t.map", "--width", "2", "-o", "out.png"},
                                   "out.png");
     ASSERT_EQ("", shown.fault);
     const uint32_t greys[4] = {0xFFFFFF, 0x555555, 0xAAAAAA, 0x888888};
@@ -397,7 +401,7 @@ std::map<std::string, bytes> fixture_files()
         {"seventeen.pal", bytes(544, 0x0F)},
         {"odd.pal", bytes(40, 0x0F)},
         {"empty.pal", {}},
-        {"ws.pal", bytes(36, 0x21)},
+        {"ws.pal", bytes(22, 0x21)},
         {"one.map", word_bytes({screen_entry(3, 1, true, true)})},
         {"bank.map", word_bytes({screen_entry(0, 0, false, false), screen_entry(515, 0, false, false)})},
         {"base.map", word_bytes({screen_entry(600, 3, false, false), screen_entry(599, 3, false, false)})},
@@ -533,10 +537,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "'sixteen.pal' holds 16 palettes, but from --palette-base 1 the console has 15"},
         refusal_case{"ws_palette_of_32_bytes",
                      {"c.gfx", "--mode", "ws", "--pal", "c.pal", "--width", "2", "-o", "out.bmp"},
-                     "'c.pal' is 64 bytes, but a ws palette file is 36"},
+                     "'c.pal' is 64 bytes, but a ws palette file is 2 bytes a palette, 1 to 16 from --palette-base 0"},
         refusal_case{"ws_palette_in_a_colour_mode",
                      {"c.gfx", "--native", "--pal", "ws.pal", "--width", "2", "-o", "out.bmp"},
-                     "'ws.pal' is 36 bytes, but a palette file is 1 to 16 palettes of 32 bytes"},
+                     "'ws.pal' is 22 bytes, but a palette file is 1 to 16 palettes of 32 bytes"},
         refusal_case{"multi_palette_file_without_native",
                      {"c.gfx", "--pal", "c.pal", "--width", "2", "-o", "out.bmp"},
                      "'c.pal' is 64 bytes, but a palette file is 32; if it is tilvex-pack's, add --native"}),

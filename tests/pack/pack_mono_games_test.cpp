@@ -1,0 +1,203 @@
+// Mono as games use it: the palette file holds each palette port's value
+// from the first palette, the shade table has a file of its own in the
+// ports' order, a game's own table is taken as given, transparent palettes
+// chosen by the base alone, colour zero with opaque palettes. Each pack is
+// drawn back by a decoder of this file's own, through the ports as the
+// console reads them.
+#include "pack/pack_run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct mono_drawing {
+    std::vector<int> levels;  // the LCD level each pixel shows; -1: transparent
+    std::vector<int> indices; // each pixel's index in its tile
+};
+
+// The console's view of a pack: 2bpp planar tiles (a row: plane 0's byte,
+// then plane 1's), screen entries (tile bits 0-8, palette 9-12, flips 14
+// and 15), port words of palettes from `first` on, the shade table's
+// nibbles (entry 2k low in byte k). Palettes 4-7 and 12-15 show index 0 as
+// transparent.
+mono_drawing draw(const bytes& graphics, const bytes& map, const bytes& palettes, int first, const bytes& shades,
+                  int tiles_wide)
+{
+    mono_drawing drawing;
+    const size_t entries = map.size() / 2;
+    drawing.levels.assign(entries * 64, -2);
+    drawing.indices.assign(entries * 64, -2);
+    for (size_t i = 0; i < entries; ++i) {
+        const int entry = map[2 * i] | map[2 * i + 1] << 8;
+        const int tile = entry & 511;
+        const int palette = entry >> 9 & 15;
+        const size_t port_at = static_cast<size_t>(2 * (palette - first));
+        EXPECT_LT(port_at + 1, palettes.size()) << "palette " << palette << " is not in the file";
+        const int port = port_at + 1 < palettes.size() ? palettes[port_at] | palettes[port_at + 1] << 8 : 0;
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                const int sx = entry & 0x4000 ? 7 - x : x;
+                const int sy = entry & 0x8000 ? 7 - y : y;
+                const size_t row = static_cast<size_t>(tile * 16 + sy * 2);
+                const int index = (graphics.at(row) >> (7 - sx) & 1) | (graphics.at(row + 1) >> (7 - sx) & 1) << 1;
+                const int shade = port >> (4 * index) & 7;
+                const int level = shades.at(static_cast<size_t>(shade / 2)) >> (shade % 2 * 4) & 15;
+                const size_t at = static_cast<size_t>((static_cast<int>(i) / tiles_wide * 8 + y) * tiles_wide * 8 +
+                                                      static_cast<int>(i) % tiles_wide * 8 + x);
+                drawing.indices[at] = index;
+                drawing.levels[at] = index == 0 && (palette & 4) != 0 ? -1 : level;
+            }
+        }
+    }
+    return drawing;
+}
+
+// A grey's LCD level: 15 minus its brightness over the 4-bit channels.
+int level_of(uint32_t argb)
+{
+    const int grey = argb >> 4 & 15; // the greys here have equal channels
+    return 15 - grey;
+}
+
+std::string hex_text(const bytes& data)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (uint8_t b : data) {
+        text += text.empty() ? "" : " ";
+        text += digits[b >> 4];
+        text += digits[b & 15];
+    }
+    return text;
+}
+
+const std::vector<uint32_t> FOUR_GREYS = {0xFFFFFFFF, 0xFFAAAAAA, 0xFF555555, 0xFF000000}; // levels 0, 5, 10, 15
+
+colour_picture four_greys_picture()
+{
+    return random_colour_picture(4, 2, FOUR_GREYS, 61);
+}
+
+void expect_drawn_back(const colour_picture& image, const mono_drawing& drawing)
+{
+    for (size_t i = 0; i < image.argb.size(); ++i) {
+        ASSERT_EQ(drawing.levels[i], level_of(image.argb[i])) << "pixel " << i;
+    }
+}
+
+TEST(pack_mono_games, the_palette_file_holds_the_ports_and_the_shade_file_the_table)
+{
+    scratch_dir dir;
+    // One tile of the four greys in a row each: one opaque palette 0 of the
+    // shade entries 0-3 over the table 0, 5, 10, 15 (the darkest repeated).
+    colour_picture image;
+    image.width = 8;
+    image.height = 8;
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            image.argb.push_back(FOUR_GREYS[static_cast<size_t>(y % 4)]);
+        }
+    }
+    dir.write("grey.png", make_rgba_png(image));
+    ASSERT_EQ(run_pack(dir, {"--mode", "ws", "grey.png"}).status, 0);
+    EXPECT_EQ(hex_text(dir.read("grey.pal")), "10 32");
+    EXPECT_EQ(hex_text(dir.read("grey.shade")), "50 FA FF FF");
+    expect_drawn_back(image, draw(dir.read("grey.gfx"), dir.read("grey.map"), dir.read("grey.pal"), 0,
+                                  dir.read("grey.shade"), 1));
+    // The C output carries the same two arrays.
+    ASSERT_EQ(run_pack(dir, {"--mode", "ws", "--format", "c", "grey.png"}).status, 0);
+    const bytes header = dir.read("grey.h");
+    const std::string text(header.begin(), header.end());
+    EXPECT_NE(text.find("#define grey_palette_size (2)\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("#define grey_shade_size (4)\nextern const uint8_t __wf_rom grey_shade[4];\n"),
+              std::string::npos)
+        << text;
+    const bytes c = dir.read("grey.c");
+    EXPECT_NE(std::string(c.begin(), c.end()).find("grey_shade[4] __attribute__((aligned(2))) = {\n    0x50, 0xFA, "
+                                                   "0xFF, 0xFF,\n};\n"),
+              std::string::npos);
+}
+
+TEST(pack_mono_games, a_games_shade_table_is_taken_as_given)
+{
+    scratch_dir dir;
+    // Levels 0, 4, 9 and 15, all in libws's default table.
+    const std::vector<uint32_t> greys = {0xFFFFFFFF, 0xFFBBBBBB, 0xFF666666, 0xFF000000};
+    const colour_picture image = random_colour_picture(4, 2, greys, 62);
+    dir.write("g.png", make_rgba_png(image));
+    const tool_result result = run_pack(dir, {"--mode", "ws", "--shades", "0,2,4,6,9,11,13,15", "g.png"});
+    ASSERT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(hex_text(dir.read("g.shade")), "20 64 B9 FD");
+    const bytes palettes = dir.read("g.pal");
+    ASSERT_EQ(palettes.size(), 2u);
+    // Entries 0, 2, 4 and 7 of the table, the levels' own.
+    EXPECT_EQ(hex_text(palettes), "20 74");
+    expect_drawn_back(image, draw(dir.read("g.gfx"), dir.read("g.map"), palettes, 0, dir.read("g.shade"), 4));
+
+    // A grey of a level the table lacks is named, and nothing is written.
+    scratch_dir other;
+    colour_picture odd = image;
+    odd.set(3, 9, 0xFF777777); // level 8
+    other.write("g.png", make_rgba_png(odd));
+    const tool_result refused = run_pack(other, {"--mode", "ws", "--shades", "0,2,4,6,9,11,13,15", "g.png"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.errors, "tilvex-pack: 'g.png': the pixel at x 3, y 9 is 0x777, LCD level 8, which --shades "
+                              "0,2,4,6,9,11,13,15 does not hold\n");
+    EXPECT_EQ(other.listing(), std::vector<std::string>{"g.png"});
+}
+
+TEST(pack_mono_games, shades_are_refused_when_malformed_or_outside_ws)
+{
+    scratch_dir dir;
+    dir.write("g.png", make_rgba_png(four_greys_picture()));
+    const std::string takes = "8 LCD levels from 0 to 15, commas between them";
+    for (const std::string bad : {"0,2,4,6,9,11,13", "0,2,4,6,9,11,13,16", "0,2,4,6,9,11,13,15,", "a", ""}) {
+        const tool_result result = run_pack(dir, {"--mode", "ws", "--shades", bad, "g.png"});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.errors, "tilvex-pack: --shades takes " + takes + ", not '" + bad + "'\n");
+    }
+    const tool_result colour = run_pack(dir, {"--shades", "0,2,4,6,9,11,13,15", "g.png"});
+    EXPECT_EQ(colour.errors, "tilvex-pack: --shades goes with --mode ws only: the Color modes have no shade table\n");
+    EXPECT_EQ(dir.listing(), std::vector<std::string>{"g.png"});
+}
+
+TEST(pack_mono_games, a_transparent_palette_base_needs_no_flag)
+{
+    scratch_dir dir;
+    // Three greys a tile: a transparent palette holds them besides index 0.
+    const colour_picture image = random_colour_picture(4, 2, {0xFFFFFFFF, 0xFF555555, 0xFF000000}, 63);
+    dir.write("g.png", make_rgba_png(image));
+    const tool_result result = run_pack(dir, {"--mode", "ws", "--palette-base", "12", "g.png"});
+    ASSERT_EQ(result.status, 0) << result.errors;
+    EXPECT_NE(result.output.find("1 palette (best possible: at least 1): 12\ncolour zero none (index 0 unused)\n"),
+              std::string::npos)
+        << result.output;
+    EXPECT_EQ(result.errors, "tilvex-pack: no colour zero: no pixel is transparent, so entry 0 of each transparent "
+                             "palette (4-7, 12-15, from --palette-base) is left unused; --color-zero makes one\n");
+    const mono_drawing drawing =
+        draw(dir.read("g.gfx"), dir.read("g.map"), dir.read("g.pal"), 12, dir.read("g.shade"), 4);
+    expect_drawn_back(image, drawing);
+    for (int index : drawing.indices) {
+        ASSERT_NE(index, 0) << "no pixel turns transparent";
+    }
+}
+
+TEST(pack_mono_games, colour_zero_goes_with_opaque_palettes)
+{
+    scratch_dir dir;
+    const colour_picture image = four_greys_picture();
+    dir.write("g.png", make_rgba_png(image));
+    const tool_result result = run_pack(dir, {"--mode", "ws", "--opaque", "--color-zero", "000000", "g.png"});
+    ASSERT_EQ(result.status, 0) << result.errors;
+    EXPECT_NE(result.output.find(": 0\ncolour zero 0x000\n"), std::string::npos) << result.output;
+    const mono_drawing drawing = draw(dir.read("g.gfx"), dir.read("g.map"), dir.read("g.pal"), 0, dir.read("g.shade"), 4);
+    expect_drawn_back(image, drawing);
+    for (size_t i = 0; i < image.argb.size(); ++i) {
+        ASSERT_EQ(drawing.indices[i] == 0, image.argb[i] == 0xFF000000) << "black, and only black, at index 0: " << i;
+    }
+}
+
+} // namespace
