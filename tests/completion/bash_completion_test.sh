@@ -68,8 +68,8 @@ offers 'tilvex title.bmp -map '
 
 # tilvex-view: the graphics file, the options, and each option's files.
 offers 'tilvex-view ' title.gfx other.gfx "$art" "$work"
-offers 'tilvex-view --' --width --scale --pal --map --mono --native --mode --bpp --tile-base --palette-base --sprites --help --version --
-offers 'tilvex-view -' --width --scale --pal --map --mono --native --mode --bpp --tile-base --palette-base --sprites -o --help --version --
+offers 'tilvex-view --' --width --scale --pal --map --mono --native --mode --bpp --tile-base --palette-base --shade --sprites --help --version --
+offers 'tilvex-view -' --width --scale --pal --map --mono --native --mode --bpp --tile-base --palette-base --shade --sprites -o --help --version --
 offers 'tilvex-view title.gfx --mode ' wsc_packed wsc ws
 offers 'tilvex-view title.gfx --mode wsc --bpp ' 2 4
 offers 'tilvex-view title.gfx --tile-base '

@@ -32,7 +32,7 @@ offers 'tilvex --' --help --version
 offers 'tilvex title.bmp ' -map -4col
 offers 'tilvex title.bmp -map '
 offers 'tilvex-view ' title.gfx art/
-offers 'tilvex-view title.gfx --' --width --scale --pal --map --mono --native --mode --bpp --tile-base --palette-base --sprites --help --version
+offers 'tilvex-view title.gfx --' --width --scale --pal --map --mono --native --mode --bpp --tile-base --palette-base --shade --sprites --help --version
 offers 'tilvex-view title.gfx --mode ' wsc_packed wsc ws
 offers 'tilvex-view title.gfx --pal ' title.pal art/
 offers 'tilvex-view title.gfx --map ' title.map art/
