@@ -10,14 +10,14 @@ int64_t graphics_size(const pack_options* options, const pack_memory* memory)
     return static_cast<int64_t>(memory->stored_count) * native_tile_bytes(options->mode);
 }
 
-int64_t palette_size(const pack_memory* memory)
+int64_t palette_size(const pack_options* options, const pack_memory* memory)
 {
     const pack_palettes* palettes = &memory->palettes;
     if (palettes->mono) {
         if (palettes->count == 0) {
             return 0;
         }
-        return 2 * static_cast<int64_t>(palettes->number[palettes->count - 1] - palettes->number[0] + 1);
+        return 2 * static_cast<int64_t>(palettes->number[palettes->count - 1] - options->palette_base + 1);
     }
     return static_cast<int64_t>(palettes->count) * 32;
 }
@@ -42,12 +42,12 @@ void emit_graphics(const pack_options* options, const pack_memory* memory, byte_
     }
 }
 
-void emit_palettes(const pack_memory* memory, byte_sink* sink)
+void emit_palettes(const pack_options* options, const pack_memory* memory, byte_sink* sink)
 {
     const pack_palettes* palettes = &memory->palettes;
     if (palettes->mono) {
-        // Every port from the first palette to the last, 0x0000 for one
-        // between them the pack does not use.
+        // Every port from the palette base to the last palette used, 0x0000
+        // for one the pack does not use.
         if (palettes->count == 0) {
             return;
         }
@@ -59,7 +59,7 @@ void emit_palettes(const pack_memory* memory, byte_sink* sink)
             }
             ports[palettes->number[p]] = word;
         }
-        for (int32_t port = palettes->number[0]; port <= palettes->number[palettes->count - 1]; ++port) {
+        for (int32_t port = options->palette_base; port <= palettes->number[palettes->count - 1]; ++port) {
             const unsigned char bytes[2] = {static_cast<unsigned char>(ports[port] & 0xFF),
                                             static_cast<unsigned char>(ports[port] >> 8)};
             sink_bytes(sink, bytes, 2);

@@ -10,11 +10,11 @@
 #include <cstdint>
 
 int64_t graphics_size(const pack_options* options, const pack_memory* memory);
-int64_t palette_size(const pack_memory* memory);
+int64_t palette_size(const pack_options* options, const pack_memory* memory);
 int64_t shade_size();
 int64_t map_size(const pack_picture* picture);
 
 void emit_graphics(const pack_options* options, const pack_memory* memory, byte_sink* sink);
-void emit_palettes(const pack_memory* memory, byte_sink* sink);
+void emit_palettes(const pack_options* options, const pack_memory* memory, byte_sink* sink);
 void emit_shades(const pack_memory* memory, byte_sink* sink);
 void emit_map(const pack_options* options, const pack_picture* picture, byte_sink* sink);

@@ -53,7 +53,7 @@ bool write_pack_outputs(const pack_options* options, pack_memory* memory, const 
         byte_sink sink{streams[next++], sink_binary, 0};
         emit_graphics(options, memory, &sink);
         sink.stream = streams[next++];
-        emit_palettes(memory, &sink);
+        emit_palettes(options, memory, &sink);
         if (options->mode == tile_mode_ws) {
             sink.stream = streams[next++];
             emit_shades(memory, &sink);
@@ -108,7 +108,7 @@ bool write_sprite_outputs(const pack_options* options, pack_memory* memory, cons
     byte_sink sink{streams[0], sink_binary, 0};
     emit_graphics(options, memory, &sink);
     sink.stream = streams[1];
-    emit_palettes(memory, &sink);
+    emit_palettes(options, memory, &sink);
     for (int32_t n = 2; n < count; ++n) {
         sink.stream = streams[n];
         sink_bytes(&sink, extra_bytes[n - 2], extra_sizes[n - 2]);

@@ -10,8 +10,8 @@
 // then 26 zero bytes (also in --bpp 2, where entries 4-15 are unused).
 //
 // PREFIX.pal, ws: 2 bytes a palette, the little-endian value of each
-// palette's port (0x20 + 2p), from the first palette written to the last
-// used (0x0000 for one between them the pack does not use): entry e of a
+// palette's port (0x20 + 2p), from the palette base to the last palette
+// used (0x0000 for one the pack does not use): entry e of a
 // palette in bits 4e to 4e + 2, a shade-table entry 0-7. PREFIX.shade: the
 // shade table in the ports' order, the 4 bytes of ports 0x1C to 0x1F: entry
 // 0's LCD level in the low nibble of the first byte, entry 1's in its high

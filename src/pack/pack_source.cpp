@@ -25,7 +25,8 @@ void emit_tiles_array(const void* context, byte_sink* sink)
 
 void emit_palette_array(const void* context, byte_sink* sink)
 {
-    emit_palettes(static_cast<const array_context*>(context)->memory, sink);
+    const array_context* from = static_cast<const array_context*>(context);
+    emit_palettes(from->options, from->memory, sink);
 }
 
 void emit_shade_array(const void* context, byte_sink* sink)
@@ -80,7 +81,9 @@ void describe_pack(const pack_options* options, const pack_memory* memory, const
     add_define(source, symbol, "tile_bytes", facts.tile_bytes);
     add_define(source, symbol, "tile_base", options->tile_base);
     add_define(source, symbol, "tile_count", memory->stored_count);
-    add_define(source, symbol, "palette_base", memory->palettes.number[0]);
+    // The palette file starts at the base (in ws the palettes used may start
+    // later in their group).
+    add_define(source, symbol, "palette_base", options->palette_base);
     add_define(source, symbol, "palette_count", memory->palettes.count);
     for (int32_t n = 0; n < memory->picture_count; ++n) {
         const pack_picture* picture = &memory->pictures[n];
@@ -99,7 +102,7 @@ void describe_pack(const pack_options* options, const pack_memory* memory, const
         source->arrays[n] = source_array{base, word, size, emit, &source->contexts[n]};
     };
     add_array(symbol, "tiles", graphics_size(options, memory), emit_tiles_array, 0);
-    add_array(symbol, "palette", palette_size(memory), emit_palette_array, 0);
+    add_array(symbol, "palette", palette_size(options, memory), emit_palette_array, 0);
     if (options->mode == tile_mode_ws) {
         add_array(symbol, "shade", shade_size(), emit_shade_array, 0);
     }

@@ -285,12 +285,15 @@ model_pack model_single_palette(const std::vector<colour_picture>& pictures, mod
     }
     result.stored = static_cast<int>(stored.size());
     if (mono) {
-        // One palette: its port's value, 2 bytes; the shade table apart.
+        // The ports from the base to the one palette, 2 bytes each; the
+        // shade table apart.
+        std::vector<uint16_t> ports(static_cast<size_t>(palette_number - palette_base + 1), 0);
         uint16_t word = 0;
         for (size_t e = 0; e < values.size(); ++e) {
             word = static_cast<uint16_t>(word | e << (4 * (e + first_entry)));
         }
-        result.palettes = word_bytes({word});
+        ports.back() = word;
+        result.palettes = word_bytes(ports);
         for (int b = 0; b < 4; ++b) {
             result.shades.push_back(static_cast<uint8_t>(shade_levels[2 * b] | shade_levels[2 * b + 1] << 4));
         }

@@ -572,10 +572,11 @@ TEST(pack_mono, transparent_asks_for_the_transparent_palettes_and_a_colour_zero)
     ASSERT_EQ(result.status, 0) << result.errors;
     EXPECT_NE(result.output.find("\n1 palette (best possible: at least 1): 4\ncolour zero 0xFFF\n"), std::string::npos)
         << result.output;
-    // The port of palette 4 alone, the first written.
+    // The ports from the base, 0, to palette 4, the one used.
     const std::vector<uint16_t> ports = bytes_words(dir.read("grey.pal"));
-    ASSERT_EQ(ports.size(), 1u);
-    EXPECT_EQ(ports[0] & 0xF, 0) << "entry 0 of a transparent palette is colour zero";
+    ASSERT_EQ(ports.size(), 5u);
+    EXPECT_EQ(ports[0], 0) << "palette 0 is not used";
+    EXPECT_EQ(ports[4] & 0xF, 0) << "entry 0 of a transparent palette is colour zero";
 }
 
 TEST(pack_split, pieces_follow_one_another_in_raster_order_and_edge_pieces_are_smaller)

@@ -141,6 +141,9 @@ native_picture view_back(const scratch_dir& dir, const std::string& prefix, cons
                                      std::to_string(tiles_wide), "-o", "back.png"};
     const std::vector<std::string> format = mode_options(mode);
     args.insert(args.end(), format.begin(), format.end());
+    if (mode == console_mode::ws) {
+        args.insert(args.end(), {"--shade", prefix + ".shade"});
+    }
     const tool_result run = run_tool(dir.path(), args, VIEW);
     EXPECT_EQ(0, run.status) << run.errors;
     return read_native_png(dir.read("back.png"));
