@@ -59,8 +59,9 @@ bool find_opaque_pixels(const sprite_frame* frame, cover_sets* sets)
     sets->pixel_count = 0;
     sets->set_count = 0;
     sets->component_count = 0;
-    for (auto& row : sets->row_bits) {
-        for (uint64_t& word : row) {
+    // Only the rows a window of this frame reads: 8 above and below it.
+    for (int32_t y = COVER_PAD - SPRITE_SIDE; y < COVER_PAD + frame->height + SPRITE_SIDE; ++y) {
+        for (uint64_t& word : sets->row_bits[y]) {
             word = 0;
         }
     }
@@ -115,27 +116,30 @@ void find_cover_sets(cover_sets* sets)
     }
     for (int32_t wy = top - WINDOW_REACH; wy <= bottom; ++wy) {
         for (int32_t wx = left - WINDOW_REACH; wx <= right; ++wx) {
-            // The box of the window's opaque pixels.
-            int32_t x0 = SPRITE_SIDE, x1 = -1, y0 = SPRITE_SIDE, y1 = -1;
-            uint32_t columns = 0;
-            for (int32_t row = 0; row < SPRITE_SIDE; ++row) {
-                const uint32_t bits = window_row_bits(sets, wx, wy + row);
-                if (bits != 0) {
-                    y0 = std::min(y0, row);
-                    y1 = row;
-                    columns |= bits;
+            // One window per set: the one whose bottom right is its box's,
+            // so its bottom row and right column both hold opaque pixels.
+            // The bottom row is looked at first: most windows end there.
+            uint32_t rows[SPRITE_SIDE];
+            rows[SPRITE_SIDE - 1] = window_row_bits(sets, wx, wy + SPRITE_SIDE - 1);
+            if (rows[SPRITE_SIDE - 1] == 0) {
+                continue;
+            }
+            uint32_t columns = rows[SPRITE_SIDE - 1];
+            int32_t y0 = SPRITE_SIDE - 1;
+            for (int32_t row = SPRITE_SIDE - 2; row >= 0; --row) {
+                rows[row] = window_row_bits(sets, wx, wy + row);
+                if (rows[row] != 0) {
+                    y0 = row;
+                    columns |= rows[row];
                 }
             }
-            if (columns == 0) {
+            if ((columns & 0x80u) == 0) {
                 continue;
             }
-            x0 = __builtin_ctz(columns);
-            x1 = 31 - __builtin_clz(columns);
+            const int32_t y1 = SPRITE_SIDE - 1;
+            const int32_t x0 = __builtin_ctz(columns);
+            const int32_t x1 = SPRITE_SIDE - 1;
             const int32_t bx0 = wx + x0, bx1 = wx + x1, by0 = wy + y0, by1 = wy + y1;
-            // One window per set: the one whose bottom right is the box's.
-            if (wx != bx1 - WINDOW_REACH || wy != by1 - WINDOW_REACH) {
-                continue;
-            }
             // Maximal when no opaque pixel that could share a sprite with the
             // whole box lies outside it.
             const int32_t inside = opaque_in_box(sets, bx0, by0, bx1, by1);

@@ -39,13 +39,17 @@ void flip_sprite_tile(const sprite_tile* tile, uint8_t flip, sprite_tile* flippe
 
 uint32_t sprite_tile_hash(const sprite_tile* tile)
 {
-    // FNV-1a over the pixel values.
-    uint32_t hash = 2166136261u;
-    for (uint16_t value : tile->pixels) {
-        hash = (hash ^ (value & 0xFFu)) * 16777619u;
-        hash = (hash ^ (value >> 8)) * 16777619u;
+    // The 64 values as 16 words, each mixed by its own multiplication (not
+    // one chain), then folded.
+    uint64_t words[SPRITE_PIXELS / 4];
+    std::memcpy(words, tile->pixels, sizeof words);
+    uint64_t sum = 0;
+    for (int32_t i = 0; i < SPRITE_PIXELS / 4; ++i) {
+        const uint64_t mixed = (words[i] + 0x9E3779B97F4A7C15ull * static_cast<uint64_t>(i + 1)) * 0xBF58476D1CE4E5B9ull;
+        sum += mixed ^ (mixed >> 29);
     }
-    return hash;
+    sum = (sum ^ (sum >> 32)) * 0x94D049BB133111EBull;
+    return static_cast<uint32_t>(sum >> 32);
 }
 
 bool same_sprite_tile(const sprite_tile* a, const sprite_tile* b)
