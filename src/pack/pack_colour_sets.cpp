@@ -129,7 +129,7 @@ bool gather_colour_sets(const pack_options* options, pack_memory* memory)
         }
         if (options->has_shades) {
             // The game's table: each level used at its lowest entry.
-            std::memcpy(memory->palettes.shade_levels, options->shades, sizeof options->shades);
+            std::memcpy(memory->shade_levels, options->shades, sizeof options->shades);
             for (int32_t i = 0; i < levels; ++i) {
                 for (int32_t entry = PACK_SHADE_ENTRIES - 1; entry >= 0; --entry) {
                     if (options->shades[entry] == level_list[i]) {
@@ -154,7 +154,7 @@ bool gather_colour_sets(const pack_options* options, pack_memory* memory)
         // repeat the darkest level used (0 when none is).
         for (int32_t i = 0; i < PACK_SHADE_ENTRIES; ++i) {
             const uint16_t level = i < levels ? level_list[i] : levels > 0 ? level_list[levels - 1] : 0;
-            memory->palettes.shade_levels[i] = static_cast<uint8_t>(level);
+            memory->shade_levels[i] = static_cast<uint8_t>(level);
         }
         for (int32_t i = 0; i < levels; ++i) {
             memory->shade_of[level_list[i]] = i;
@@ -195,7 +195,7 @@ bool gather_sets(const pack_options* options, pack_memory* memory)
             if (mono) {
                 uint16_t levels[TILE_PIXELS];
                 for (int32_t i = 0; i < count; ++i) {
-                    levels[i] = memory->palettes.shade_levels[colours[i]];
+                    levels[i] = memory->shade_levels[colours[i]];
                 }
                 list_values(text, sizeof text, levels, count, true);
             } else {

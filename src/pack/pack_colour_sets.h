@@ -5,7 +5,8 @@
 #include "pack/pack_memory.h"
 #include "pack/pack_options.h"
 
-// Fills memory->sets and each colour tile's set; false after a refusal's
+// Fills memory->sets and each colour tile's set, and in ws memory's shade
+// table (shade_levels, shade_of), not the palettes; false after a refusal's
 // line (a tile with more colours than a palette holds, more grey levels than
 // the shade table holds).
 bool gather_colour_sets(const pack_options* options, pack_memory* memory);

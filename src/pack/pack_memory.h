@@ -171,6 +171,9 @@ struct pack_memory {
     bool mono_group_given;   // ws: --opaque or --transparent chose the group
     bool mono_zero_kept;     // ws: entry 0 of each palette is colour zero's (transparent palettes, or
                              // --color-zero with opaque ones, where it shows colour zero's shade)
+    // ws: the shade table the colour-set step makes of the grey levels used
+    // (the palette step copies it into `palettes`), and each level's entry.
+    uint8_t shade_levels[PACK_SHADE_ENTRIES];
     int32_t shade_of[PACK_MONO_LEVELS]; // ws: each LCD level's shade-table entry, -1 if unused
     colour_set sets[PACK_MOST_SETS];
     int32_t set_hash[SET_HASH_SLOTS]; // the sets by their colours, -1 for an empty slot

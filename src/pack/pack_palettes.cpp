@@ -262,6 +262,7 @@ bool choose_palettes(const pack_options* options, pack_memory* memory)
 {
     pack_palettes* palettes = &memory->palettes;
     palettes->mono = options->mode == tile_mode_ws;
+    std::memcpy(palettes->shade_levels, memory->shade_levels, sizeof palettes->shade_levels);
     if (memory->compatible) {
         palettes->count = 1;
         palettes->lower_bound = 1;
