@@ -311,10 +311,38 @@ std::vector<colour_set> straddle_pack()
     return sets;
 }
 
+// A cover with `extra` tiles of t + 1 to 5 colours beside it, on disjoint
+// colours drawn at random: a blown-up design still holds them.
+std::vector<colour_set> cover_with_larger_tiles(int32_t v, int32_t t, int32_t extra)
+{
+    std::vector<colour_set> sets = subset_pack(v, t);
+    std::mt19937 random(static_cast<uint32_t>(v * 10 + t));
+    std::vector<int32_t> colours(static_cast<size_t>(v));
+    for (int32_t c = 0; c < v; ++c) {
+        colours[static_cast<size_t>(c)] = c;
+    }
+    std::shuffle(colours.begin(), colours.end(), random);
+    size_t next = 0;
+    for (int32_t e = 0; e < extra; ++e) {
+        const size_t size = static_cast<size_t>(t + 1) + random() % static_cast<uint32_t>(5 - t);
+        if (next + size > colours.size()) {
+            break;
+        }
+        std::vector<uint16_t> tile;
+        for (size_t i = next; i < next + size; ++i) {
+            tile.push_back(static_cast<uint16_t>(static_cast<uint32_t>(colours[i]) * 89u % 4093u + 1u));
+        }
+        sets.push_back(make_set(tile));
+        next += size;
+    }
+    return sets;
+}
+
 struct cover_case {
     const char* family;
     int32_t v;
     int32_t t;     // 0: the straddling tiles
+    int32_t extra; // larger tiles beside the cover
     int32_t best;  // proven fewest palettes: the covering (or clique) bound, met by a construction
 };
 
@@ -323,19 +351,22 @@ struct cover_case {
 void cover_rows(int32_t effort, plan_workspace* workspace, palette_plan* plan)
 {
     const cover_case cases[] = {
-        {"pair covers", 16, 2, 3},  {"pair covers", 22, 2, 3},  {"pair covers", 25, 2, 4},
-        {"pair covers", 30, 2, 6},  {"pair covers", 31, 2, 7},  {"pair covers", 35, 2, 7},
-        {"pair covers", 44, 2, 12}, {"pair covers", 45, 2, 12}, {"triple covers", 16, 3, 4},
-        {"triple covers", 17, 3, 4}, {"triple covers", 18, 3, 4}, {"triple covers", 19, 3, 4},
-        {"triple covers", 20, 3, 4}, {"triple covers", 21, 3, 5}, {"straddling tiles", 115, 0, 32},
+        {"pair covers", 16, 2, 0, 3},       {"pair covers", 22, 2, 0, 3},      {"pair covers", 25, 2, 0, 4},
+        {"pair covers", 30, 2, 0, 6},       {"pair covers", 31, 2, 0, 7},      {"pair covers", 35, 2, 0, 7},
+        {"pair covers", 44, 2, 0, 12},      {"pair covers", 45, 2, 0, 12},     {"pairs + 8 larger", 35, 2, 8, 7},
+        {"pairs + 8 larger", 45, 2, 8, 12}, {"triple covers", 16, 3, 0, 4},    {"triple covers", 17, 3, 0, 4},
+        {"triple covers", 18, 3, 0, 4},     {"triple covers", 19, 3, 0, 4},    {"triple covers", 20, 3, 0, 4},
+        {"triple covers", 21, 3, 0, 5},     {"triples + 3 larger", 19, 3, 3, 4}, {"straddling tiles", 115, 0, 0, 32},
     };
     std::printf("\ncovers: every pair or triple of v colours a tile, and tiles straddling a strip of 115 colours\n");
     std::printf("(proven: the covering or clique bound, met by a covering design)\n\n");
-    std::printf("| family           |   v | tiles | proven | effort 1 | effort %d | lower bound | ms |\n", effort);
-    std::printf("|------------------|----:|------:|-------:|---------:|---------:|------------:|---:|\n");
+    std::printf("| family             |   v | tiles | proven | effort 1 | effort %d | lower bound | ms |\n", effort);
+    std::printf("|--------------------|----:|------:|-------:|---------:|---------:|------------:|---:|\n");
     int32_t at_best = 0;
     for (const cover_case& c : cases) {
-        const std::vector<colour_set> sets = c.t > 0 ? subset_pack(c.v, c.t) : straddle_pack();
+        const std::vector<colour_set> sets = c.t == 0       ? straddle_pack()
+                                             : c.extra > 0 ? cover_with_larger_tiles(c.v, c.t, c.extra)
+                                                           : subset_pack(c.v, c.t);
         // More than 16 palettes allowed to count: the planner reports the count either way.
         plan_request quick{sets.data(), static_cast<int32_t>(sets.size()), HIDDEN_COLOURS, 16, 1};
         plan_palettes(&quick, plan, workspace);
@@ -345,7 +376,7 @@ void cover_rows(int32_t effort, plan_workspace* workspace, palette_plan* plan)
         plan_palettes(&request, plan, workspace);
         const auto end = std::chrono::steady_clock::now();
         at_best += plan->palette_count == c.best;
-        std::printf("| %-16s | %3d | %5zu | %6d | %8d | %8d | %11d | %4.1f |\n", c.family, c.v, sets.size(), c.best,
+        std::printf("| %-18s | %3d | %5zu | %6d | %8d | %8d | %11d | %4.1f |\n", c.family, c.v, sets.size(), c.best,
                     first, plan->palette_count, plan->lower_bound,
                     std::chrono::duration<double, std::milli>(end - start).count());
     }

@@ -6,6 +6,7 @@ namespace {
 
 constexpr int32_t DESIGN_MOST_POINTS = 10;
 constexpr int32_t DESIGN_MOST_BLOCKS = 12;
+static_assert(DESIGN_MOST_COLOURS == 64, "the colour masks are 64-bit words");
 
 // A small design: blocks as masks over its points, every t of its points
 // (repeats allowed) in a common block. Blowing point p up into up to
@@ -86,14 +87,14 @@ int32_t make_designs(design* designs)
     return count;
 }
 
-// Deals the colours out to the design's points in turn (a point takes one
-// more while every block holding it has room and its limit allows); returns
-// the colours dealt, at most `wanted`.
-int32_t blow_up(const design* d, int32_t capacity, int32_t wanted, int8_t* point_of)
+// How many colours each point of the design stands for: dealt out in turn
+// (a point takes one more while every block holding it has room and its
+// limit allows); returns the colours dealt, at most `wanted`.
+int32_t blow_up(const design* d, int32_t capacity, int32_t wanted, int32_t* taken)
 {
     int32_t room[DESIGN_MOST_BLOCKS];
     std::fill(room, room + d->block_count, capacity);
-    int32_t taken[DESIGN_MOST_POINTS] = {};
+    std::fill(taken, taken + d->point_count, 0);
     int32_t dealt = 0;
     for (bool progress = true; progress && dealt < wanted;) {
         progress = false;
@@ -112,48 +113,103 @@ int32_t blow_up(const design* d, int32_t capacity, int32_t wanted, int8_t* point
                 room[b] -= (d->blocks[b] >> p) & 1u;
             }
             ++taken[p];
-            point_of[dealt++] = static_cast<int8_t>(p);
+            ++dealt;
             progress = true;
         }
     }
     return dealt;
 }
 
-int64_t choose(int32_t n, int32_t k)
+// The largest t (3, 2, or 0 for none) such that every t colours of the
+// sets lie together in one of them: the colours that share a set with each
+// colour (and with each pair) are all the others.
+int32_t covered_subsets(const reduced_sets* sets, step_budget* budget, uint64_t (*masks)[DESIGN_MOST_COLOURS])
 {
-    int64_t result = 1;
-    for (int32_t i = 0; i < k; ++i) {
-        result = result * (n - i) / (i + 1);
+    const int32_t v = sets->value_count;
+    const uint64_t all = v == 64 ? ~uint64_t{0} : (uint64_t{1} << v) - 1;
+    for (int32_t x = 0; x < v; ++x) {
+        std::fill(masks[x], masks[x] + v, 0);
     }
-    return result;
+    uint64_t partners[DESIGN_MOST_COLOURS] = {};
+    for (int32_t s = 0; s < sets->count; ++s) {
+        uint64_t set_mask = 0;
+        for (int32_t c = 0; c < sets->size[s]; ++c) {
+            set_mask |= uint64_t{1} << sets->colours[s][c];
+        }
+        for (int32_t a = 0; a < sets->size[s]; ++a) {
+            const uint16_t x = sets->colours[s][a];
+            partners[x] |= set_mask;
+            for (int32_t b = a + 1; b < sets->size[s]; ++b) {
+                masks[x][sets->colours[s][b]] |= set_mask;
+            }
+        }
+        budget->used += sets->size[s];
+    }
+    bool pairs = true;
+    bool triples = true;
+    for (int32_t x = 0; x < v && pairs; ++x) {
+        pairs = partners[x] == all;
+        for (int32_t y = x + 1; y < v && triples; ++y) {
+            triples = masks[x][y] == all;
+        }
+    }
+    return !pairs ? 0 : triples ? 3 : 2;
 }
 
 } // namespace
 
-int32_t design_packing(const reduced_sets* sets, step_budget* budget, set_packing* packing)
+int32_t design_packing(const reduced_sets* sets, step_budget* budget, uint64_t (*masks)[DESIGN_MOST_COLOURS],
+                       set_packing* packing)
 {
     const int32_t v = sets->value_count;
-    if (sets->count == 0 || v <= sets->capacity) {
+    if (sets->count == 0 || v <= sets->capacity || v > DESIGN_MOST_COLOURS) {
         return 0;
     }
-    const int32_t t = sets->size[0];
-    if (t < 2 || t > 3 || sets->size[sets->count - 1] != t || choose(v, t) != sets->count) {
-        return 0; // distinct sets all of t colours, C(v, t) of them: every t-subset
+    const int32_t t = covered_subsets(sets, budget, masks);
+    if (t == 0) {
+        return 0;
     }
     design designs[12];
     const int32_t design_count = make_designs(designs);
-    int8_t point_of[PLAN_MOST_VALUES];
+    // The colours in the order they are given to points, each point taking
+    // a run of them: first those of the sets of more than t colours (largest
+    // first), so that such a set falls on few points, which share a block.
+    uint16_t order[DESIGN_MOST_COLOURS];
+    bool placed[DESIGN_MOST_COLOURS] = {};
+    int32_t ordered = 0;
+    for (int32_t s = 0; s < sets->count && sets->size[s] > t; ++s) {
+        for (int32_t c = 0; c < sets->size[s]; ++c) {
+            if (!placed[sets->colours[s][c]]) {
+                placed[sets->colours[s][c]] = true;
+                order[ordered++] = sets->colours[s][c];
+            }
+        }
+    }
+    for (int32_t x = 0; x < v; ++x) {
+        if (!placed[x]) {
+            order[ordered++] = static_cast<uint16_t>(x);
+        }
+    }
+    int8_t point_of[DESIGN_MOST_COLOURS];
     for (int32_t n = 0; n < design_count; ++n) {
         const design* d = &designs[n];
-        if (d->t != t || blow_up(d, sets->capacity, v, point_of) < v) {
+        int32_t taken[DESIGN_MOST_POINTS];
+        if (d->t != t || blow_up(d, sets->capacity, v, taken) < v) {
             continue;
         }
-        // Each set into the lowest block holding all its colours' points.
+        for (int32_t p = 0, i = 0; p < d->point_count; ++p) {
+            for (int32_t m = 0; m < taken[p]; ++m) {
+                point_of[order[i++]] = static_cast<int8_t>(p);
+            }
+        }
+        // Each set into the lowest block holding all its colours' points; a
+        // set of more than t colours may fit none.
+        int32_t left_out = 0;
         for (int32_t s = 0; s < sets->count; ++s) {
             int32_t block = -1;
             for (int32_t b = 0; b < d->block_count && block < 0; ++b) {
                 bool all = true;
-                for (int32_t c = 0; c < t && all; ++c) {
+                for (int32_t c = 0; c < sets->size[s] && all; ++c) {
                     all = (d->blocks[b] >> point_of[sets->colours[s][c]]) & 1u;
                 }
                 if (all) {
@@ -161,13 +217,11 @@ int32_t design_packing(const reduced_sets* sets, step_budget* budget, set_packin
                 }
             }
             budget->used += d->block_count;
-            if (block < 0) {
-                return 0; // not a design after all: never a wrong packing
-            }
             packing->set_palette[s] = static_cast<int16_t>(block);
+            left_out += block < 0;
         }
         packing->palette_count = d->block_count;
-        return d->block_count;
+        return left_out > 0 ? -d->block_count : d->block_count;
     }
     return 0;
 }

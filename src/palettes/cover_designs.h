@@ -1,5 +1,5 @@
-// Packings of covers: where the sets are every pair or every triple of
-// their colours, palettes from a small design blown up (each of its points
+// Packings of covers: where every pair or every triple of the colours lies
+// in a set, palettes from a small design blown up (each of its points
 // standing for up to capacity / block-size colours), the fewest such designs
 // give. Covering designs met by these are the best possible (the covering
 // bound proves them).
@@ -7,7 +7,11 @@
 
 #include "palettes/plan_workspace.h"
 
-// When the reduced sets are every t-subset (t = 2 or 3) of more colours than
-// a palette holds, the packing of the smallest fitting design and its
-// palettes; 0 when the sets are no such cover or no design holds them.
-int32_t design_packing(const reduced_sets* sets, step_budget* budget, set_packing* packing);
+// When every t colours (t = 3, else 2) of more colours than a palette holds
+// (and at most DESIGN_MOST_COLOURS) share a set, the packing of the
+// smallest fitting design (blocks as palettes, each set in the lowest block
+// holding it) and its palettes; negated when sets of more than t colours
+// fit no block (those at palette -1: a start for the cover search). 0 when
+// no design applies. masks: scratch.
+int32_t design_packing(const reduced_sets* sets, step_budget* budget, uint64_t (*masks)[DESIGN_MOST_COLOURS],
+                       set_packing* packing);

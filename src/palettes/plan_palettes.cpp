@@ -5,6 +5,7 @@
 #include "palettes/colour_sets.h"
 #include "palettes/cover_bounds.h"
 #include "palettes/cover_designs.h"
+#include "palettes/cover_search.h"
 #include "palettes/exact_search.h"
 #include "palettes/first_fit.h"
 #include "palettes/merge_packing.h"
@@ -229,10 +230,39 @@ void run_stage(const reduced_sets* sets, int32_t stage, int64_t steps, int32_t* 
     plan->steps_used += exact_budget.used;
 
     if (best->palette_count <= PLAN_SEARCH_PALETTES + 1) {
-        step_budget search_budget{0, steps / 2};
+        step_budget search_budget{0, steps * 3 / 10};
         descend(sets, *lower, &random, &search_budget, workspace);
         plan->steps_used += search_budget.used;
     }
+
+    // The cover search down from the best count, dissolving the palette
+    // with the fewest sets first, then others at random.
+    step_budget cover_budget{0, steps / 5};
+    for (int32_t attempt = 0; best->palette_count > *lower && best->palette_count <= PLAN_SEARCH_PALETTES &&
+                              steps_left(&cover_budget);
+         ++attempt) {
+        int32_t members[PLAN_SEARCH_PALETTES] = {};
+        for (int32_t s = 0; s < sets->count; ++s) {
+            ++members[best->set_palette[s]];
+        }
+        int32_t victim = 0;
+        for (int32_t p = 1; p < best->palette_count; ++p) {
+            victim = members[p] < members[victim] ? p : victim;
+        }
+        if (attempt > 0) {
+            victim = static_cast<int32_t>(random_below(&random, static_cast<uint32_t>(best->palette_count)));
+        }
+        step_budget attempt_budget{0, std::max<int64_t>(cover_budget.limit / 4, 1)};
+        const bool found = cover_search(sets, &workspace->index, best->palette_count - 1, best, victim, &random,
+                                        &attempt_budget, &workspace->cover, &workspace->trial);
+        cover_budget.used += attempt_budget.used;
+        if (found) {
+            std::copy(workspace->trial.set_palette, workspace->trial.set_palette + sets->count, best->set_palette);
+            best->palette_count = workspace->trial.palette_count;
+            compact_packing(sets->count, best);
+        }
+    }
+    plan->steps_used += cover_budget.used;
 }
 
 } // namespace
@@ -267,7 +297,23 @@ void plan_palettes(const plan_request* request, palette_plan* plan, plan_workspa
     step_budget cover_budget{0, COVER_STEP_LIMIT};
     index_colour_sets(sets, &workspace->index);
     int32_t lower = std::max(colour_bound(sets), covering_bound(sets, &workspace->index, &cover_budget));
-    if (design_packing(sets, &cover_budget, &workspace->trial) > 0) {
+    const int32_t designed = design_packing(sets, &cover_budget, workspace->design_masks, &workspace->trial);
+    if (designed < 0) {
+        // Sets beyond the pairs (or triples) that fit no block of the design:
+        // the cover search moves colours until they do.
+        std::copy(workspace->trial.set_palette, workspace->trial.set_palette + sets->count,
+                  workspace->least.set_palette);
+        workspace->least.palette_count = -designed;
+        plan_random random{PLAN_SEED};
+        step_budget search_budget{0, COVER_STEP_LIMIT / 2};
+        const bool found = cover_search(sets, &workspace->index, -designed, &workspace->least, -1, &random,
+                                        &search_budget, &workspace->cover, &workspace->trial);
+        cover_budget.used += search_budget.used;
+        if (!found) {
+            workspace->trial.palette_count = 0;
+        }
+    }
+    if (designed != 0 && workspace->trial.palette_count > 0) {
         std::copy(workspace->trial.set_palette, workspace->trial.set_palette + sets->count, best->set_palette);
         best->palette_count = workspace->trial.palette_count;
         compact_packing(sets->count, best);

@@ -1,5 +1,5 @@
 // The planner's working memory: fixed-size tables the caller owns and passes
-// to plan_palettes (about 2.7 MiB; keep one, static or on the heap, per run).
+// to plan_palettes (about 2.8 MiB; keep one, static or on the heap, per run).
 #pragma once
 
 #include "palettes/palette_plan.h"
@@ -120,6 +120,26 @@ struct clique_state {
     int32_t best_count;
 };
 
+// The cover search: k palettes as colour lists and bit sets; how many
+// palettes hold each set, and for each palette colour the sets that it
+// alone holds and that hold the colour (what removing the colour costs).
+constexpr int32_t COVER_TABU_SLOTS = 4096;
+struct cover_state {
+    uint64_t bits[PLAN_SEARCH_PALETTES][PLAN_VALUE_WORDS];
+    uint16_t colours[PLAN_SEARCH_PALETTES][PLAN_MOST_COLOURS];
+    int32_t critical[PLAN_SEARCH_PALETTES][PLAN_MOST_COLOURS];
+    int32_t size[PLAN_SEARCH_PALETTES];
+    uint8_t holders[PLAN_MOST_SETS];
+    int16_t open[PLAN_MOST_SETS];      // the sets no palette holds
+    int16_t open_slot[PLAN_MOST_SETS];
+    int32_t open_count;
+    int32_t stamp[PLAN_MOST_SETS];
+    int64_t tabu_until[COVER_TABU_SLOTS]; // a colour taken out of a palette stays out a while (hashed)
+};
+
+// The cover designs apply to at most this many colours (one 64-bit mask).
+constexpr int32_t DESIGN_MOST_COLOURS = 64;
+
 struct plan_workspace {
     reduced_sets sets;
     set_packing best;
@@ -131,6 +151,8 @@ struct plan_workspace {
     merge_state merge;
     colour_index index;
     clique_state clique;
+    cover_state cover;
+    uint64_t design_masks[DESIGN_MOST_COLOURS][DESIGN_MOST_COLOURS]; // colours sharing a set with each pair
     final_palettes palettes;
     final_palettes sorted;
     int16_t request_palette[PLAN_MOST_SETS];

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <random>
 #include <set>
 
@@ -53,6 +54,47 @@ TEST(plan_covers, every_pair_or_triple_gets_its_covering_number_at_every_effort)
             EXPECT_EQ(run.plan->status, plan_fits);
             EXPECT_EQ(run.plan->palette_count, c.best);
             EXPECT_EQ(run.plan->lower_bound, c.best);
+            EXPECT_TRUE(run.plan->proven_best);
+            EXPECT_EQ(plan_faults(run, 15), "");
+        }
+    }
+}
+
+// Every t-subset of v colours, and beside them up to `extra` tiles of 3 to 5
+// (or 4 to 5) colours on disjoint colours drawn at random: a blown-up design
+// whose points are runs of colours holds them, so the covering number
+// stays the fewest.
+std::vector<colour_set> cover_with_larger_tiles(int32_t v, int32_t t, int32_t extra, uint32_t seed)
+{
+    std::vector<colour_list> lists = every_subset(v, t, 100);
+    std::mt19937 random(seed);
+    std::vector<uint16_t> colours;
+    for (int32_t c = 0; c < v; ++c) {
+        colours.push_back(static_cast<uint16_t>(100 + c));
+    }
+    std::shuffle(colours.begin(), colours.end(), random);
+    size_t next = 0;
+    for (int32_t e = 0; e < extra; ++e) {
+        const size_t size = static_cast<size_t>(t + 1) + random() % static_cast<uint32_t>(5 - t);
+        if (next + size > colours.size()) {
+            break;
+        }
+        colour_list list(colours.begin() + static_cast<std::ptrdiff_t>(next),
+                         colours.begin() + static_cast<std::ptrdiff_t>(next + size));
+        std::sort(list.begin(), list.end());
+        lists.push_back(list);
+        next += size;
+    }
+    return make_sets(lists);
+}
+
+TEST(plan_covers, larger_tiles_beside_a_cover_keep_its_covering_number)
+{
+    for (uint32_t seed = 1; seed <= 3; ++seed) {
+        for (const cover_case& c : {cover_case{35, 2, 7}, cover_case{45, 2, 12}, cover_case{19, 3, 4}}) {
+            SCOPED_TRACE("v " + std::to_string(c.v) + ", t " + std::to_string(c.t) + ", seed " + std::to_string(seed));
+            planned run = run_plan(cover_with_larger_tiles(c.v, c.t, 6, seed), 15, 16, 1);
+            EXPECT_EQ(run.plan->palette_count, c.best);
             EXPECT_TRUE(run.plan->proven_best);
             EXPECT_EQ(plan_faults(run, 15), "");
         }
