@@ -32,6 +32,7 @@ complete -c tilvex-pack -l split -x -d 'cut each map into screens of N or WxH ti
 complete -c tilvex-pack -l no-flip -d 'store mirror images as tiles of their own'
 complete -c tilvex-pack -l no-dedup -d 'store every position\'s tile'
 complete -c tilvex-pack -l format -x -a 'binary c asm' -d 'output format'
+complete -c tilvex-pack -l compress -x -a 'zx0 zx0-classic lzsa1 lzsa2 aplib' -d 'tiles and maps compressed'
 complete -c tilvex-pack -l symbol -x -d 'the C names\' start'
 complete -c tilvex-pack -l target -x -a 'wonderful host' -d 'the C and asm target'
 complete -c tilvex-pack -l shades -x -d 'ws: the game\'s shade table, 8 LCD levels'

@@ -6,6 +6,7 @@
 
 #include "pack/pack_colour_sets.h"
 #include "pack/pack_colour_zero.h"
+#include "pack/pack_compress.h"
 #include "pack/pack_memory.h"
 #include "pack/pack_messages.h"
 #include "pack/pack_names.h"
@@ -62,11 +63,13 @@ void print_summary(const pack_run* run)
         console_printf("colour zero %s\n",
                        describe_colour(memory->colour_zero & PICTURE_TRANSPARENT ? 0 : memory->colour_zero).text);
     }
+    print_compressed_summary(options, memory, &run->names);
 }
 
 int finish(pack_run* run, int status)
 {
     release_pictures(&run->memory);
+    release_pack_compressed(&run->memory);
     std::free(run->allocation);
     return status;
 }
@@ -121,7 +124,8 @@ int run_pack(int argc, char** argv)
         return finish(run, PACK_FAILED);
     }
     make_index_tiles(options, memory);
-    if (!store_pack_tiles(options, memory) || !write_pack_outputs(options, memory, &run->names)) {
+    if (!store_pack_tiles(options, memory) || !compress_pack_outputs(options, memory, &run->names) ||
+        !write_pack_outputs(options, memory, &run->names)) {
         return finish(run, PACK_FAILED);
     }
     // The summary goes out before anything is put in place: a reader gone

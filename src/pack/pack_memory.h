@@ -153,6 +153,16 @@ struct pack_reduction {
 constexpr int32_t PACK_MOST_OUTPUTS = PACK_MOST_PICTURES + PACK_FIXED_OUTPUTS;
 constexpr int32_t PACK_OUTPUT_BUFFER_BYTES = 16 * 1024;
 
+// --compress: each tile and map output's stream, made before any output is
+// created (pack_compress.h). Output 0 is the tiles, output 1 + n picture n's
+// map; no stream (nullptr) without --compress.
+struct pack_compressed {
+    void* allocation; // the streams, the raw bytes and the compressor's workspace (malloc)
+    const unsigned char* streams[PACK_MOST_PICTURES + 1];
+    int64_t sizes[PACK_MOST_PICTURES + 1];
+    int64_t raw_sizes[PACK_MOST_PICTURES + 1];
+};
+
 struct pack_memory {
     picture_reader reader;
     pack_picture pictures[PACK_MOST_PICTURES];
@@ -194,5 +204,6 @@ struct pack_memory {
     int32_t output_count;
     held_signals held; // the clean-up signals, held from the commit until the summary is out
     pack_reduction reduction;
+    pack_compressed compressed;
     alignas(64) unsigned char output_buffers[PACK_MOST_OUTPUTS][PACK_OUTPUT_BUFFER_BYTES];
 };

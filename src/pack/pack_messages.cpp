@@ -48,6 +48,8 @@ const char* const USAGE_LINES[] = {
     "  --dither-weight W    with --dither: its strength, 0 to 100 (default 50)",
     "  --shades L0,...,L7   ws: the game's own shade table, 8 LCD levels (0 brightest)",
     "  --depfile FILE       write a make rule listing every input",
+    "  --compress F         tiles and maps compressed: zx0, zx0-classic, lzsa1, lzsa2",
+    "                       or aplib (PREFIX.gfx.F, PREFIX.map.F; palettes stay raw)",
     "  --sprites WxH        sprite sheets: frames of W x H pixels, each covered by the",
     "                       fewest 8 x 8 sprites: PREFIX.gfx, PREFIX.pal (palettes",
     "                       from 8) and PREFIX.spr",

@@ -86,7 +86,12 @@ bool build_pack_names(const pack_options* options, const pack_memory* memory, pa
     }
     const char* too_long = "the output names from '%s' are too long: at most %d bytes";
     const bool source = options->format != format_binary;
-    if (!join(names->graphics, names->prefix, ".gfx", "") || !join(names->palettes, names->prefix, ".pal", "") ||
+    // --compress: the tile and map files end in the format's name.
+    char compressed[24] = "";
+    if (options->compressed) {
+        std::snprintf(compressed, sizeof compressed, ".%s", compress_format_name(options->compression));
+    }
+    if (!join(names->graphics, names->prefix, ".gfx", compressed) || !join(names->palettes, names->prefix, ".pal", "") ||
         !join(names->shades, names->prefix, ".shade", "") ||
         !join(names->source, names->prefix, options->format == format_asm ? ".s" : ".c", "") ||
         !join(names->header, names->prefix, ".h", "")) {
@@ -107,8 +112,9 @@ bool build_pack_names(const pack_options* options, const pack_memory* memory, pa
                                memory->pictures[n].path, names->prefix, name);
             }
         }
-        const int length = several ? std::snprintf(names->maps[n], PACK_NAME_BYTES, "%s.%s.map", names->prefix, name)
-                                   : std::snprintf(names->maps[n], PACK_NAME_BYTES, "%s.map", names->prefix);
+        const int length = several ? std::snprintf(names->maps[n], PACK_NAME_BYTES, "%s.%s.map%s", names->prefix, name,
+                                                   compressed)
+                                   : std::snprintf(names->maps[n], PACK_NAME_BYTES, "%s.map%s", names->prefix, compressed);
         if (length < 0 || length >= PACK_NAME_BYTES) {
             return refused(too_long, names->prefix, static_cast<int>(PACK_NAME_BYTES - 1));
         }

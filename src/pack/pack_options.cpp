@@ -245,6 +245,16 @@ bool take_format(void* reading, const char* argument, const char* value)
     return true;
 }
 
+bool take_compress(void* reading, const char* argument, const char* value)
+{
+    pack_options* options = options_of(reading);
+    if (!compress_format_from_name(value, &options->compression)) {
+        return refuse(reading, fault(pack_option_bad_value, argument, value, "zx0, zx0-classic, lzsa1, lzsa2 or aplib"));
+    }
+    options->compressed = true;
+    return true;
+}
+
 bool take_no_flip(void* reading, const char*, const char*)
 {
     options_of(reading)->no_flip = true;
@@ -445,6 +455,7 @@ const option_entry PACK_OPTIONS[] = {
     {"--dither", nullptr, true, take_dither},
     {"--dither-weight", nullptr, true, take_dither_weight},
     {"--shades", nullptr, true, take_shades},
+    {"--compress", nullptr, true, take_compress},
 };
 constexpr int32_t PACK_OPTION_COUNT = sizeof PACK_OPTIONS / sizeof PACK_OPTIONS[0];
 static_assert(PACK_OPTION_COUNT <= OPTION_TABLE_MOST, "the option reader holds every option");
@@ -503,6 +514,7 @@ pack_option_result check_together(const pack_reading* reading)
                                         : options->format != format_binary ? "--format"
                                         : options->depfile_path != nullptr ? "--depfile"
                                         : reading->opaque                  ? "--opaque"
+                                        : options->compressed              ? "--compress"
                                                                            : nullptr;
         if (background_option != nullptr) {
             return fault(pack_option_not_with_sprites, background_option);

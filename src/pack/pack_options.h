@@ -2,6 +2,7 @@
 // ends the options.
 #pragma once
 
+#include "compress/compress.h"
 #include "encode/native_tiles.h"
 #include "pack/pack_limits.h"
 
@@ -49,6 +50,8 @@ struct pack_options {
     int32_t dither_weight;      // --dither-weight, percent
     bool has_shades;            // --shades: the game's own shade table (ws)
     uint8_t shades[PACK_SHADE_ENTRIES]; // its LCD levels, entry 0 first
+    bool compressed;            // --compress: tile and map outputs as streams of this format
+    compress_format compression;
     bool help;
     bool version;
 };

@@ -51,7 +51,12 @@ bool write_pack_outputs(const pack_options* options, pack_memory* memory, const 
     int32_t next = 0;
     if (options->format == format_binary) {
         byte_sink sink{streams[next++], sink_binary, 0};
-        emit_graphics(options, memory, &sink);
+        const pack_compressed* compressed = &memory->compressed;
+        if (compressed->streams[0] != nullptr) {
+            sink_bytes(&sink, compressed->streams[0], static_cast<int32_t>(compressed->sizes[0]));
+        } else {
+            emit_graphics(options, memory, &sink);
+        }
         sink.stream = streams[next++];
         emit_palettes(options, memory, &sink);
         if (options->mode == tile_mode_ws) {
@@ -60,7 +65,11 @@ bool write_pack_outputs(const pack_options* options, pack_memory* memory, const 
         }
         for (int32_t n = 0; n < memory->picture_count; ++n) {
             sink.stream = streams[next++];
-            emit_map(options, &memory->pictures[n], &sink);
+            if (compressed->streams[1 + n] != nullptr) {
+                sink_bytes(&sink, compressed->streams[1 + n], static_cast<int32_t>(compressed->sizes[1 + n]));
+            } else {
+                emit_map(options, &memory->pictures[n], &sink);
+            }
         }
     } else {
         write_source(options, memory, names, streams[next++]);

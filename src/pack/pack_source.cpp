@@ -20,7 +20,12 @@ struct array_context {
 void emit_tiles_array(const void* context, byte_sink* sink)
 {
     const array_context* from = static_cast<const array_context*>(context);
-    emit_graphics(from->options, from->memory, sink);
+    const pack_compressed* compressed = &from->memory->compressed;
+    if (compressed->streams[0] != nullptr) {
+        sink_bytes(sink, compressed->streams[0], static_cast<int32_t>(compressed->sizes[0]));
+    } else {
+        emit_graphics(from->options, from->memory, sink);
+    }
 }
 
 void emit_palette_array(const void* context, byte_sink* sink)
@@ -37,14 +42,20 @@ void emit_shade_array(const void* context, byte_sink* sink)
 void emit_map_array(const void* context, byte_sink* sink)
 {
     const array_context* from = static_cast<const array_context*>(context);
-    emit_map(from->options, &from->memory->pictures[from->picture], sink);
+    const pack_compressed* compressed = &from->memory->compressed;
+    if (compressed->streams[1 + from->picture] != nullptr) {
+        sink_bytes(sink, compressed->streams[1 + from->picture],
+                   static_cast<int32_t>(compressed->sizes[1 + from->picture]));
+    } else {
+        emit_map(from->options, &from->memory->pictures[from->picture], sink);
+    }
 }
 
 // Every array and define of the pack, in the order the files list them.
 struct pack_source {
     array_context contexts[PACK_MOST_PICTURES + 3];
     source_array arrays[PACK_MOST_PICTURES + 3];
-    source_define defines[8 + 4 * PACK_MOST_PICTURES];
+    source_define defines[10 + 5 * PACK_MOST_PICTURES];
     char made_by[96];
     source_file file;
 };
@@ -101,13 +112,27 @@ void describe_pack(const pack_options* options, const pack_memory* memory, const
         source->contexts[n] = array_context{options, memory, picture};
         source->arrays[n] = source_array{base, word, size, emit, &source->contexts[n]};
     };
-    add_array(symbol, "tiles", graphics_size(options, memory), emit_tiles_array, 0);
+    // --compress: the arrays hold the streams; their raw sizes stand beside.
+    const pack_compressed* compressed = &memory->compressed;
+    if (options->compressed) {
+        source_define* format = &source->defines[file->define_count++];
+        format->base = symbol;
+        format->word = "compression";
+        std::snprintf(format->value, sizeof format->value, "\"%s\"", compress_format_name(options->compression));
+        add_define(source, symbol, "tiles_raw_size", compressed->raw_sizes[0]);
+        for (int32_t n = 0; n < memory->picture_count; ++n) {
+            add_define(source, names->map_symbols[n], "map_raw_size", compressed->raw_sizes[1 + n]);
+        }
+    }
+    add_array(symbol, "tiles", options->compressed ? compressed->sizes[0] : graphics_size(options, memory),
+              emit_tiles_array, 0);
     add_array(symbol, "palette", palette_size(options, memory), emit_palette_array, 0);
     if (options->mode == tile_mode_ws) {
         add_array(symbol, "shade", shade_size(), emit_shade_array, 0);
     }
     for (int32_t n = 0; n < memory->picture_count; ++n) {
-        add_array(names->map_symbols[n], "map", map_size(&memory->pictures[n]), emit_map_array, n);
+        add_array(names->map_symbols[n], "map",
+                  options->compressed ? compressed->sizes[1 + n] : map_size(&memory->pictures[n]), emit_map_array, n);
     }
 }
 

@@ -184,6 +184,8 @@ const std::string USAGE =
     "  --dither-weight W    with --dither: its strength, 0 to 100 (default 50)\n"
     "  --shades L0,...,L7   ws: the game's own shade table, 8 LCD levels (0 brightest)\n"
     "  --depfile FILE       write a make rule listing every input\n"
+    "  --compress F         tiles and maps compressed: zx0, zx0-classic, lzsa1, lzsa2\n"
+    "                       or aplib (PREFIX.gfx.F, PREFIX.map.F; palettes stay raw)\n"
     "  --sprites WxH        sprite sheets: frames of W x H pixels, each covered by the\n"
     "                       fewest 8 x 8 sprites: PREFIX.gfx, PREFIX.pal (palettes\n"
     "                       from 8) and PREFIX.spr\n"
