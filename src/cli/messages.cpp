@@ -67,6 +67,19 @@ const char* const SEE_PREPARING =
     "see \"Preparing pictures\" in man tilvex or in README.md (packaged: /usr/share/doc/tilvex/README.md)";
 const char* const READ_AS_IT_IS = "tilvex-pack reads it as it is";
 
+const char* pack_reading(int64_t width, int64_t height, bool colours_fit)
+{
+    const int64_t high = height < 0 ? -height : height;
+    const bool whole_tiles = width > 0 && high > 0 && width % 8 == 0 && high % 8 == 0 && width <= 65528 && high <= 65528;
+    if (whole_tiles) {
+        return colours_fit ? READ_AS_IT_IS
+                           : "tilvex-pack reads it as it is if no 8 x 8 tile has more than 15 colours besides colour zero";
+    }
+    return colours_fit ? "tilvex-pack reads it once each side is a multiple of 8"
+                       : "tilvex-pack reads it once each side is a multiple of 8 and no 8 x 8 tile has more than 15 "
+                         "colours besides colour zero";
+}
+
 void crop_or_pad_text(int64_t width, int64_t height, char* text, size_t size)
 {
     const long long crop_width = width / 8 * 8;
@@ -126,7 +139,8 @@ void explain_high_index(const png_reader* reader, const char* path)
         detail_line("'%s': colour index %u is the palette's transparent entry (alpha 0 in tRNS), used by pixels%s; "
                     "tilvex has no transparency: %s (transparent pixels become colour zero), or give those pixels one "
                     "of the other colours (%s)",
-                    path, reader->fault_index, others, READ_AS_IT_IS, SEE_PREPARING);
+                    path, reader->fault_index, others,
+                    pack_reading(reader->width, reader->height, census->counted && used <= 16), SEE_PREPARING);
     } else if (!census->counted) {
         detail_line("'%s': a pixel uses colour %u of a %d-colour palette; reduce the picture to 16 colours, "
                     "keeping their order (%s)",
@@ -135,11 +149,13 @@ void explain_high_index(const png_reader* reader, const char* path)
         detail_line("'%s': its pixels use %u colour%s, with indices up to %u of a %d-colour palette; its colours "
                     "fit: %s, or renumber the palette so that they are indices 0 to 15, in the order you want (%s)",
                     path, used, used == 1 ? "" : "s", census_highest(census),
-                    static_cast<int>(reader->palette_entries), READ_AS_IT_IS, SEE_PREPARING);
+                    static_cast<int>(reader->palette_entries), pack_reading(reader->width, reader->height, true),
+                    SEE_PREPARING);
     } else {
         detail_line("'%s': its pixels use %u colours of a %d-colour palette; %s, or reduce the picture to 16 "
                     "colours, keeping their order (%s)",
-                    path, used, static_cast<int>(reader->palette_entries), READ_AS_IT_IS, SEE_PREPARING);
+                    path, used, static_cast<int>(reader->palette_entries),
+                    pack_reading(reader->width, reader->height, false), SEE_PREPARING);
     }
 }
 
@@ -206,7 +222,7 @@ void png_refusal_detail(const png_reader* reader, const char* path)
     switch (reader->status) {
     case png_not_indexed:
         detail_line("'%s': a %s PNG; %s, or save it as indexed colour with 16 colours at most (%s)", path,
-                    png_kind(reader), READ_AS_IT_IS, SEE_PREPARING);
+                    png_kind(reader), pack_reading(reader->width, reader->height, false), SEE_PREPARING);
         return;
     case png_index_too_high:
         explain_high_index(reader, path);

@@ -34,6 +34,13 @@ extern const char* const SEE_PREPARING;
 // What the refusal of a picture that tilvex-pack takes says about it.
 extern const char* const READ_AS_IT_IS;
 
+// What tilvex-pack does with a picture of `width` x `height` (as stored: a
+// negative height is top-down) whose colours are known to fit a palette
+// (`colours_fit`: 16 at most in all) or not: READ_AS_IT_IS only when both
+// hold, else the clause says what it needs (sides of whole tiles, tiles of
+// at most 15 colours besides colour zero). Never says more than is known.
+const char* pack_reading(int64_t width, int64_t height, bool colours_fit);
+
 // "crop to W x H or pad to W x H" for a size that is not whole tiles (only
 // "pad to" when cropping leaves nothing), into `text` (`size` bytes).
 void crop_or_pad_text(int64_t width, int64_t height, char* text, size_t size);

@@ -11,6 +11,9 @@ namespace {
 // What to save instead (SEE_PREPARING says where the recipes are), and the
 // program that takes the file as it is (READ_AS_IT_IS).
 const char* const SAVE_AS = "save it as a 16-colour (4-bit) BMP or an indexed PNG";
+// An OS/2 or short header: the Windows header is the BMP's.
+const char* const SAVE_AS_WINDOWS =
+    "save it as a 16-colour (4-bit) BMP with a Windows header of 40 bytes or more, or as an indexed PNG";
 
 // Files that are no bitmap at all, by their signature. A PNG never gets here:
 // the PNG reader takes every file with its signature.
@@ -70,8 +73,12 @@ void explain_other_kind(const char* path, const input_facts* facts)
 // depth test looks, is palette data, so any depth refusal may be one.
 void explain_os2(const char* path)
 {
-    detail_line("'%s': an OS/2 bitmap (12-byte header); %s, or %s with a Windows header of 40 bytes or more, %s",
-                path, READ_AS_IT_IS, SAVE_AS, SEE_PREPARING);
+    // Its sizes are 16-bit fields at 18 and 20, not where a Windows header
+    // has them: no side is known here, nor its colours.
+    detail_line("'%s': an OS/2 bitmap (12-byte header); %s, or %s, %s", path,
+                "tilvex-pack reads it as it is if each side is a multiple of 8 and no 8 x 8 tile has more than 15 "
+                "colours besides colour zero",
+                SAVE_AS_WINDOWS, SEE_PREPARING);
 }
 
 // Only a 4-bit bitmap reaches the compression test: RLE4 is the one kind
@@ -83,10 +90,11 @@ bool run_length(uint32_t compression)
 
 // The indices counted in the pixels, not the header's colours-used field,
 // which Pillow and ffmpeg set to 256 for a picture of 4 colours.
-void explain_8_bits(const char* path, const index_census* census)
+void explain_8_bits(const char* path, const input_facts* facts, const index_census* census)
 {
     if (!census->counted) {
-        detail_line("'%s': 8 bits per pixel; %s, or %s, %s", path, READ_AS_IT_IS, SAVE_AS, SEE_PREPARING);
+        detail_line("'%s': 8 bits per pixel; %s, or %s, %s", path, pack_reading(facts->width, facts->height, false),
+                    SAVE_AS, SEE_PREPARING);
         return;
     }
     unsigned used = census_distinct(census);
@@ -94,14 +102,15 @@ void explain_8_bits(const char* path, const index_census* census)
     const char* plural = used == 1 ? "" : "s";
     if (used > 16) {
         detail_line("'%s': 8 bits per pixel, %u colours used; %s, or reduce it to 16 colours and %s, %s", path, used,
-                    READ_AS_IT_IS, SAVE_AS, SEE_PREPARING);
+                    pack_reading(facts->width, facts->height, false), SAVE_AS, SEE_PREPARING);
     } else if (highest >= 16) {
         detail_line("'%s': 8 bits per pixel, %u colour%s used, the highest index %u; its colours fit once renumbered "
                     "to indices 0 to 15: %s, or renumber its palette and %s, %s",
-                    path, used, plural, highest, READ_AS_IT_IS, SAVE_AS, SEE_PREPARING);
+                    path, used, plural, highest, pack_reading(facts->width, facts->height, true), SAVE_AS,
+                    SEE_PREPARING);
     } else {
         detail_line("'%s': 8 bits per pixel, %u colour%s used, every index below 16; its colours fit: %s, or %s, %s",
-                    path, used, plural, READ_AS_IT_IS, SAVE_AS, SEE_PREPARING);
+                    path, used, plural, pack_reading(facts->width, facts->height, true), SAVE_AS, SEE_PREPARING);
     }
 }
 
@@ -114,14 +123,15 @@ void explain_depth(const char* path, const refusal_hint* hint)
     }
     unsigned bits = facts->bits_per_pixel;
     if (bits == 8) {
-        explain_8_bits(path, &hint->census);
+        explain_8_bits(path, facts, &hint->census);
         return;
     }
     const char* kind = bits == 1 ? " (2 colours)" : bits == 2 ? " (4 colours)" : bits >= 16 ? " (true colour)" : "";
     // The depths Windows bitmaps have, which tilvex-pack reads; not 2 (Windows CE) or made-up ones.
     const bool pack_reads = bits == 1 || bits == 16 || bits == 24 || bits == 32;
     detail_line("'%s': %u bit%s per pixel%s; %s%s%s, %s", path, bits, bits == 1 ? "" : "s", kind,
-                pack_reads ? READ_AS_IT_IS : "", pack_reads ? ", or " : "", SAVE_AS, SEE_PREPARING);
+                pack_reads ? pack_reading(facts->width, facts->height, bits == 1) : "", pack_reads ? ", or " : "",
+                SAVE_AS, SEE_PREPARING);
 }
 
 // The size as stored: a negative height is a top-down bitmap, refused too.
@@ -175,20 +185,21 @@ void print_refusal_hint(const char* path, const refusal_hint* hint)
         detail_line("'%s': %s compression (type %u); %s%ssave it again uncompressed (GIMP: untick \"Run-Length "
                     "Encoded\"; ImageMagick: -compress none)",
                     path, compression_name(facts->compression), static_cast<unsigned>(facts->compression),
-                    run_length(facts->compression) ? READ_AS_IT_IS : "", run_length(facts->compression) ? ", or " : "");
+                    run_length(facts->compression) ? pack_reading(facts->width, facts->height, true) : "",
+                    run_length(facts->compression) ? ", or " : "");
         break;
     case bmp_top_down:
         detail_line("'%s': rows stored top-down (height %d); %s, or save it again with rows bottom-up, the usual "
                     "BMP order",
-                    path, static_cast<int>(facts->height), READ_AS_IT_IS);
+                    path, static_cast<int>(facts->height), pack_reading(facts->width, facts->height, true));
         break;
     case bmp_bad_header_size:
         if (facts->header_size == 12) {
             explain_os2(path);
             break;
         }
-        detail_line("'%s': a %u-byte information header; %s with a Windows header of 40 bytes or more, %s", path,
-                    static_cast<unsigned>(facts->header_size), SAVE_AS, SEE_PREPARING);
+        detail_line("'%s': a %u-byte information header; %s, %s", path, static_cast<unsigned>(facts->header_size),
+                    SAVE_AS_WINDOWS, SEE_PREPARING);
         break;
     default:
         break;

@@ -22,7 +22,9 @@ const char* encoding_name(const picture_reader* reader)
     return reader->bitmap.encoding == bitmap_rle8 ? "RLE8" : "RLE4";
 }
 
-// The picture row (from the top) of a stored row, for the messages.
+// The picture row (from the top) of a stored row, for the messages, which
+// say how it is counted.
+#define ROWS_COUNTED " (rows counted from the top, from 0)"
 unsigned picture_row(const picture_reader* reader, uint32_t stored_row)
 {
     return reader->bitmap.top_down ? stored_row : reader->facts.height - 1 - stored_row;
@@ -33,7 +35,7 @@ const unsigned char* command_bytes(picture_reader* reader, rle_walk* walk, int32
     const int64_t end = reader->bitmap.data_end;
     if (walk->position + count > end) {
         *status = refuse_picture(reader, picture_truncated,
-                                 "the %s data ends at byte %lld, in row %u, before its end-of-bitmap mark",
+                                 "the %s data ends at byte %lld, in row %u, before its end-of-bitmap mark" ROWS_COUNTED,
                                  encoding_name(reader), static_cast<long long>(end), picture_row(reader, walk->row));
         return nullptr;
     }
@@ -47,7 +49,7 @@ const unsigned char* command_bytes(picture_reader* reader, rle_walk* walk, int32
 
 picture_status past_row(picture_reader* reader, const rle_walk& walk)
 {
-    return refuse_picture(reader, picture_damaged, "%s data runs past the end of row %u", encoding_name(reader),
+    return refuse_picture(reader, picture_damaged, "%s data runs past the end of row %u" ROWS_COUNTED, encoding_name(reader),
                           picture_row(reader, walk.row));
 }
 
@@ -108,7 +110,7 @@ picture_status run_rle_row(picture_reader* reader, rle_walk* walk, uint8_t* indi
             const uint32_t up = move[3];
             if (walk->x + right > width || walk->row + up >= height) {
                 return refuse_picture(reader, picture_damaged,
-                                      "an %s delta of %u right and %u rows in row %u moves past the picture",
+                                      "an %s delta of %u right and %u rows in row %u moves past the picture" ROWS_COUNTED,
                                       encoding_name(reader), right, up, picture_row(reader, walk->row));
             }
             walk->position += 4;

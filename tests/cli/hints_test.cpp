@@ -27,6 +27,14 @@ const std::string SAVE_AS = "save it as a 16-colour (4-bit) BMP or an indexed PN
 const std::string RECIPES =
     "see \"Preparing pictures\" in man tilvex or in README.md (packaged: /usr/share/doc/tilvex/README.md)";
 const std::string PACK = "tilvex-pack reads it as it is";
+// What tilvex-pack needs where the colours (or the sides) are not known to fit.
+const std::string PACK_IF = "tilvex-pack reads it as it is if no 8 x 8 tile has more than 15 colours besides colour zero";
+const std::string PACK_ONCE = "tilvex-pack reads it once each side is a multiple of 8";
+const std::string PACK_OS2 =
+    "tilvex-pack reads it as it is if each side is a multiple of 8 and no 8 x 8 tile has more than 15 colours besides "
+    "colour zero";
+const std::string SAVE_AS_WINDOWS =
+    "save it as a 16-colour (4-bit) BMP with a Windows header of 40 bytes or more, or as an indexed PNG";
 
 std::string refused(const std::string& line)
 {
@@ -124,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "8 bits per pixel, 1 colour used, every index below 16; its colours fit: " + PACK + ", or " +
                          SAVE_AS + ", " + RECIPES},
         refusal_case{"bits_8_seventeen_colours", [] { return bitmap_8(17, 16, 16, 0); }, BAD_DEPTH,
-                     "8 bits per pixel, 17 colours used; " + PACK + ", or reduce it to 16 colours and " + SAVE_AS +
+                     "8 bits per pixel, 17 colours used; " + PACK_IF + ", or reduce it to 16 colours and " + SAVE_AS +
                          ", " + RECIPES},
         // Indices 0, 40, 80, ... 200: six colours spread over the palette.
         refusal_case{"bits_8_spread_indices", [] { return bitmap_8(6, 16, 8, 0, 40); }, BAD_DEPTH,
@@ -132,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "indices 0 to 15: " + PACK + ", or renumber its palette and " + SAVE_AS + ", " + RECIPES},
         // Rows of 10 pixels are stored in 12 bytes; the padding (0xEE) is no pixel.
         refusal_case{"bits_8_padded_rows", [] { return bitmap_8(3, 10, 5, 0); }, BAD_DEPTH,
-                     "8 bits per pixel, 3 colours used, every index below 16; its colours fit: " + PACK + ", or " +
+                     "8 bits per pixel, 3 colours used, every index below 16; its colours fit: " + PACK_ONCE + ", or " +
                          SAVE_AS + ", " + RECIPES},
         refusal_case{"bits_8_top_down", [] { return bitmap_8(5, 16, -16, 0); }, BAD_DEPTH,
                      "8 bits per pixel, 5 colours used, every index below 16; its colours fit: " + PACK + ", or " +
@@ -143,33 +151,33 @@ INSTANTIATE_TEST_SUITE_P(
                          file.resize(file.size() - 1);
                          return file;
                      },
-                     BAD_DEPTH, "8 bits per pixel; " + PACK + ", or " + SAVE_AS + ", " + RECIPES},
+                     BAD_DEPTH, "8 bits per pixel; " + PACK_IF + ", or " + SAVE_AS + ", " + RECIPES},
         refusal_case{"bits_8_rows_said_to_start_in_the_header",
                      [] {
                          bytes file = bitmap_8(4, 16, 16, 0);
                          put_u32(&file, 10, 20);
                          return file;
                      },
-                     BAD_DEPTH, "8 bits per pixel; " + PACK + ", or " + SAVE_AS + ", " + RECIPES},
+                     BAD_DEPTH, "8 bits per pixel; " + PACK_IF + ", or " + SAVE_AS + ", " + RECIPES},
         refusal_case{"bits_8_rle8",
                      [] {
                          bytes file = bitmap_8(4, 16, 16, 0);
                          put_u32(&file, 30, 1);
                          return file;
                      },
-                     BAD_DEPTH, "8 bits per pixel; " + PACK + ", or " + SAVE_AS + ", " + RECIPES},
+                     BAD_DEPTH, "8 bits per pixel; " + PACK_IF + ", or " + SAVE_AS + ", " + RECIPES},
         refusal_case{"bits_1", [] { return bitmap_with([](bytes* f) { put_u16(f, 28, 1); }); }, BAD_DEPTH,
                      "1 bit per pixel (2 colours); " + PACK + ", or " + SAVE_AS + ", " + RECIPES},
         refusal_case{"bits_24", [] { return bitmap_with([](bytes* f) { put_u16(f, 28, 24); }); }, BAD_DEPTH,
-                     "24 bits per pixel (true colour); " + PACK + ", or " + SAVE_AS + ", " + RECIPES},
+                     "24 bits per pixel (true colour); " + PACK_IF + ", or " + SAVE_AS + ", " + RECIPES},
         refusal_case{"bits_2", [] { return bitmap_with([](bytes* f) { put_u16(f, 28, 2); }); }, BAD_DEPTH,
                      "2 bits per pixel (4 colours); " + SAVE_AS + ", " + RECIPES},
         refusal_case{"bits_3", [] { return bitmap_with([](bytes* f) { put_u16(f, 28, 3); }); }, BAD_DEPTH,
                      "3 bits per pixel; " + SAVE_AS + ", " + RECIPES},
         refusal_case{"bits_16", [] { return bitmap_with([](bytes* f) { put_u16(f, 28, 16); }); }, BAD_DEPTH,
-                     "16 bits per pixel (true colour); " + PACK + ", or " + SAVE_AS + ", " + RECIPES},
+                     "16 bits per pixel (true colour); " + PACK_IF + ", or " + SAVE_AS + ", " + RECIPES},
         refusal_case{"bits_32", [] { return bitmap_with([](bytes* f) { put_u16(f, 28, 32); }); }, BAD_DEPTH,
-                     "32 bits per pixel (true colour); " + PACK + ", or " + SAVE_AS + ", " + RECIPES},
+                     "32 bits per pixel (true colour); " + PACK_IF + ", or " + SAVE_AS + ", " + RECIPES},
         // OS/2: byte 28 lies in the palette, so the depth test refuses it,
         // unless that byte happens to be 4.
         refusal_case{"os2_palette_byte",
@@ -180,16 +188,14 @@ INSTANTIATE_TEST_SUITE_P(
                          });
                      },
                      BAD_DEPTH,
-                     "an OS/2 bitmap (12-byte header); " + PACK + ", or " + SAVE_AS +
-                         " with a Windows header of 40 bytes or more, " +
+                     "an OS/2 bitmap (12-byte header); " + PACK_OS2 + ", or " + SAVE_AS_WINDOWS + ", " +
                          RECIPES},
         refusal_case{"os2_byte_28_is_4", [] { return bitmap_with([](bytes* f) { put_u32(f, 14, 12); }); },
                      SHORT_HEADER,
-                     "an OS/2 bitmap (12-byte header); " + PACK + ", or " + SAVE_AS +
-                         " with a Windows header of 40 bytes or more, " +
+                     "an OS/2 bitmap (12-byte header); " + PACK_OS2 + ", or " + SAVE_AS_WINDOWS + ", " +
                          RECIPES},
         refusal_case{"header_16", [] { return bitmap_with([](bytes* f) { put_u32(f, 14, 16); }); }, SHORT_HEADER,
-                     "a 16-byte information header; " + SAVE_AS + " with a Windows header of 40 bytes or more, " +
+                     "a 16-byte information header; " + SAVE_AS_WINDOWS + ", " +
                          RECIPES},
         refusal_case{"jpeg", [] { return signed_file("\xFF\xD8\xFF\xE0"); }, BAD_DEPTH,
                      "a JPEG image, not a BMP; " + SAVE_AS + ", " + RECIPES},
@@ -289,7 +295,7 @@ TEST(refusal_hints, follow_their_line_in_a_shared_log)
     dir.write("pic.bmp", bitmap_with([](bytes* f) { put_u16(f, 28, 24); }));
     tool_result run = run_tool(dir.path(), {"-c", std::string("\"$0\" pic.bmp 2>&1"), TILVEX_BINARY}, "/bin/sh");
     EXPECT_EQ(255, run.status);
-    EXPECT_EQ(refused(BAD_DEPTH) + "tilvex: 'pic.bmp': 24 bits per pixel (true colour); " + PACK + ", or " +
+    EXPECT_EQ(refused(BAD_DEPTH) + "tilvex: 'pic.bmp': 24 bits per pixel (true colour); " + PACK_IF + ", or " +
                   SAVE_AS + ", " + RECIPES + "\n",
               run.output);
 }

@@ -19,6 +19,8 @@ namespace {
 const std::string RECIPES =
     "see \"Preparing pictures\" in man tilvex or in README.md (packaged: /usr/share/doc/tilvex/README.md)";
 const std::string PACK = "tilvex-pack reads it as it is";
+// Where the colours are not known to fit a palette.
+const std::string PACK_IF = "tilvex-pack reads it as it is if no 8 x 8 tile has more than 15 colours besides colour zero";
 
 // A 32 x 16 picture whose pixels use exactly `indices`, each at least once,
 // in a seeded order.
@@ -123,12 +125,12 @@ INSTANTIATE_TEST_SUITE_P(
         hint_case{"seventeen_colours", [] { return make_png(using_indices(range(0, 17)), grey_palette(),
                                                             eight_bits(17)); },
                   "PNG pixel at x 16, y 0 has colour index 16: 16 colours at most !", true,
-                  "its pixels use 17 colours of a 17-colour palette; " + PACK +
+                  "its pixels use 17 colours of a 17-colour palette; " + PACK_IF +
                       ", or reduce the picture to 16 colours, keeping their order (" + RECIPES + ")"},
         hint_case{"interlaced_forty_colours",
                   [] { return make_png(using_indices(range(0, 40, 3)), grey_palette(), eight_bits(120, true)); },
                   "PNG pixel at x 6, y 0 has colour index 18: 16 colours at most !", true,
-                  "its pixels use 40 colours of a 120-colour palette; " + PACK +
+                  "its pixels use 40 colours of a 120-colour palette; " + PACK_IF +
                       ", or reduce the picture to 16 colours, keeping their order (" + RECIPES + ")"},
         // GIMP: the 16 colours, then entry 16 with alpha 0 for the transparent pixels.
         hint_case{"gimp_transparent_entry_16",
@@ -139,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "PNG pixel at x 16, y 0 has colour index 16: 16 colours at most !", true,
                   "colour index 16 is the palette's transparent entry (alpha 0 in tRNS), used by pixels beside 16 "
-                  "other colours; tilvex has no transparency: " + PACK + " (transparent pixels become colour zero), "
+                  "other colours; tilvex has no transparency: " + PACK_IF + " (transparent pixels become colour zero), "
                   "or give those pixels one of the other colours (" + RECIPES + ")"},
         // Transparent entry 200 of a picture of 3 other colours, interlaced.
         hint_case{"interlaced_transparent_entry_200",
@@ -160,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                       return with_transparency(using_indices(range(0, 17)), eight_bits(17), alphas);
                   },
                   "PNG pixel at x 16, y 0 has colour index 16: 16 colours at most !", true,
-                  "its pixels use 17 colours of a 17-colour palette; " + PACK +
+                  "its pixels use 17 colours of a 17-colour palette; " + PACK_IF +
                       ", or reduce the picture to 16 colours, keeping their order (" + RECIPES + ")"},
         hint_case{"index_beyond_the_palette",
                   [] { return make_png(using_indices(range(0, 9)), grey_palette(), eight_bits(8)); },
@@ -186,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                       return make_png(using_indices(range(0, 4)), grey_palette(), options);
                   },
                   "PNG must be indexed-colour, not truecolour !", false,
-                  "a truecolour PNG; " + PACK + ", or save it as indexed colour with 16 colours at most (" + RECIPES +
+                  "a truecolour PNG; " + PACK_IF + ", or save it as indexed colour with 16 colours at most (" + RECIPES +
                       ")"},
         hint_case{"greyscale",
                   [] {
@@ -197,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
                       return make_png(using_indices(range(0, 4)), grey_palette(), options);
                   },
                   "PNG must be indexed-colour, not greyscale !", false,
-                  "a greyscale PNG; " + PACK + ", or save it as indexed colour with 16 colours at most (" + RECIPES +
+                  "a greyscale PNG; " + PACK_IF + ", or save it as indexed colour with 16 colours at most (" + RECIPES +
                       ")"}),
     [](const testing::TestParamInfo<hint_case>& param) { return std::string(param.param.name); });
 

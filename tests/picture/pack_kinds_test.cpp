@@ -323,7 +323,7 @@ const faulty_picture FAULTY[] = {
          bmp_kind kind = bitmap(8, bmp_rle8);
          return write_bmp_with_data(make_picture(8, 8, 4, 1), kind, {0x09, 0x01, 0x00, 0x01});
      },
-     "tilvex-pack: 'a.bmp' is damaged: RLE8 data runs past the end of row 7\n"},
+     "tilvex-pack: 'a.bmp' is damaged: RLE8 data runs past the end of row 7 (rows counted from the top, from 0)\n"},
     {"mask_of_zero",
      [] {
          bmp_kind kind = bitmap(16, bmp_bitfields, 56, false, {0, 0x03E0, 0x001F});
