@@ -33,6 +33,8 @@ constexpr int64_t SPRITE_SHEET_MOST_PIXELS = int64_t{1} << 24;
 constexpr int32_t SPRITE_POOL = 1 << 16;
 // Counted steps of the cover search a frame, for each step of --effort.
 constexpr int64_t COVER_STEPS_PER_EFFORT = 200000;
+// Alpha below this (half of 255, rounded up) is transparent.
+constexpr uint32_t SPRITE_ALPHA_HALF = 128;
 // The frames' hash table: a power of two above twice the frames a .spr holds.
 constexpr int32_t FRAME_SLOTS = 1 << 16;
 // The sheet data file is read whole: 8 MiB at most.
@@ -62,6 +64,8 @@ struct sprite_pack_memory {
     int64_t sprite_total;
     int64_t bound_total;
     int32_t proven_frames;
+    int64_t partly_clear;   // pixels of alpha 1-127 made transparent
+    int64_t partly_kept;    // pixels of alpha 128-254 kept
     spr_writer spr;
     unsigned char spr_bytes[SPR_MOST_BYTES];
     int32_t spr_size;
@@ -285,6 +289,9 @@ bool cover_sheet(const pack_options* options, pack_memory* memory, sprite_pack_m
         return refused("'%s': not enough memory to hold the sheet (%d x %d pixels)", entry->path,
                        static_cast<int>(width), static_cast<int>(height));
     }
+    // Partly transparent pixels (a PNG's alpha channel): alpha below half
+    // is transparent, the rest opaque; each counted for the summary.
+    give_truecolour(&memory->reader);
     for (int32_t band_row = 0; band_row < height; band_row += PICTURE_BAND_ROWS) {
         picture_band band;
         const picture_status read = read_picture_band(&memory->reader, &band);
@@ -294,8 +301,20 @@ bool cover_sheet(const pack_options* options, pack_memory* memory, sprite_pack_m
             std::free(sheet);
             return false;
         }
-        std::memcpy(sheet + static_cast<size_t>(band_row) * static_cast<size_t>(width), band.colors,
-                    static_cast<size_t>(width) * PICTURE_BAND_ROWS * sizeof(uint16_t));
+        uint16_t* rows = sheet + static_cast<size_t>(band_row) * static_cast<size_t>(width);
+        std::memcpy(rows, band.colors, static_cast<size_t>(width) * PICTURE_BAND_ROWS * sizeof(uint16_t));
+        for (int32_t i = 0; band.truecolour != nullptr && i < width * PICTURE_BAND_ROWS; ++i) {
+            const uint32_t alpha = band.truecolour[i] >> 24;
+            if (alpha == 0 || alpha == 255) {
+                continue;
+            }
+            if (alpha < SPRITE_ALPHA_HALF) {
+                rows[i] = PICTURE_TRANSPARENT;
+                ++sprites->partly_clear;
+            } else {
+                ++sprites->partly_kept;
+            }
+        }
     }
     close_picture(&memory->reader);
     bool covered = true;
@@ -458,6 +477,11 @@ void print_sprite_summary(const pack_options* options, const pack_memory* memory
                    static_cast<int>(sprites->proven_frames), static_cast<int>(sprites->frame_count));
     console_printf("%d tiles stored, tiles %d to %d\n", static_cast<int>(memory->stored_count),
                    static_cast<int>(options->tile_base), static_cast<int>(options->tile_base + memory->stored_count - 1));
+    if (sprites->partly_clear + sprites->partly_kept > 0) {
+        console_printf("%lld partly transparent pixels: %lld below half alpha made transparent, %lld kept\n",
+                       static_cast<long long>(sprites->partly_clear + sprites->partly_kept),
+                       static_cast<long long>(sprites->partly_clear), static_cast<long long>(sprites->partly_kept));
+    }
     const pack_palettes* palettes = &memory->palettes;
     console_printf("%d %s (best possible: at least %d):", static_cast<int>(palettes->count),
                    palettes->count == 1 ? "palette" : "palettes", static_cast<int>(palettes->lower_bound));

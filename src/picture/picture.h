@@ -57,7 +57,8 @@ struct picture_band {
     const unsigned char* packed_indices;
     // Only where the reader was asked for it (give_truecolour): the same
     // pixels in 8-bit colour besides `colors`, red in bits 0-7, green 8-15,
-    // blue 16-23, alpha 24-31 (0 where the pixel is PICTURE_TRANSPARENT,
-    // else 255); null otherwise.
+    // blue 16-23, alpha 24-31 (0 where the pixel is PICTURE_TRANSPARENT;
+    // the pixel's own alpha in a PNG with an alpha channel, grey+alpha or
+    // RGBA; else 255); null otherwise.
     const uint32_t* truecolour;
 };

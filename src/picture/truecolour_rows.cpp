@@ -43,6 +43,7 @@ constexpr uint8_t PNG_GREY = 0;
 constexpr uint8_t PNG_RGB = 2;
 constexpr uint8_t PNG_INDEXED = 3;
 constexpr uint8_t PNG_GREY_ALPHA = 4;
+constexpr uint8_t PNG_RGBA = 6;
 
 } // namespace
 
@@ -109,5 +110,13 @@ void png_truecolour_row(const picture_reader* reader, const unsigned char* sampl
         }
         }
         truecolour[x] = with_alpha(colour, colors[x]);
+        // Where the file has an alpha channel, the pixel's own alpha (its
+        // high byte at 16 bits), so that partly transparent pixels show.
+        if (colors[x] != PICTURE_TRANSPARENT && (png.color_type == PNG_GREY_ALPHA || png.color_type == PNG_RGBA)) {
+            const size_t at = (png.color_type == PNG_GREY_ALPHA ? 2 : 4) * static_cast<size_t>(x) +
+                              (png.color_type == PNG_GREY_ALPHA ? 1 : 3);
+            const uint32_t alpha = depth == 16 ? sample_at(samples, at, depth) >> 8 : sample_at(samples, at, depth);
+            truecolour[x] = (truecolour[x] & 0x00FFFFFFu) | alpha << 24;
+        }
     }
 }

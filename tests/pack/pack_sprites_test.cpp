@@ -503,3 +503,38 @@ TEST(view_sprites, the_contact_sheet_shows_every_frame_as_its_cell)
 }
 
 } // namespace
+
+namespace {
+
+TEST(pack_sprites, alpha_below_half_is_transparent_and_counted)
+{
+    // A 16 x 16 frame: a block of opaque red, three of its pixels at alpha
+    // 64 (transparent) and two at alpha 200 (kept).
+    scratch_dir dir;
+    colour_picture sheet{16, 16, std::vector<uint32_t>(16 * 16, CLEAR)};
+    for (int y = 4; y < 12; ++y) {
+        for (int x = 4; x < 12; ++x) {
+            sheet.set(x, y, 0xFFFF0000);
+        }
+    }
+    sheet.set(4, 4, 0x40FF0000);
+    sheet.set(5, 4, 0x40FF0000);
+    sheet.set(6, 4, 0x4000FF00);
+    sheet.set(11, 11, 0xC8FF0000);
+    sheet.set(10, 11, 0xC80000FF);
+    dir.write("s.png", make_rgba_png(sheet));
+    const tool_result run = run_pack(dir, {"--sprites", "16x16", "s.png", "-o", "out"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.output.find("5 partly transparent pixels: 3 below half alpha made transparent, 2 kept\n"),
+              std::string::npos)
+        << run.output;
+    const auto frames = draw_frames(dir.read("out.spr"), dir.read("out.gfx"), dir.read("out.pal"), false, 0, 8, 16, 16, 0, 0);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0][4 * 16 + 4], 0x8000);
+    EXPECT_EQ(frames[0][4 * 16 + 6], 0x8000);
+    EXPECT_EQ(frames[0][4 * 16 + 7], 0x0F00);
+    EXPECT_EQ(frames[0][11 * 16 + 11], 0x0F00);
+    EXPECT_EQ(frames[0][11 * 16 + 10], 0x000F);
+}
+
+} // namespace

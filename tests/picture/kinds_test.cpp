@@ -152,7 +152,8 @@ TEST_P(every_kind, gives_the_pictures_12_bit_colours_at_every_pixel)
 // Asked for 8-bit colour too: the same 12-bit colours, and at every pixel
 // the picture's own 8-bit colour (the kinds of fewer bits a channel: one
 // whose high 4 bits are the 12-bit colour), alpha 0 exactly where the pixel
-// is transparent.
+// is transparent, and elsewhere the pixel's own alpha in a PNG with an alpha
+// channel, 255 in every other kind.
 TEST_P(every_kind, gives_the_pictures_8_bit_colours_when_asked)
 {
     const kind_case& c = GetParam();
@@ -164,6 +165,8 @@ TEST_P(every_kind, gives_the_pictures_8_bit_colours_when_asked)
     const std::string name = c.name;
     const bool fewer_bits = name.find("16bit_") != std::string::npos && name.find("bmp") == 0;
     const bool wider = name.find("10bit") != std::string::npos;
+    const bool alpha_channel =
+        name.find("png_rgba") == 0 || name.find("png_grey_alpha") == 0;
     for (size_t i = 0; i < image.pixels.size(); ++i) {
         const uint32_t got = result.truecolour[i];
         const uint16_t twelve = result.colors[i];
@@ -171,7 +174,7 @@ TEST_P(every_kind, gives_the_pictures_8_bit_colours_when_asked)
         if (twelve == PICTURE_TRANSPARENT) {
             continue;
         }
-        ASSERT_EQ(got >> 24, 0xFFu) << "pixel " << i;
+        ASSERT_EQ(got >> 24, alpha_channel ? image.pixels[i] >> 24 : 0xFFu) << "pixel " << i;
         const uint32_t red = got & 0xFF;
         const uint32_t green = (got >> 8) & 0xFF;
         const uint32_t blue = (got >> 16) & 0xFF;
