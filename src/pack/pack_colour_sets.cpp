@@ -59,6 +59,17 @@ bool gather_sets(const pack_options* options, pack_memory* memory);
 // A grey level the pictures use that --shades lacks: where it is first.
 bool refuse_level_outside(const pack_options* options, const pack_memory* memory, int32_t level)
 {
+    for (int32_t e = 0; e < 4 && memory->compatible; ++e) {
+        const uint16_t word = memory->first_facts.palette_words[e];
+        if (lcd_level(word & PICTURE_COLOR_MASK) == level) {
+            return refused("'%s': palette entry %d is %s, LCD level %d, which --shades %d,%d,%d,%d,%d,%d,%d,%d does not "
+                           "hold",
+                           memory->pictures[0].path, static_cast<int>(e), describe_colour(word).text,
+                           static_cast<int>(level), options->shades[0], options->shades[1], options->shades[2],
+                           options->shades[3], options->shades[4], options->shades[5], options->shades[6],
+                           options->shades[7]);
+        }
+    }
     const colour_tiles* store = &memory->colours;
     for (int32_t n = 0; n < store->count; ++n) {
         for (int32_t i = 0; i < TILE_PIXELS; ++i) {
@@ -100,18 +111,32 @@ bool gather_colour_sets(const pack_options* options, pack_memory* memory)
 {
     const bool mono = options->mode == tile_mode_ws;
     const colour_tiles* store = &memory->colours;
-    if (memory->compatible) {
+    if (memory->compatible && !mono) {
         // The picture's own indices are its tiles: one palette, no sets.
         memory->set_count = 0;
         return true;
     }
     if (mono) {
         bool used[PACK_MONO_LEVELS] = {};
-        for (int32_t n = 0; n < store->count; ++n) {
+        if (memory->compatible) {
+            // Kept indices: the levels of the picture's own entries 0-3.
+            for (int32_t e = memory->mono_zero_kept ? 1 : 0; e < 4; ++e) {
+                used[lcd_level(memory->first_facts.palette_words[e] & PICTURE_COLOR_MASK)] = true;
+            }
+        }
+        for (int32_t n = 0; n < store->count && !memory->compatible; ++n) {
             for (uint16_t value : store->tiles[n].pixels) {
                 if (!memory->mono_zero_kept || !is_colour_zero(memory, value)) {
                     used[lcd_level(value & PICTURE_COLOR_MASK)] = true;
                 }
+            }
+        }
+        // Given palettes of colours: their greys are in the table too.
+        const given_palettes* given = &memory->given;
+        const bool given_colours = options->palette_path != nullptr && !given->are_shades;
+        for (int32_t p = 0; p < given->count && given_colours; ++p) {
+            for (int32_t e = memory->mono_zero_kept ? 1 : 0; e < 4; ++e) {
+                used[lcd_level(given->words[p][e] & PICTURE_COLOR_MASK)] = true;
             }
         }
         // Opaque palettes show colour zero's own shade at entry 0.
@@ -165,9 +190,25 @@ bool gather_colour_sets(const pack_options* options, pack_memory* memory)
 
 namespace {
 
-// The sets of the colour tiles, by hash.
+// The sets of the colour tiles, by hash (none for kept indices).
 bool gather_sets(const pack_options* options, pack_memory* memory)
 {
+    if (memory->compatible) {
+        memory->set_count = 0;
+        return true;
+    }
+    given_palettes* given = &memory->given;
+    if (options->mode == tile_mode_ws && options->palette_path != nullptr && !given->are_shades) {
+        // The given greys become the table's entries, as the sets' are.
+        for (int32_t p = 0; p < given->count; ++p) {
+            for (int32_t e = 0; e < 4; ++e) {
+                const int32_t level = lcd_level(given->words[p][e] & PICTURE_COLOR_MASK);
+                const bool kept_apart = memory->mono_zero_kept && e == 0;
+                given->words[p][e] = static_cast<uint16_t>(kept_apart || memory->shade_of[level] < 0 ? 0 : memory->shade_of[level]);
+            }
+        }
+        given->are_shades = true;
+    }
     const bool mono = options->mode == tile_mode_ws;
     const colour_tiles* store = &memory->colours;
     const int32_t capacity = palette_capacity(options, memory);

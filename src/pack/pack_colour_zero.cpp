@@ -93,7 +93,13 @@ bool choose_colour_zero(const pack_options* options, pack_memory* memory)
     } else if (options->has_colour_zero) {
         memory->colour_zero = options->colour_zero;
         why = "--color-zero";
-    } else if (options->palette_path != nullptr) {
+    } else if (options->palette_path != nullptr && memory->given.are_shades && !transparent) {
+        // A ws palette file names shades, not a colour: no pixel becomes
+        // transparent.
+        memory->colour_zero = PICTURE_TRANSPARENT;
+        memory->colour_zero_reason = "unused";
+        return true;
+    } else if (options->palette_path != nullptr && !memory->given.are_shades) {
         memory->colour_zero = memory->given.words[0][0];
         why = "word 0 of the first --in-palette palette";
     } else if (transparent) {

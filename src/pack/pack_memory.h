@@ -127,6 +127,7 @@ struct pack_palettes {
 struct given_palettes {
     int32_t count;
     uint16_t words[PACK_PALETTES][16];
+    bool are_shades; // ws: words are shade-table entries (a .pal file), not colours (a picture's)
 };
 
 constexpr int32_t SET_HASH_SLOTS = 2 * PACK_MOST_SETS;

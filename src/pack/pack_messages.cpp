@@ -47,6 +47,8 @@ const char* const USAGE_LINES[] = {
     "  --dither D           with --reduce: none (default), ordered or floyd",
     "  --dither-weight W    with --dither: its strength, 0 to 100 (default 50)",
     "  --shades L0,...,L7   ws: the game's own shade table, 8 LCD levels (0 brightest)",
+    "  --keep-indices       one indexed picture keeps its own indices (0-15, 2bpp and",
+    "                       ws 0-3) and palette order",
     "  --depfile FILE       write a make rule listing every input",
     "  --compress F         tiles and maps compressed: zx0, zx0-classic, lzsa1, lzsa2",
     "                       or aplib (PREFIX.gfx.F, PREFIX.map.F; palettes stay raw)",
@@ -177,6 +179,11 @@ int report_pack_option_fault(const pack_option_result* fault, const pack_options
         return pack_refuse("%s goes with --format c or asm", fault->argument);
     case pack_option_bank_needs_wonderful:
         return pack_refuse("--bank does not go with --target host: banks are the console's ROM");
+    case pack_option_keep_indices_one_picture:
+        return pack_refuse("--keep-indices takes one indexed picture: its indices are the tiles' own");
+    case pack_option_keep_indices_with:
+        return pack_refuse("--keep-indices does not go with %s: the picture's own palette gives the colours",
+                           fault->argument);
     case pack_option_shades_need_ws:
         return pack_refuse("--shades goes with --mode ws only: the Color modes have no shade table");
     case pack_option_bad_symbol:

@@ -339,6 +339,12 @@ bool take_shades(void* reading, const char* argument, const char* value)
     return true;
 }
 
+bool take_keep_indices(void* reading, const char*, const char*)
+{
+    options_of(reading)->keep_indices = true;
+    return true;
+}
+
 // Two decimal numbers from lowest to highest with a separator between:
 // "16x24", "8,31".
 bool read_pair(const char* text, char separator, int32_t lowest, int32_t highest, int32_t* first, int32_t* second)
@@ -456,6 +462,7 @@ const option_entry PACK_OPTIONS[] = {
     {"--dither-weight", nullptr, true, take_dither_weight},
     {"--shades", nullptr, true, take_shades},
     {"--compress", nullptr, true, take_compress},
+    {"--keep-indices", nullptr, false, take_keep_indices},
 };
 constexpr int32_t PACK_OPTION_COUNT = sizeof PACK_OPTIONS / sizeof PACK_OPTIONS[0];
 static_assert(PACK_OPTION_COUNT <= OPTION_TABLE_MOST, "the option reader holds every option");
@@ -529,6 +536,19 @@ pack_option_result check_together(const pack_reading* reading)
     }
     if (options->has_shades && options->mode != tile_mode_ws) {
         return fault(pack_option_shades_need_ws);
+    }
+    if (options->keep_indices) {
+        if (options->picture_count > 1) {
+            return fault(pack_option_keep_indices_one_picture);
+        }
+        const char* other = options->palette_path != nullptr ? "--in-palette"
+                            : options->has_colour_zero      ? "--color-zero"
+                            : options->reduce               ? "--reduce"
+                            : options->sprite_width > 0     ? "--sprites"
+                                                            : nullptr;
+        if (other != nullptr) {
+            return fault(pack_option_keep_indices_with, other);
+        }
     }
     if (options->most_palettes > PACK_PALETTES - options->palette_base) {
         return fault(pack_option_palettes_past_base);

@@ -44,9 +44,9 @@ const char* group_text(const pack_options* options, const pack_memory* memory)
 }
 
 // The entry of `value` in given palette `palette`, or -1.
-int32_t given_entry(const given_palettes* given, int32_t palette, uint16_t value, int32_t capacity)
+int32_t given_entry(const given_palettes* given, int32_t palette, uint16_t value, int32_t first, int32_t capacity)
 {
-    for (int32_t entry = 1; entry <= capacity; ++entry) {
+    for (int32_t entry = first; entry < first + capacity; ++entry) {
         if (given->words[palette][entry] == value) {
             return entry;
         }
@@ -59,6 +59,16 @@ bool assign_to_given(const pack_options* options, pack_memory* memory)
     const given_palettes* given = &memory->given;
     const int32_t capacity = palette_capacity(options, memory);
     const char* source = options->palette_path != nullptr ? options->palette_path : "the reduction";
+    // The entries a tile's colours may take: past colour zero, or in opaque
+    // mono palettes from entry 0.
+    const int32_t first = options->mode == tile_mode_ws && !memory->mono_zero_kept ? 0 : 1;
+    int32_t numbers[PACK_PALETTES];
+    const int32_t available = available_palettes(options, memory, numbers);
+    if (options->mode == tile_mode_ws && given->count > available) {
+        return refused("'%s' holds %d palettes, but %d %s palettes are there from --palette-base %d", source,
+                       static_cast<int>(given->count), static_cast<int>(available),
+                       memory->mono_transparent ? "transparent" : "opaque", static_cast<int>(options->palette_base));
+    }
     if (options->palette_base + given->count > PACK_PALETTES) {
         return refused("'%s' holds %d palettes: from --palette-base %d they would pass palette %d",
                        source, static_cast<int>(given->count), static_cast<int>(options->palette_base),
@@ -75,7 +85,7 @@ bool assign_to_given(const pack_options* options, pack_memory* memory)
             uint16_t lacking[PLAN_MOST_COLOURS];
             int32_t lacking_count = 0;
             for (int32_t c = 0; c < set->count; ++c) {
-                if (given_entry(given, p, set->colours[c], capacity) < 0) {
+                if (given_entry(given, p, set->colours[c], first, capacity) < 0) {
                     lacking[lacking_count++] = set->colours[c];
                 }
             }
@@ -95,21 +105,27 @@ bool assign_to_given(const pack_options* options, pack_memory* memory)
             const tile_place* where = &memory->colours.first[tile];
             char text[PLAN_MOST_COLOURS * 8] = "";
             size_t used = 0;
+            const bool mono = options->mode == tile_mode_ws;
             for (int32_t i = 0; i < missing_count; ++i) {
+                // ws: the shade entries' LCD levels.
+                char level[8];
+                std::snprintf(level, sizeof level, "%d", static_cast<int>(memory->palettes.shade_levels[missing[i] & 7]));
                 used += static_cast<size_t>(std::snprintf(text + used, sizeof text - used, "%s%s", i > 0 ? " " : "",
-                                                          describe_colour(missing[i]).text));
+                                                          mono ? level : describe_colour(missing[i]).text));
             }
-            return refused("'%s': the tile at x %d, y %d fits no palette of '%s': the nearest lacks %d %s (%s)",
+            const char* what = mono ? (missing_count == 1 ? "grey (LCD level" : "greys (LCD levels")
+                                    : (missing_count == 1 ? "colour (" : "colours (");
+            return refused("'%s': the tile at x %d, y %d fits no palette of '%s': the nearest lacks %d %s%s%s)",
                            memory->pictures[where->picture].path, static_cast<int>(where->x),
-                           static_cast<int>(where->y), source, static_cast<int>(missing_count),
-                           missing_count == 1 ? "colour" : "colours", text);
+                           static_cast<int>(where->y), source, static_cast<int>(missing_count), what,
+                           mono ? " " : "", text);
         }
     }
     pack_palettes* palettes = &memory->palettes;
     palettes->count = given->count;
     palettes->lower_bound = given->count;
     for (int32_t p = 0; p < given->count; ++p) {
-        palettes->number[p] = options->palette_base + p;
+        palettes->number[p] = options->mode == tile_mode_ws ? numbers[p] : options->palette_base + p;
         std::memcpy(palettes->entries[p], given->words[p], sizeof palettes->entries[p]);
     }
     for (int32_t n = 0; n < memory->colours.count; ++n) {
@@ -269,6 +285,23 @@ bool choose_palettes(const pack_options* options, pack_memory* memory)
         palettes->number[0] = options->palette_base;
         // tilvex's words: a transparent entry by its colour.
         std::memcpy(palettes->entries[0], memory->first_facts.palette_words, sizeof palettes->entries[0]);
+        if (options->mode == tile_mode_ws) {
+            // Kept indices in ws: the group's first palette from the base,
+            // each entry the shade of the picture's own entry.
+            int32_t numbers[PACK_PALETTES];
+            if (available_palettes(options, memory, numbers) == 0) {
+                const char* group = memory->mono_transparent ? "transparent" : "opaque";
+                return refused("no %s palette from --palette-base %d: the %s palettes are %s", group,
+                               static_cast<int>(options->palette_base), group,
+                               memory->mono_transparent ? "4-7 and 12-15" : "0-3 and 8-11");
+            }
+            palettes->number[0] = numbers[0];
+            std::memset(palettes->entries[0], 0, sizeof palettes->entries[0]);
+            for (int32_t e = memory->mono_zero_kept ? 1 : 0; e < 4; ++e) {
+                const uint16_t word = memory->first_facts.palette_words[e];
+                palettes->entries[0][e] = static_cast<uint16_t>(memory->shade_of[lcd_level(word & PICTURE_COLOR_MASK)]);
+            }
+        }
         for (int32_t n = 0; n < memory->colours.count; ++n) {
             memory->indexed.palette[n] = 0;
         }

@@ -261,9 +261,15 @@ bool read_one_picture(const pack_options* options, pack_memory* memory, int32_t 
     }
     if (number == 0) {
         memory->first_facts = facts;
-        memory->values_are_indices = options->picture_count == 1 && facts.indexed && !options->has_colour_zero &&
-                                     options->palette_path == nullptr &&
-                                     mode_facts(options->mode).bits_per_pixel == 4;
+        if (options->keep_indices && !facts.indexed) {
+            close_picture(&memory->reader);
+            pack_refuse("'%s' is a %s without a palette: --keep-indices takes an indexed picture", entry->path,
+                        facts.kind);
+            return false;
+        }
+        memory->values_are_indices = options->keep_indices ||
+                                     (options->picture_count == 1 && facts.indexed && !options->has_colour_zero &&
+                                      options->palette_path == nullptr && mode_facts(options->mode).bits_per_pixel == 4);
     }
     entry->tiles_wide = static_cast<int32_t>(facts.width / 8);
     entry->tiles_high = static_cast<int32_t>(facts.height / 8);
@@ -395,6 +401,24 @@ bool read_pictures(const pack_options* options, pack_memory* memory)
         }
     }
     memory->compatible = false;
+    if (options->keep_indices) {
+        // Every index must be one a tile of the mode holds, as it is.
+        const int32_t indices = mode_facts(options->mode).palette_colours;
+        for (int32_t n = 0; n < memory->colours.count; ++n) {
+            for (uint16_t value : memory->colours.tiles[n].pixels) {
+                if (value >= indices) {
+                    const tile_place* where = &memory->colours.first[n];
+                    return refused("'%s': the tile at x %d, y %d has index %d, but a tile of --mode %s holds the "
+                                   "indices 0 to %d: --keep-indices keeps them as they are",
+                                   memory->pictures[where->picture].path, static_cast<int>(where->x),
+                                   static_cast<int>(where->y), static_cast<int>(value), mode_name(options->mode),
+                                   static_cast<int>(indices - 1));
+                }
+            }
+        }
+        memory->compatible = true;
+        return true;
+    }
     if (memory->values_are_indices) {
         // Kept indices keep index 0 as the only transparent one: a pixel of
         // another transparent entry must become colour zero, by its colour.

@@ -183,6 +183,8 @@ const std::string USAGE =
     "  --dither D           with --reduce: none (default), ordered or floyd\n"
     "  --dither-weight W    with --dither: its strength, 0 to 100 (default 50)\n"
     "  --shades L0,...,L7   ws: the game's own shade table, 8 LCD levels (0 brightest)\n"
+    "  --keep-indices       one indexed picture keeps its own indices (0-15, 2bpp and\n"
+    "                       ws 0-3) and palette order\n"
     "  --depfile FILE       write a make rule listing every input\n"
     "  --compress F         tiles and maps compressed: zx0, zx0-classic, lzsa1, lzsa2\n"
     "                       or aplib (PREFIX.gfx.F, PREFIX.map.F; palettes stay raw)\n"

@@ -5,6 +5,7 @@
 // drawn back by a decoder of this file's own, through the ports as the
 // console reads them.
 #include "pack/pack_run.h"
+#include "support/png_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -198,6 +199,148 @@ TEST(pack_mono_games, colour_zero_goes_with_opaque_palettes)
     for (size_t i = 0; i < image.argb.size(); ++i) {
         ASSERT_EQ(drawing.indices[i] == 0, image.argb[i] == 0xFF000000) << "black, and only black, at index 0: " << i;
     }
+}
+
+// A game's own palette order: black first, white last, as its C writes
+// its palette (the picture's entries 0-3).
+palette game_order_palette()
+{
+    palette colours{};
+    colours[0] = 0x000000;
+    colours[1] = 0x555555;
+    colours[2] = 0xAAAAAA;
+    colours[3] = 0xFFFFFF;
+    return colours;
+}
+
+// Indices 0-3 at random, every tile different.
+picture four_index_picture(uint32_t seed)
+{
+    picture image = random_picture(32, 16, seed);
+    for (uint8_t& index : image.indices) {
+        index &= 3;
+    }
+    return image;
+}
+
+// Each pixel's 2bpp index in its tile, as the map places it (no flips
+// kept: --no-flip).
+std::vector<int> tile_indices(const bytes& graphics, const bytes& map, int tiles_wide)
+{
+    std::vector<int> indices(map.size() / 2 * 64);
+    for (size_t i = 0; i < map.size() / 2; ++i) {
+        const int tile = (map[2 * i] | map[2 * i + 1] << 8) & 511;
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                const size_t row = static_cast<size_t>(tile * 16 + y * 2);
+                indices[static_cast<size_t>((static_cast<int>(i) / tiles_wide * 8 + y) * tiles_wide * 8 +
+                                            static_cast<int>(i) % tiles_wide * 8 + x)] =
+                    (graphics.at(row) >> (7 - x) & 1) | (graphics.at(row + 1) >> (7 - x) & 1) << 1;
+            }
+        }
+    }
+    return indices;
+}
+
+// --keep-indices: the tiles hold the picture's own indices, in ws and in the
+// colour 2bpp mode, so that a game's palettes written in its C show them as
+// drawn; without it the pack orders the shades lightest first.
+TEST(pack_mono_games, kept_indices_are_the_pictures_own_in_every_mode)
+{
+    scratch_dir dir;
+    const picture image = four_index_picture(64);
+    dir.write("k.png", make_png(image, game_order_palette(), png_options{2, 3, false, 0, 1, 4}));
+    for (const std::vector<std::string>& mode : {std::vector<std::string>{"--mode", "ws"},
+                                                std::vector<std::string>{"--mode", "wsc", "--bpp", "2"}}) {
+        std::vector<std::string> args = mode;
+        args.insert(args.end(), {"--keep-indices", "--no-flip", "k.png"});
+        const tool_result result = run_pack(dir, args);
+        ASSERT_EQ(result.status, 0) << result.errors;
+        const std::vector<int> indices = tile_indices(dir.read("k.gfx"), dir.read("k.map"), 4);
+        for (size_t i = 0; i < image.indices.size(); ++i) {
+            ASSERT_EQ(indices[i], image.indices[i]) << mode[1] << ", pixel " << i;
+        }
+    }
+    // In ws the port points each kept index at its own grey's shade: 0
+    // black (level 15), 3 white (level 0), over the table 0, 5, 10, 15.
+    ASSERT_EQ(run_pack(dir, {"--mode", "ws", "--keep-indices", "k.png"}).status, 0);
+    EXPECT_EQ(hex_text(dir.read("k.pal")), "23 01");
+    EXPECT_EQ(hex_text(dir.read("k.shade")), "50 FA FF FF");
+    // Without it the indices are the pack's own, lightest first.
+    ASSERT_EQ(run_pack(dir, {"--mode", "ws", "--no-flip", "k.png"}).status, 0);
+    const std::vector<int> chosen = tile_indices(dir.read("k.gfx"), dir.read("k.map"), 4);
+    EXPECT_EQ(chosen[0], 3 - image.indices[0]);
+}
+
+TEST(pack_mono_games, kept_indices_are_refused_where_they_cannot_be_kept)
+{
+    scratch_dir dir;
+    picture wide = four_index_picture(65);
+    wide.set(9, 3, 6);
+    dir.write("six.png", make_png(wide, grey_palette(), png_options{4, 3, false, 0, 1, 16}));
+    dir.write("k.png", make_png(four_index_picture(66), game_order_palette(), png_options{2, 3, false, 0, 1, 4}));
+    dir.write("rgb.png", make_rgba_png(four_greys_picture()));
+    struct refusal {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<refusal> cases = {
+        {{"--mode", "ws", "--keep-indices", "six.png"},
+         "tilvex-pack: 'six.png': the tile at x 8, y 0 has index 6, but a tile of --mode ws holds the indices 0 to 3: "
+         "--keep-indices keeps them as they are\n"},
+        {{"--keep-indices", "rgb.png"},
+         "tilvex-pack: 'rgb.png' is a RGBA PNG (8-bit) without a palette: --keep-indices takes an indexed picture\n"},
+        {{"--keep-indices", "k.png", "six.png"},
+         "tilvex-pack: --keep-indices takes one indexed picture: its indices are the tiles' own\n"},
+        {{"--keep-indices", "--color-zero", "000000", "k.png"},
+         "tilvex-pack: --keep-indices does not go with --color-zero: the picture's own palette gives the colours\n"},
+    };
+    for (const refusal& c : cases) {
+        const tool_result result = run_pack(dir, c.args);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.errors, c.message);
+    }
+    EXPECT_EQ(dir.listing(), (std::vector<std::string>{"k.png", "rgb.png", "six.png"}));
+}
+
+// --in-palette in ws: a picture's palette gives the greys 4 a palette, in its
+// order; a ws palette file gives the ports' values over --shades.
+TEST(pack_mono_games, given_palettes_work_in_ws)
+{
+    scratch_dir dir;
+    const colour_picture image = four_greys_picture();
+    dir.write("g.png", make_rgba_png(image));
+    picture one = blank_picture(8, 8);
+    dir.write("order.png", make_png(one, game_order_palette(), png_options{2, 3, false, 0, 1, 4}));
+    tool_result result = run_pack(dir, {"--mode", "ws", "--in-palette", "order.png", "g.png"});
+    ASSERT_EQ(result.status, 0) << result.errors;
+    // The given order: black at entry 0 ... white at 3.
+    EXPECT_EQ(hex_text(dir.read("g.pal")), "23 01");
+    expect_drawn_back(image, draw(dir.read("g.gfx"), dir.read("g.map"), dir.read("g.pal"), 0, dir.read("g.shade"), 4));
+
+    // The ports' values of a game over its own table.
+    dir.write("ports.pal", bytes{0x20, 0x74});
+    result = run_pack(dir, {"--mode", "ws", "--in-palette", "ports.pal", "--shades", "0,2,4,6,9,11,13,15", "-o", "p",
+                            "g2.png"});
+    EXPECT_EQ(result.status, 1) << "no such picture";
+    const std::vector<uint32_t> greys = {0xFFFFFFFF, 0xFFBBBBBB, 0xFF666666, 0xFF000000}; // levels 0, 4, 9, 15
+    const colour_picture levels = random_colour_picture(4, 2, greys, 67);
+    dir.write("g2.png", make_rgba_png(levels));
+    result = run_pack(dir, {"--mode", "ws", "--in-palette", "ports.pal", "--shades", "0,2,4,6,9,11,13,15", "-o", "p",
+                            "g2.png"});
+    ASSERT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(hex_text(dir.read("p.pal")), "20 74");
+    expect_drawn_back(levels, draw(dir.read("p.gfx"), dir.read("p.map"), dir.read("p.pal"), 0, dir.read("p.shade"), 4));
+
+    // Greys no given palette holds are named by their levels: this one holds
+    // the shades 0 and 1, the levels 0 and 2.
+    dir.write("two.pal", bytes{0x10, 0x00});
+    result = run_pack(dir, {"--mode", "ws", "--in-palette", "two.pal", "--shades", "0,2,4,6,9,11,13,15", "-o", "q",
+                            "g2.png"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.errors, "tilvex-pack: 'g2.png': the tile at x 0, y 0 fits no palette of 'two.pal': the nearest "
+                             "lacks 3 greys (LCD levels 4 9 15)\n");
+    EXPECT_FALSE(dir.exists("q.pal"));
 }
 
 } // namespace

@@ -103,7 +103,7 @@ const refusal_case CASES[] = {
     {"in_palette_with_palettes", four_tiles, {"--in-palette", "a.pal", "--palettes", "2", "a.bmp"},
      "tilvex-pack: --palettes does not go with --in-palette: the file gives the palettes\n"},
     {"in_palette_in_mono", four_tiles, {"--mode", "ws", "--in-palette", "a.pal", "a.bmp"},
-     "tilvex-pack: --in-palette goes with the colour modes: ws palettes are chosen over the shade table\n"},
+     "tilvex-pack: 'a.pal' is a ws palette file, whose entries point into a shade table: give that table with --shades\n"},
     {"empty_prefix", four_tiles, {"-o", "", "a.bmp"}, "tilvex-pack: -o takes a file name, not ''\n"},
     {"switch_twice", four_tiles, {"--no-flip", "a.bmp", "--no-flip"}, "tilvex-pack: --no-flip is given twice\n"},
     {"missing_picture", four_tiles, {"a.bmp", "gone.png"},
