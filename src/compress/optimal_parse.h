@@ -11,7 +11,7 @@
 #include <cstdint>
 
 constexpr uint32_t PARSE_NO_COST = UINT32_MAX;
-constexpr int PARSE_ARRIVALS = 16;      // ways kept at each position, at most (a model may keep fewer)
+constexpr int PARSE_ARRIVALS = 32;      // ways kept at each position, at most (a model may keep fewer)
 constexpr uint32_t PARSE_LONGEST = 65535; // a run or match length the decoders count in 16 bits
 
 enum parse_kind : uint8_t {
@@ -30,7 +30,13 @@ struct parse_arrival {
     uint16_t step_length; // ... and length (1 for a literal)
     uint8_t after_match;  // 1 after a match, 0 after a literal, 2 at the start
     uint8_t step_kind;    // parse_kind
+    uint8_t run_share;    // half the open run's length code: kept or dropped by cost + run_share
+    uint8_t unused;
 };
+
+inline uint32_t arrival_rank(const parse_arrival& arrival) {
+    return arrival.cost + arrival.run_share;
+}
 
 // One step of the chosen path, in stream order.
 struct parse_step {
@@ -82,16 +88,16 @@ inline void relax(parse_arrival* slots, const parse_arrival& candidate) {
             return;
         }
         if (here.repeat == candidate.repeat && here.after_match == candidate.after_match) {
-            if (candidate.cost < here.cost) {
+            if (arrival_rank(candidate) < arrival_rank(here)) {
                 here = candidate;
             }
             return;
         }
-        if (here.cost > slots[worst].cost) {
+        if (arrival_rank(here) > arrival_rank(slots[worst])) {
             worst = slot;
         }
     }
-    if (candidate.cost < slots[worst].cost) {
+    if (arrival_rank(candidate) < arrival_rank(slots[worst])) {
         slots[worst] = candidate;
     }
 }
@@ -127,6 +133,7 @@ bool optimal_parse(const Model& model, const uint8_t* input, size_t size, parse_
     start.from = UINT32_MAX;
     start.repeat = Model::INITIAL_REPEAT;
     start.after_match = 2;
+    start.run_share = 0;
     arrivals[0] = start;
 
     match_finder& finder = workspace.finder;
@@ -166,6 +173,10 @@ bool optimal_parse(const Model& model, const uint8_t* input, size_t size, parse_
                     next.step_kind = PARSE_LITERAL;
                     next.step_offset = 0;
                     next.step_length = 1;
+                    // An open run's code is paid when the run ends: half of it
+                    // counts already, so that neither a long run nor a fresh
+                    // one looks cheaper than it is.
+                    next.run_share = static_cast<uint8_t>(model.run(next.literals) / 2);
                     relax<Model::ARRIVALS>(arrivals + (position + 1) * Model::ARRIVALS, next);
                 }
             }
@@ -186,6 +197,7 @@ bool optimal_parse(const Model& model, const uint8_t* input, size_t size, parse_
                     next.step_kind = PARSE_REPEAT;
                     next.step_offset = from.repeat;
                     next.step_length = static_cast<uint16_t>(length);
+                    next.run_share = 0;
                     relax<Model::ARRIVALS>(arrivals + (position + length) * Model::ARRIVALS, next);
                 }
             }
@@ -222,6 +234,7 @@ bool optimal_parse(const Model& model, const uint8_t* input, size_t size, parse_
                     next.step_kind = PARSE_MATCH;
                     next.step_offset = static_cast<uint16_t>(offset);
                     next.step_length = static_cast<uint16_t>(length);
+                    next.run_share = 0;
                     relax<Model::ARRIVALS>(arrivals + (position + length) * Model::ARRIVALS, next);
                 }
                 if (longest + 1 > shortest) {
