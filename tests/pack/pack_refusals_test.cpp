@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <ostream>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -326,6 +329,46 @@ TEST(pack_refusal_lines, every_pair_of_colours_packs_in_the_covering_number_and_
                                   0),
               0u)
         << result.errors;
+}
+
+TEST(pack_refusal_lines, a_need_not_proven_is_stated_as_the_bound_with_the_best_found_beside_it)
+{
+    // 31 tiles of 2 or 3 of 14 colours in 2bpp (3 colours a palette): the
+    // bound proves 20 palettes, the best packing found has 21.
+    std::mt19937 random(6);
+    const uint32_t colours = 12 + random() % 6;
+    const uint32_t tiles = 30 + random() % 40;
+    colour_picture image;
+    image.width = 8 * static_cast<int>(tiles);
+    image.height = 8;
+    image.argb.assign(static_cast<size_t>(image.width) * 8, 0xFF000000);
+    for (uint32_t t = 0; t < tiles; ++t) {
+        std::set<uint32_t> chosen;
+        const size_t size = 2 + random() % 2;
+        while (chosen.size() < size) {
+            chosen.insert(1 + random() % colours);
+        }
+        int x = static_cast<int>(t) * 8;
+        for (uint32_t colour : chosen) {
+            image.set(x++, 0, opaque_pixel(colour * 89 % 4093 + 1));
+        }
+    }
+    scratch_dir dir;
+    dir.write("a.png", make_rgba_png(image));
+    const tool_result result = run_pack(dir, {"--mode", "wsc", "--bpp", "2", "a.png"});
+    EXPECT_EQ(result.status, 1);
+    int need = 0;
+    int found = 0;
+    int allowed = 0;
+    EXPECT_EQ(std::sscanf(result.errors.c_str(),
+                          "tilvex-pack: the pictures need at least %d palettes (the best packing found has %d), but "
+                          "%d are allowed",
+                          &need, &found, &allowed),
+              3)
+        << result.errors;
+    EXPECT_EQ(need, 20);
+    EXPECT_GT(found, need);
+    EXPECT_EQ(allowed, 16);
 }
 
 TEST(pack_refusal_lines, one_colour_over_is_one_colour)
