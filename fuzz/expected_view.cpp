@@ -5,7 +5,8 @@
 // 15 top-bottom), and a 4-bit bitmap with a 118-byte header, rows bottom-up.
 // The console's formats: packed, 4-plane and 2-plane tiles, screen entries
 // (tile bits 0-8 and bank bit 13, palette bits 9-12, the same flips), colour
-// palettes of 32 bytes each, the ws ports and shade table, and an 8-bit
+// palettes of 32 bytes each, the ws ports of 2 bytes each over libws's
+// default shade table, and an 8-bit
 // bitmap with a 1078-byte header whose index 16 s + i is colour i of slot s.
 #include "expected_view.h"
 
@@ -112,9 +113,14 @@ void native_colours(const view_case& c, uint32_t palette_count, rgb* table)
                 } else if (n == 0 && (console_palette & 4) != 0) {
                     colour = grey(255);
                 } else {
-                    uint32_t port = c.palette[2 * console_palette] | c.palette[2 * console_palette + 1] << 8;
+                    // The file's ports from the base; the shade table
+                    // libws's default (no --shade).
+                    static const uint8_t DEFAULT_SHADES[4] = {0x20, 0x64, 0xB9, 0xFD};
+                    uint32_t port = static_cast<uint32_t>(slot) < palette_count
+                                        ? static_cast<uint32_t>(c.palette[2 * slot] | c.palette[2 * slot + 1] << 8)
+                                        : 0;
                     uint32_t shade = port >> (4 * n) & 7;
-                    uint32_t level = c.palette[32 + shade / 2] >> (4 * (shade % 2)) & 15;
+                    uint32_t level = DEFAULT_SHADES[shade / 2] >> (4 * (shade % 2)) & 15;
                     colour = grey((15 - level) * 17);
                 }
             } else if (n < reachable && c.mode != 3) {
@@ -143,12 +149,12 @@ bool expected_native_view(const view_case& c, byte_vector* bitmap)
     const uint64_t tiles = c.graphics.size() / tile_bytes;
     uint32_t palette_count = 0;
     if (c.has_palette) {
-        if (c.mode == 3 ? c.palette.size() != 36
-                        : c.palette.empty() || c.palette.size() % 32 != 0 ||
-                              c.palette.size() / 32 > static_cast<uint64_t>(16 - c.palette_base)) {
+        const uint64_t palette_bytes = c.mode == 3 ? 2 : 32;
+        if (c.palette.empty() || c.palette.size() % palette_bytes != 0 ||
+            c.palette.size() / palette_bytes > static_cast<uint64_t>(16 - c.palette_base)) {
             return false;
         }
-        palette_count = static_cast<uint32_t>(c.palette.size() / 32);
+        palette_count = static_cast<uint32_t>(c.palette.size() / palette_bytes);
     }
     const uint64_t per_row = static_cast<uint64_t>(c.tiles_per_row);
     uint64_t positions = (tiles + per_row - 1) / per_row * per_row;
@@ -172,7 +178,7 @@ bool expected_native_view(const view_case& c, byte_vector* bitmap)
             const int64_t palette = entry >> 9 & 15;
             if ((c.mode == 3 && tile >= 512) || tile < c.tile_base || tile - c.tile_base >= static_cast<int64_t>(tiles) ||
                 palette < c.palette_base ||
-                (c.has_palette && c.mode != 3 && palette - c.palette_base >= static_cast<int64_t>(palette_count))) {
+                (c.has_palette && palette - c.palette_base >= static_cast<int64_t>(palette_count))) {
                 return false;
             }
         }

@@ -62,7 +62,7 @@ view_case read_case(const uint8_t* data, size_t size)
     if (c.has_palette) {
         size_t palette = (header[0] & 8) != 0 ? header[5] % 40u : 32u;
         if (c.native && (header[0] & 8) == 0) {
-            palette = c.mode == 3 ? 36u : 32u * (1u + header[5] % static_cast<uint32_t>(16 - c.palette_base));
+            palette = (c.mode == 3 ? 2u : 32u) * (1u + header[5] % static_cast<uint32_t>(16 - c.palette_base));
         }
         palette = palette < size ? palette : size;
         c.palette.assign(data, data + palette);
@@ -74,8 +74,9 @@ view_case read_case(const uint8_t* data, size_t size)
         const size_t tile_bytes = c.native ? (c.mode <= 1 ? 32 : 16) : c.mono ? 16 : 32;
         const size_t tiles = c.graphics.size() / tile_bytes;
         if (c.native && (header[0] & 16) != 0 && tiles > 0) {
-            const uint32_t palettes = c.has_palette && c.mode != 3 && c.palette.size() >= 32
-                                          ? static_cast<uint32_t>(c.palette.size() / 32)
+            const size_t palette_bytes = c.mode == 3 ? 2 : 32;
+            const uint32_t palettes = c.has_palette && c.palette.size() >= palette_bytes
+                                          ? static_cast<uint32_t>(c.palette.size() / palette_bytes)
                                           : static_cast<uint32_t>(16 - c.palette_base);
             for (size_t e = 0; e + 1 < c.map.size(); e += 2) {
                 uint32_t entry = c.map[e] | c.map[e + 1] << 8;
