@@ -518,7 +518,6 @@ pack_option_result check_together(const pack_reading* reading)
                                         : options->palette_path != nullptr ? "--in-palette"
                                         : options->no_flip                 ? "--no-flip"
                                         : options->no_dedup                ? "--no-dedup"
-                                        : options->format != format_binary ? "--format"
                                         : options->depfile_path != nullptr ? "--depfile"
                                         : reading->opaque                  ? "--opaque"
                                         : options->compressed              ? "--compress"

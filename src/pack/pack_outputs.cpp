@@ -135,6 +135,29 @@ bool write_sprite_outputs(const pack_options* options, pack_memory* memory, cons
     return true;
 }
 
+bool write_sprite_source_outputs(pack_memory* memory, const pack_names* names, const source_file* file)
+{
+    memory->output_count = 0;
+    const char* paths[] = {names->source, names->header};
+    write_stream* streams[2];
+    for (int32_t n = 0; n < 2; ++n) {
+        if (!create(memory, paths[n], &streams[n])) {
+            return false;
+        }
+    }
+    write_source_data(file, streams[0]);
+    write_source_header(file, streams[1]);
+    for (int32_t n = 0; n < 2; ++n) {
+        if (!output_finish(streams[n])) {
+            refused("can't write '%s': %s", paths[n], output_error_text(streams[n]->error));
+            give_up(memory);
+            return false;
+        }
+        memory->output_paths[n] = paths[n];
+    }
+    return true;
+}
+
 void give_up_pack_outputs(pack_memory* memory)
 {
     give_up(memory);

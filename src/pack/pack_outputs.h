@@ -39,6 +39,7 @@
 #include "pack/pack_memory.h"
 #include "pack/pack_names.h"
 #include "pack/pack_options.h"
+#include "source/source_writer.h"
 
 // Creates and writes every output, each finished in its temporary file;
 // false after the refusal's line, every output given up and no file changed.
@@ -49,6 +50,10 @@ bool write_pack_outputs(const pack_options* options, pack_memory* memory, const 
 bool write_sprite_outputs(const pack_options* options, pack_memory* memory, const pack_names* names,
                           const char* const* extra_paths, const unsigned char* const* extra_bytes,
                           const int32_t* extra_sizes, int32_t extra_count);
+
+// The sprite run's --format c or asm outputs: PREFIX.c or PREFIX.s with
+// `file`'s arrays, and PREFIX.h. False as write_pack_outputs.
+bool write_sprite_source_outputs(pack_memory* memory, const pack_names* names, const source_file* file);
 
 // Gives up every output written: no file changed.
 void give_up_pack_outputs(pack_memory* memory);

@@ -4,6 +4,7 @@
 // SPRITE_SHEET_MOST_PIXELS). Every refusal comes before the first output.
 #include "pack/pack_sprites.h"
 
+#include "pack/pack_bytes.h"
 #include "pack/pack_colour_sets.h"
 #include "pack/pack_index_tiles.h"
 #include "pack/pack_messages.h"
@@ -13,6 +14,8 @@
 #include "platform/console.h"
 #include "platform/signal_cleanup.h"
 #include "sprites/frame_cover.h"
+#include "source/source_writer.h"
+#include "source/symbol_name.h"
 #include "sprites/anim_file.h"
 #include "sprites/sheet_data.h"
 #include "sprites/spr_file.h"
@@ -78,6 +81,13 @@ struct sprite_pack_memory {
     char anim_path[PACK_NAME_BYTES + 8];
     int32_t durations[SHEET_MOST_FRAMES];
     uint16_t drawn[FRAME_MOST_SIDE * FRAME_MOST_SIDE]; // an earlier frame drawn again, to compare
+    // --format c or asm: the arrays and defines, and the tags' C names.
+    source_array arrays[4];
+    source_define defines[8 + 2 * SHEET_MOST_TAGS];
+    char tag_symbols[SHEET_MOST_TAGS][SYMBOL_BYTES];
+    char tag_frames[SHEET_MOST_TAGS][SYMBOL_BYTES];
+    char made_by[96];
+    source_file file;
     int32_t frame_slots[FRAME_SLOTS];                 // frames by their hash: frame + 1, 0 where empty
 };
 
@@ -491,6 +501,103 @@ void print_sprite_summary(const pack_options* options, const pack_memory* memory
     console_printf("\n");
 }
 
+// What each array's bytes are made of.
+struct sprite_arrays {
+    const pack_options* options;
+    const pack_memory* memory;
+    const sprite_pack_memory* sprites;
+};
+
+void emit_sprite_tiles(const void* context, byte_sink* sink)
+{
+    const sprite_arrays* from = static_cast<const sprite_arrays*>(context);
+    emit_graphics(from->options, from->memory, sink);
+}
+
+void emit_sprite_palettes(const void* context, byte_sink* sink)
+{
+    const sprite_arrays* from = static_cast<const sprite_arrays*>(context);
+    emit_palettes(from->options, from->memory, sink);
+}
+
+void emit_sprite_frames(const void* context, byte_sink* sink)
+{
+    const sprite_arrays* from = static_cast<const sprite_arrays*>(context);
+    sink_bytes(sink, from->sprites->spr_bytes, from->sprites->spr_size);
+}
+
+void emit_sprite_animations(const void* context, byte_sink* sink)
+{
+    const sprite_arrays* from = static_cast<const sprite_arrays*>(context);
+    sink_bytes(sink, from->sprites->anim_bytes, from->sprites->anim_size);
+}
+
+void add_define(sprite_pack_memory* sprites, const char* base, const char* word, long long value)
+{
+    source_define* define = &sprites->defines[sprites->file.define_count++];
+    define->base = base;
+    define->word = word;
+    std::snprintf(define->value, sizeof define->value, "(%lld)", value);
+}
+
+// --format c or asm: SYMBOL_tiles, _palettes, _sprites and (with tags)
+// _animations, with their facts as defines, and for each tag
+// SYMBOL_anim_NAME (its animation number) and SYMBOL_anim_NAME_frames (its
+// frame count). False after the refusal's line: two tags of one C name.
+bool describe_sprite_source(const pack_options* options, const pack_memory* memory, const pack_names* names,
+                            sprite_pack_memory* sprites, const sprite_arrays* context, bool tags)
+{
+    source_file* file = &sprites->file;
+    *file = source_file{};
+    file->form = options->format == format_asm ? sink_asm : sink_c;
+    file->target = options->target_host ? target_host : target_wonderful;
+    file->bank = options->bank;
+    std::snprintf(sprites->made_by, sizeof sprites->made_by, "tilvex-pack " TILVEX_VERSION " --sprites --mode %s",
+                  mode_name(options->mode));
+    file->made_by = sprites->made_by;
+    file->guard = names->symbol;
+    file->arrays = sprites->arrays;
+    file->defines = sprites->defines;
+    const char* symbol = names->symbol;
+    add_define(sprites, symbol, "tile_base", options->tile_base);
+    add_define(sprites, symbol, "tile_count", memory->stored_count);
+    add_define(sprites, symbol, "palette_base", options->palette_base);
+    add_define(sprites, symbol, "palette_count", memory->palettes.count);
+    add_define(sprites, symbol, "frame_count", sprites->frame_count);
+    if (tags) {
+        add_define(sprites, symbol, "animation_count", sprites->data.tag_count);
+    }
+    for (int32_t t = 0; tags && t < sprites->data.tag_count; ++t) {
+        // The words after the symbol: anim_NAME and anim_NAME_frames (made
+        // C name parts by the writer); two tags that make one name refused.
+        std::snprintf(sprites->tag_symbols[t], SYMBOL_BYTES, "anim_%s", sprites->data.tags[t].name);
+        std::snprintf(sprites->tag_frames[t], SYMBOL_BYTES, "anim_%s_frames", sprites->data.tags[t].name);
+        char name[SYMBOL_BYTES];
+        char other[SYMBOL_BYTES];
+        if (!join_symbol(name, symbol, sprites->tag_symbols[t])) {
+            return refused("tag '%s' makes a C name too long", sprites->data.tags[t].name);
+        }
+        for (int32_t u = 0; u < t; ++u) {
+            if (join_symbol(other, symbol, sprites->tag_symbols[u]) && std::strcmp(name, other) == 0) {
+                return refused("'%s' (--frames): tags '%s' and '%s' both make the C name %s: rename one",
+                               options->frames_path, sprites->data.tags[u].name, sprites->data.tags[t].name, name);
+            }
+        }
+        add_define(sprites, symbol, sprites->tag_symbols[t], t);
+        add_define(sprites, symbol, sprites->tag_frames[t], sprites->data.tags[t].tag.to - sprites->data.tags[t].tag.from + 1);
+    }
+    const auto add_array = [&](const char* word, int64_t size, void (*emit)(const void*, byte_sink*)) {
+        sprites->arrays[file->array_count++] = source_array{symbol, word, size, emit, context};
+    };
+    add_array("tiles", graphics_size(options, memory), emit_sprite_tiles);
+    add_array("palettes", palette_size(options, memory), emit_sprite_palettes);
+    add_array("sprites", sprites->spr_size, emit_sprite_frames);
+    if (tags) {
+        add_array("animations", sprites->anim_size, emit_sprite_animations);
+    }
+    return true;
+}
+
 int stop(sprite_pack_memory* sprites, int status)
 {
     std::free(sprites);
@@ -522,19 +629,27 @@ int run_sprite_pack(const pack_options* options, pack_memory* memory, pack_names
         !make_spr(options, memory, sprites) || (tags && !make_anim(options, sprites))) {
         return stop(sprites, PACK_FAILED);
     }
-    const int length = std::snprintf(sprites->spr_path, sizeof sprites->spr_path, "%s.spr", names->prefix);
-    if (length < 0 || length >= PACK_NAME_BYTES) {
-        return stop(sprites, pack_refuse("the output name '%s.spr' is too long", names->prefix));
-    }
-    const int anim_length = std::snprintf(sprites->anim_path, sizeof sprites->anim_path, "%s.anim", names->prefix);
-    if (tags && (anim_length < 0 || anim_length >= PACK_NAME_BYTES)) {
-        return stop(sprites, pack_refuse("the output name '%s.anim' is too long", names->prefix));
-    }
-    const char* extra_paths[] = {sprites->spr_path, sprites->anim_path};
-    const unsigned char* extra_bytes[] = {sprites->spr_bytes, sprites->anim_bytes};
-    const int32_t extra_sizes[] = {sprites->spr_size, sprites->anim_size};
-    if (!write_sprite_outputs(options, memory, names, extra_paths, extra_bytes, extra_sizes, tags ? 2 : 1)) {
-        return stop(sprites, PACK_FAILED);
+    if (options->format != format_binary) {
+        const sprite_arrays context{options, memory, sprites};
+        if (!describe_sprite_source(options, memory, names, sprites, &context, tags) ||
+            !write_sprite_source_outputs(memory, names, &sprites->file)) {
+            return stop(sprites, PACK_FAILED);
+        }
+    } else {
+        const int length = std::snprintf(sprites->spr_path, sizeof sprites->spr_path, "%s.spr", names->prefix);
+        if (length < 0 || length >= PACK_NAME_BYTES) {
+            return stop(sprites, pack_refuse("the output name '%s.spr' is too long", names->prefix));
+        }
+        const int anim_length = std::snprintf(sprites->anim_path, sizeof sprites->anim_path, "%s.anim", names->prefix);
+        if (tags && (anim_length < 0 || anim_length >= PACK_NAME_BYTES)) {
+            return stop(sprites, pack_refuse("the output name '%s.anim' is too long", names->prefix));
+        }
+        const char* extra_paths[] = {sprites->spr_path, sprites->anim_path};
+        const unsigned char* extra_bytes[] = {sprites->spr_bytes, sprites->anim_bytes};
+        const int32_t extra_sizes[] = {sprites->spr_size, sprites->anim_size};
+        if (!write_sprite_outputs(options, memory, names, extra_paths, extra_bytes, extra_sizes, tags ? 2 : 1)) {
+            return stop(sprites, PACK_FAILED);
+        }
     }
     print_sprite_summary(options, memory, sprites);
     const int unprinted = console_flush_error();

@@ -538,3 +538,62 @@ TEST(pack_sprites, alpha_below_half_is_transparent_and_counted)
 }
 
 } // namespace
+
+namespace {
+
+// --format c and asm: the same bytes as the binary files in the arrays, and
+// a define for each tag's animation number and frame count; a host program
+// built from the outputs writes its arrays back and prints the defines.
+TEST(pack_sprites_frames, c_and_asm_hold_the_binary_bytes_and_the_tags)
+{
+#if defined(TILVEX_HOST_CC)
+    for (const char* format : {"c", "asm"}) {
+        SCOPED_TRACE(format);
+        scratch_dir dir;
+        const aseprite_sheet art = padded_sheet();
+        dir.write("hero.png", make_rgba_png(art.sheet));
+        dir.write("hero.json", bytes(PADDED_DATA, PADDED_DATA + std::strlen(PADDED_DATA)));
+        const std::vector<std::string> common = {"--frames", "hero.json", "hero.png", "-o", "hero", "--pivot", "16,31"};
+        ASSERT_EQ(run_pack(dir, common).status, 0);
+        std::vector<std::string> source = common;
+        source.insert(source.end(), {"--format", format, "--target", "host", "-o", "src"});
+        source.erase(source.begin() + 3, source.begin() + 5); // the first -o hero
+        const tool_result packed = run_pack(dir, source);
+        ASSERT_EQ(packed.status, 0) << packed.errors;
+        const std::string program = R"(#include <stdio.h>
+#include "src.h"
+static void put(const char* name, const uint8_t* bytes, size_t size)
+{
+    FILE* file = fopen(name, "wb");
+    fwrite(bytes, 1, size, file);
+    fclose(file);
+}
+int main(void)
+{
+    put("a.gfx", src_tiles, src_tiles_size);
+    put("a.pal", src_palettes, src_palettes_size);
+    put("a.spr", src_sprites, src_sprites_size);
+    put("a.anim", src_animations, src_animations_size);
+    printf("%d %d %d %d %d %d\n", src_frame_count, src_animation_count, src_anim_walk, src_anim_walk_frames,
+           src_anim_hit, src_anim_hit_frames);
+    return 0;
+}
+)";
+        dir.write("game.c", bytes(program.begin(), program.end()));
+        const tool_result built = run_tool(dir.path(), {"-std=c99", "-Wall", "-Werror", "-o", "game", "game.c",
+                                                        std::string("src.") + (std::string(format) == "c" ? "c" : "s")},
+                                           TILVEX_HOST_CC, 60);
+        ASSERT_EQ(built.status, 0) << built.output << built.errors;
+        const tool_result ran = run_tool(dir.path(), {}, dir.file("game"));
+        ASSERT_EQ(ran.status, 0);
+        EXPECT_EQ(ran.output, "4 2 0 3 1 1\n");
+        for (const char* suffix : {".gfx", ".pal", ".spr", ".anim"}) {
+            EXPECT_EQ(dir.read(std::string("a") + suffix), dir.read(std::string("hero") + suffix)) << suffix;
+        }
+    }
+#else
+    GTEST_SKIP() << "no host C compiler in this build";
+#endif
+}
+
+} // namespace
