@@ -38,6 +38,10 @@ void match_finder_start(match_finder& finder, const uint8_t* input, size_t size,
     for (size_t i = 0; i < MATCH_HEAD_ENTRIES; ++i) {
         finder.head[i] = -1;
     }
+    for (size_t i = 0; i < size; ++i) {
+        finder.run_start[i] = i > 0 && input[i] == input[i - 1] ? finder.run_start[i - 1] : static_cast<int32_t>(i);
+    }
+    finder.run_end = 0;
     finder.current.position = SIZE_MAX;
     finder.current.count = 0;
     finder.previous.position = SIZE_MAX;
@@ -49,6 +53,13 @@ match_found match_finder_at(match_finder& finder, size_t position, match_candida
     finder.previous = finder.current;
     finder.current.position = position;
     finder.current.count = 0;
+    if (position >= finder.run_end) {
+        size_t end = position + 1;
+        while (end < finder.size && input[end] == input[position]) {
+            ++end;
+        }
+        finder.run_end = end;
+    }
     if (position + 1 >= finder.size) {
         return match_found{0, 0};
     }
@@ -69,17 +80,39 @@ match_found match_finder_at(match_finder& finder, size_t position, match_candida
     if (count == 0 && limit >= finder.min_match) {
         uint32_t best = finder.min_match - 1;
         uint32_t steps = 0;
-        for (int32_t earlier = finder.head[pair]; earlier >= 0 && steps < finder.chain_steps;
-             earlier = finder.chain[earlier], ++steps) {
-            const uint32_t offset = static_cast<uint32_t>(position - static_cast<size_t>(earlier));
+        // In a run of one byte value every earlier place of the pair is in
+        // such a run too: of the current run only the nearest place counts
+        // (all reach its end alike), of an earlier one only the place whose
+        // run ends as many bytes on as this one (the others stop short).
+        const bool in_run = input[position] == input[position + 1];
+        const size_t run_left = finder.run_end - position;
+        int32_t earlier = finder.head[pair];
+        while (earlier >= 0 && steps < finder.chain_steps) {
+            ++steps;
+            int32_t next = finder.chain[earlier];
+            size_t place = static_cast<size_t>(earlier);
+            if (in_run) {
+                const int32_t start = finder.run_start[earlier];
+                next = finder.chain[start];
+                if (start != finder.run_start[position]) {
+                    const size_t its_end = place + 2; // the first place met is the run's last pair
+                    if (its_end < static_cast<size_t>(start) + run_left) {
+                        earlier = next;
+                        continue;
+                    }
+                    place = its_end - run_left;
+                }
+            }
+            earlier = next;
+            const uint32_t offset = static_cast<uint32_t>(position - place);
             if (offset > finder.max_offset) {
                 break;
             }
-            const bool longer = input[static_cast<size_t>(earlier) + best] == input[position + best];
+            const bool longer = input[place + best] == input[position + best];
             if (!longer && other_count == finder.other_most) {
                 continue;
             }
-            const uint32_t length = common_length(input, static_cast<size_t>(earlier), position, limit);
+            const uint32_t length = common_length(input, place, position, limit);
             if (length > best) {
                 found[count++] = match_candidate{offset, length};
                 best = length;

@@ -41,13 +41,16 @@ struct match_finder {
     uint32_t chain_steps;  // earlier places of a byte pair compared, at most, per position
     int32_t* head;  // 65,536: the last place of each byte pair (-1: none yet)
     int32_t* chain; // size: the place of the same pair before each place
+    int32_t* run_start; // size: where the run of equal bytes holding each place starts
+    size_t run_end;     // where the current position's run ends
     match_lengths current;
     match_lengths previous;
 };
 
 constexpr size_t MATCH_HEAD_ENTRIES = 65536;
 
-// head and chain must point at storage of MATCH_HEAD_ENTRIES and size entries.
+// head, chain and run_start must point at storage of MATCH_HEAD_ENTRIES, size
+// and size entries.
 void match_finder_start(match_finder& finder, const uint8_t* input, size_t size, uint32_t min_match,
                         uint32_t max_offset, int other_most, uint32_t chain_steps);
 // The candidates at a position (called for every position, in order).
