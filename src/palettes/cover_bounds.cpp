@@ -165,7 +165,7 @@ void expand(clique_search* run, int32_t depth)
         }
         const int32_t v = order[i];
         state->chosen[depth] = static_cast<int16_t>(v);
-        uint64_t* next = state->open[depth + 1 < CLIQUE_MOST_DEPTH ? depth + 1 : depth];
+        uint64_t* next = state->open[depth + 1];
         bool any = false;
         for (int32_t w = 0; w < run->words; ++w) {
             next[w] = open[w] & state->adjacent[v][w];

@@ -112,7 +112,7 @@ struct clique_state {
     int32_t count;
     int16_t set_of[CLIQUE_MOST_SETS];
     uint64_t adjacent[CLIQUE_MOST_SETS][CLIQUE_WORDS];
-    uint64_t open[CLIQUE_MOST_DEPTH][CLIQUE_WORDS]; // the candidates left at each depth
+    uint64_t open[CLIQUE_MOST_DEPTH + 1][CLIQUE_WORDS]; // the candidates left at each depth
     int16_t order[CLIQUE_MOST_DEPTH][CLIQUE_MOST_SETS];  // each depth's candidates by colour class
     int16_t colour[CLIQUE_MOST_DEPTH][CLIQUE_MOST_SETS]; // and the classes so far
     int16_t chosen[CLIQUE_MOST_DEPTH];
