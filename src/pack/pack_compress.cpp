@@ -28,6 +28,12 @@ void describe_output(const pack_options* options, const pack_names* names, int32
     }
 }
 
+// The tiles, and each picture's map (sprites have none).
+int32_t output_count(const pack_options* options, const pack_memory* memory)
+{
+    return packs_sprites(options) ? 1 : 1 + memory->picture_count;
+}
+
 const char* largest_input_reason(compress_format format)
 {
     return format == compress_format::lzsa1 || format == compress_format::lzsa2
@@ -44,7 +50,7 @@ bool compress_pack_outputs(const pack_options* options, pack_memory* memory, con
         return true;
     }
     const compress_format format = options->compression;
-    const int32_t count = 1 + memory->picture_count;
+    const int32_t count = output_count(options, memory);
     int64_t largest = 0;
     size_t streams_bytes = 0;
     for (int32_t output = 0; output < count; ++output) {
@@ -120,7 +126,7 @@ void print_compressed_summary(const pack_options* options, const pack_memory* me
     if (!options->compressed) {
         return;
     }
-    for (int32_t output = 0; output < 1 + memory->picture_count; ++output) {
+    for (int32_t output = 0; output < output_count(options, memory); ++output) {
         char name[PACK_NAME_BYTES + SYMBOL_BYTES + 16];
         describe_output(options, names, output, name, sizeof name);
         console_printf("%s: %lld bytes, %lld compressed (%s)\n", name,

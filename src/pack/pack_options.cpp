@@ -520,7 +520,6 @@ pack_option_result check_together(const pack_reading* reading)
                                         : options->no_dedup                ? "--no-dedup"
                                         : options->depfile_path != nullptr ? "--depfile"
                                         : reading->opaque                  ? "--opaque"
-                                        : options->compressed              ? "--compress"
                                                                            : nullptr;
         if (background_option != nullptr) {
             return fault(pack_option_not_with_sprites, background_option);

@@ -115,7 +115,11 @@ bool write_sprite_outputs(const pack_options* options, pack_memory* memory, cons
         }
     }
     byte_sink sink{streams[0], sink_binary, 0};
-    emit_graphics(options, memory, &sink);
+    if (memory->compressed.streams[0] != nullptr) {
+        sink_bytes(&sink, memory->compressed.streams[0], static_cast<int32_t>(memory->compressed.sizes[0]));
+    } else {
+        emit_graphics(options, memory, &sink);
+    }
     sink.stream = streams[1];
     emit_palettes(options, memory, &sink);
     for (int32_t n = 2; n < count; ++n) {

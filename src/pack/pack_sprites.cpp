@@ -5,6 +5,7 @@
 #include "pack/pack_sprites.h"
 
 #include "pack/pack_bytes.h"
+#include "pack/pack_compress.h"
 #include "pack/pack_colour_sets.h"
 #include "pack/pack_index_tiles.h"
 #include "pack/pack_messages.h"
@@ -83,7 +84,7 @@ struct sprite_pack_memory {
     uint16_t drawn[FRAME_MOST_SIDE * FRAME_MOST_SIDE]; // an earlier frame drawn again, to compare
     // --format c or asm: the arrays and defines, and the tags' C names.
     source_array arrays[4];
-    source_define defines[8 + 2 * SHEET_MOST_TAGS];
+    source_define defines[10 + 2 * SHEET_MOST_TAGS];
     char tag_symbols[SHEET_MOST_TAGS][SYMBOL_BYTES];
     char tag_frames[SHEET_MOST_TAGS][SYMBOL_BYTES];
     char made_by[96];
@@ -511,7 +512,12 @@ struct sprite_arrays {
 void emit_sprite_tiles(const void* context, byte_sink* sink)
 {
     const sprite_arrays* from = static_cast<const sprite_arrays*>(context);
-    emit_graphics(from->options, from->memory, sink);
+    const pack_compressed* compressed = &from->memory->compressed;
+    if (compressed->streams[0] != nullptr) {
+        sink_bytes(sink, compressed->streams[0], static_cast<int32_t>(compressed->sizes[0]));
+    } else {
+        emit_graphics(from->options, from->memory, sink);
+    }
 }
 
 void emit_sprite_palettes(const void* context, byte_sink* sink)
@@ -589,7 +595,16 @@ bool describe_sprite_source(const pack_options* options, const pack_memory* memo
     const auto add_array = [&](const char* word, int64_t size, void (*emit)(const void*, byte_sink*)) {
         sprites->arrays[file->array_count++] = source_array{symbol, word, size, emit, context};
     };
-    add_array("tiles", graphics_size(options, memory), emit_sprite_tiles);
+    // --compress: the tiles' array holds the stream, its raw size beside.
+    if (options->compressed) {
+        source_define* format = &sprites->defines[file->define_count++];
+        format->base = symbol;
+        format->word = "compression";
+        std::snprintf(format->value, sizeof format->value, "\"%s\"", compress_format_name(options->compression));
+        add_define(sprites, symbol, "tiles_raw_size", memory->compressed.raw_sizes[0]);
+    }
+    add_array("tiles", options->compressed ? memory->compressed.sizes[0] : graphics_size(options, memory),
+              emit_sprite_tiles);
     add_array("palettes", palette_size(options, memory), emit_sprite_palettes);
     add_array("sprites", sprites->spr_size, emit_sprite_frames);
     if (tags) {
@@ -626,7 +641,8 @@ int run_sprite_pack(const pack_options* options, pack_memory* memory, pack_names
     }
     const bool tags = options->frames_path != nullptr && sprites->data.tag_count > 0;
     if (!build_pack_names(options, memory, names) || !give_palettes(options, memory, sprites) ||
-        !make_spr(options, memory, sprites) || (tags && !make_anim(options, sprites))) {
+        !make_spr(options, memory, sprites) || (tags && !make_anim(options, sprites)) ||
+        !compress_pack_outputs(options, memory, names)) {
         return stop(sprites, PACK_FAILED);
     }
     if (options->format != format_binary) {
@@ -652,6 +668,7 @@ int run_sprite_pack(const pack_options* options, pack_memory* memory, pack_names
         }
     }
     print_sprite_summary(options, memory, sprites);
+    print_compressed_summary(options, memory, names);
     const int unprinted = console_flush_error();
     if (unprinted != 0) {
         give_up_pack_outputs(memory);

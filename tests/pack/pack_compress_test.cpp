@@ -1,7 +1,8 @@
 // tilvex-pack --compress: every tile and map output of the pack shapes the
 // other tests make (each mode, several pictures, split maps, long runs)
 // decodes, in every format, to exactly the bytes of the same run without
-// --compress, by the compression tests' own decoders; the palettes stay raw;
+// --compress, by the compression tests' own decoders, sprite tiles too; the
+// palettes and sprite tables stay raw;
 // the summary gives both sizes; an output over 64 KiB is refused with
 // nothing written; the C arrays hold the streams and build with the host's
 // C compiler.
@@ -107,6 +108,26 @@ TEST(pack_compress, every_output_of_every_pack_shape_decodes_to_the_uncompressed
                 EXPECT_NE(packed.output.find("packed" + map + suffix + ": "), std::string::npos) << packed.output;
             }
         }
+    }
+}
+
+TEST(pack_compress, sprite_tiles_are_compressed_and_the_sprite_table_stays_raw)
+{
+    scratch_dir dir;
+    dir.write("hero.png", make_rgba_png(random_colour_picture(8, 4, COLOURS, 11)));
+    ASSERT_EQ(run_pack(dir, {"--sprites", "16x16", "-o", "raw", "hero.png"}).status, 0);
+    for (const format_case& format : FORMATS) {
+        const std::string suffix = std::string(".") + format.name;
+        const tool_result packed = run_pack(dir, {"--sprites", "16x16", "-o", "packed", "--compress", format.name,
+                                                  "hero.png"});
+        ASSERT_EQ(packed.status, 0) << format.name << ": " << packed.errors;
+        EXPECT_EQ(decoded(dir.read("packed.gfx" + suffix), format.decoder), dir.read("raw.gfx")) << format.name;
+        EXPECT_EQ(dir.read("packed.spr"), dir.read("raw.spr"));
+        EXPECT_EQ(dir.read("packed.pal"), dir.read("raw.pal"));
+        EXPECT_NE(packed.output.find("packed.gfx" + suffix + ": " + std::to_string(dir.read("raw.gfx").size()) +
+                                     " bytes, "),
+                  std::string::npos)
+            << packed.output;
     }
 }
 
