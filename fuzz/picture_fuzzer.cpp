@@ -246,8 +246,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 const uint16_t twelve = static_cast<uint16_t>(((full >> 4) & 0xF) << 8 | ((full >> 12) & 0xF) << 4 |
                                                               ((full >> 20) & 0xF));
                 check((full >> 24 == 0) == (band.colors[i] == PICTURE_TRANSPARENT), "alpha 0 where transparent");
-                check(full >> 24 == 0 || (full >> 24 == 0xFF && twelve == band.colors[i]),
-                      "an 8-bit colour's high halves are its 12-bit colour");
+                // A pixel keeps its own alpha where the file has an alpha
+                // channel (partly transparent art is decided by its user).
+                check(full >> 24 == 0 || twelve == band.colors[i], "an 8-bit colour's high halves are its 12-bit colour");
             }
             check((band.indices != nullptr) == facts.indexed, "indices come with indexed pictures only");
             if (indices_only) {
