@@ -23,6 +23,7 @@
 #include "platform/read_window.h"
 #include "platform/open_reason.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,7 +46,8 @@ constexpr int32_t FRAME_SLOTS = 1 << 16;
 constexpr int32_t SHEET_DATA_MOST_BYTES = 8 << 20;
 
 struct frame_place {
-    uint64_t hash;      // of its pixels, to find a repeated frame
+    uint64_t hash;      // of the box of its opaque pixels, to find a repeated frame
+    int32_t box_x, box_y, box_w, box_h; // that box (0 x 0 for a frame of no opaque pixel)
     int16_t sheet;
     int32_t x, y;       // the frame's top left in its sheet
     int32_t width, height;
@@ -92,34 +94,84 @@ struct sprite_pack_memory {
     int32_t frame_slots[FRAME_SLOTS];                 // frames by their hash: frame + 1, 0 where empty
 };
 
-uint64_t frame_hash(const uint16_t* pixels, int32_t count)
+// The box of the frame's opaque pixels (0 x 0 at 0, 0 when there are none).
+void opaque_box(const sprite_pack_memory* sprites, int32_t width, int32_t height, frame_place* frame)
 {
-    uint64_t hash = 14695981039346656037ull;
-    for (int32_t i = 0; i < count; ++i) {
-        hash = (hash ^ pixels[i]) * 1099511628211ull;
+    int32_t x0 = width, y0 = height, x1 = -1, y1 = -1;
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            if (sprites->frame_pixels[y * width + x] != PICTURE_TRANSPARENT) {
+                x0 = x < x0 ? x : x0;
+                x1 = x > x1 ? x : x1;
+                y0 = y < y0 ? y : y0;
+                y1 = y;
+            }
+        }
+    }
+    frame->box_x = x1 < 0 ? 0 : x0;
+    frame->box_y = x1 < 0 ? 0 : y0;
+    frame->box_w = x1 < 0 ? 0 : x1 - x0 + 1;
+    frame->box_h = x1 < 0 ? 0 : y1 - y0 + 1;
+}
+
+// The hash of the box's pixels, as they are or mirrored left to right.
+uint64_t box_hash(const sprite_pack_memory* sprites, int32_t width, const frame_place* frame, bool mirrored)
+{
+    uint64_t hash = 14695981039346656037ull ^ (static_cast<uint64_t>(frame->box_w) << 40) ^
+                    (static_cast<uint64_t>(frame->box_h) << 52);
+    for (int32_t y = 0; y < frame->box_h; ++y) {
+        for (int32_t x = 0; x < frame->box_w; ++x) {
+            const int32_t from = mirrored ? frame->box_w - 1 - x : x;
+            hash = (hash ^ sprites->frame_pixels[(frame->box_y + y) * width + frame->box_x + from]) * 1099511628211ull;
+        }
     }
     return hash;
 }
 
-// Whether an earlier frame's sprites show exactly these pixels: its sprites
-// drawn from the tile store, so that no frame's pixels need keeping.
-bool shows_same(sprite_pack_memory* sprites, const frame_place* earlier, int32_t width, int32_t height)
+// An earlier frame's sprite as it shows in this frame, the same pixels moved
+// (and mirrored within their box).
+placed_sprite moved_sprite(const placed_sprite& sprite, const frame_place* earlier, const frame_place* frame,
+                           bool mirrored)
 {
-    const int32_t count = width * height;
+    placed_sprite moved = sprite;
+    moved.y = static_cast<int16_t>(sprite.y - earlier->box_y + frame->box_y);
+    if (mirrored) {
+        // x from the box's left edge: the 8 columns from rx mirror to start
+        // at w - 8 - rx.
+        const int32_t rx = sprite.x - earlier->box_x;
+        moved.x = static_cast<int16_t>(frame->box_x + frame->box_w - SPRITE_SIDE - rx);
+        moved.flip = static_cast<uint8_t>(sprite.flip ^ SPRITE_FLIP_X);
+    } else {
+        moved.x = static_cast<int16_t>(sprite.x - earlier->box_x + frame->box_x);
+    }
+    return moved;
+}
+
+// Whether an earlier frame's sprites, moved (and mirrored) onto this frame's
+// box, show exactly its pixels: drawn from the tile store, so that no
+// frame's pixels need keeping.
+bool shows_same(sprite_pack_memory* sprites, const frame_place* earlier, const frame_place* frame, bool mirrored)
+{
+    const int32_t width = frame->width;
+    const int32_t count = frame->width * frame->height;
     for (int32_t i = 0; i < count; ++i) {
         sprites->drawn[i] = PICTURE_TRANSPARENT;
     }
     for (int32_t s = 0; s < earlier->count; ++s) {
-        const placed_sprite& sprite = sprites->pool[earlier->first + s];
+        const placed_sprite sprite = moved_sprite(sprites->pool[earlier->first + s], earlier, frame, mirrored);
         sprite_tile shown;
         flip_sprite_tile(&sprites->store.tiles[sprite.tile], sprite.flip, &shown);
         for (int32_t row = 0; row < SPRITE_SIDE; ++row) {
             for (int32_t column = 0; column < SPRITE_SIDE; ++column) {
                 const uint16_t value = shown.pixels[row * SPRITE_SIDE + column];
                 const int32_t x = sprite.x + column, y = sprite.y + row;
-                if (value != PICTURE_TRANSPARENT && x >= 0 && y >= 0 && x < width && y < height) {
-                    sprites->drawn[y * width + x] = value;
+                if (value == PICTURE_TRANSPARENT) {
+                    continue;
                 }
+                if (x < 0 || y < 0 || x >= width || y >= frame->height) {
+                    return false; // it would show a pixel outside this frame
+                }
+                sprites->drawn[y * width + x] = value;
             }
         }
     }
@@ -199,27 +251,65 @@ bool cover_one_frame(const pack_options* options, pack_memory* memory, sprite_pa
                        static_cast<int>(SPR_MOST_FRAMES));
     }
     frame_place* frame = &sprites->frames[sprites->frame_count];
-    const uint64_t hash = frame_hash(sprites->frame_pixels, width * height) ^ (static_cast<uint64_t>(width) << 40) ^
-                          (static_cast<uint64_t>(height) << 52);
-    *frame = frame_place{hash, sheet_number, x, y, width, height, sprites->pool_count, 0, 0, false};
-    // A frame equal to an earlier one takes its sprites: one record.
-    uint32_t slot = static_cast<uint32_t>(frame->hash) & (FRAME_SLOTS - 1);
-    for (; sprites->frame_slots[slot] != 0; slot = (slot + 1) & (FRAME_SLOTS - 1)) {
-        const frame_place* earlier = &sprites->frames[sprites->frame_slots[slot] - 1];
-        if (earlier->hash == frame->hash && earlier->width == width && earlier->height == height &&
-            shows_same(sprites, earlier, width, height)) {
-            frame->first = earlier->first;
+    *frame = frame_place{0, 0, 0, 0, 0, sheet_number, x, y, width, height, sprites->pool_count, 0, 0, false};
+    opaque_box(sprites, width, height, frame);
+    frame->hash = box_hash(sprites, width, frame, false);
+    // A frame whose opaque pixels are an earlier frame's, moved or mirrored,
+    // takes its sprites moved; the same pixels in the same place take the
+    // same sprites, so one record. Its count is the earlier one's: a cover
+    // moved or mirrored is a cover, and the fewest for one is the fewest
+    // for the other.
+    for (int32_t way = 0; way < 2; ++way) {
+        const bool mirrored = way == 1;
+        const uint64_t wanted = mirrored ? box_hash(sprites, width, frame, true) : frame->hash;
+        for (uint32_t slot = static_cast<uint32_t>(wanted) & (FRAME_SLOTS - 1); sprites->frame_slots[slot] != 0;
+             slot = (slot + 1) & (FRAME_SLOTS - 1)) {
+            const frame_place* earlier = &sprites->frames[sprites->frame_slots[slot] - 1];
+            if (earlier->hash != wanted || earlier->box_w != frame->box_w || earlier->box_h != frame->box_h ||
+                !shows_same(sprites, earlier, frame, mirrored)) {
+                continue;
+            }
+            const bool same_place = !mirrored && earlier->box_x == frame->box_x && earlier->box_y == frame->box_y &&
+                                    earlier->width == width && earlier->height == height;
+            if (!same_place) {
+                if (sprites->pool_count + earlier->count > SPRITE_POOL) {
+                    return refused("'%s': frame %d (x %d, y %d) takes the frames past %d sprites",
+                                   options->pictures[sheet_number], static_cast<int>(sprites->frame_count),
+                                   static_cast<int>(x), static_cast<int>(y), static_cast<int>(SPRITE_POOL));
+                }
+                frame->first = sprites->pool_count;
+                for (int32_t s = 0; s < earlier->count; ++s) {
+                    sprites->pool[sprites->pool_count++] =
+                        moved_sprite(sprites->pool[earlier->first + s], earlier, frame, mirrored);
+                }
+                // Top to bottom, then left to right, as a cover's.
+                std::sort(sprites->pool + frame->first, sprites->pool + sprites->pool_count,
+                          [](const placed_sprite& a, const placed_sprite& b) {
+                              return a.y != b.y ? a.y < b.y : a.x < b.x;
+                          });
+            } else {
+                frame->first = earlier->first;
+            }
             frame->count = earlier->count;
-            sprites->sprite_total += earlier->count;
             frame->bound = earlier->bound;
             frame->proven = earlier->proven;
+            sprites->sprite_total += earlier->count;
             sprites->bound_total += earlier->bound;
             sprites->proven_frames += earlier->proven ? 1 : 0;
+            for (int32_t s = 0; s < frame->count; ++s) {
+                memory->colours.uses[sprites->pool[frame->first + s].tile] += 1;
+            }
             ++sprites->frame_count;
             return true;
         }
     }
-    sprites->frame_slots[slot] = sprites->frame_count + 1;
+    {
+        uint32_t slot = static_cast<uint32_t>(frame->hash) & (FRAME_SLOTS - 1);
+        while (sprites->frame_slots[slot] != 0) {
+            slot = (slot + 1) & (FRAME_SLOTS - 1);
+        }
+        sprites->frame_slots[slot] = sprites->frame_count + 1;
+    }
     const sprite_frame view{sprites->frame_pixels, width, width, height, PICTURE_TRANSPARENT};
     cover_frame(&view, &sprites->store, options->effort * COVER_STEPS_PER_EFFORT, &sprites->cover, &sprites->result);
     const frame_cover* cover = &sprites->result;

@@ -597,3 +597,53 @@ int main(void)
 }
 
 } // namespace
+
+namespace {
+
+TEST(pack_sprites, a_pose_moved_or_mirrored_takes_the_same_sprites_and_tiles)
+{
+    // Frame 0 a pose; frame 1 the same pose 3 right and 2 down; frame 2 it
+    // mirrored left to right. Alone, frame 0 stores some tiles: the three
+    // together store no more, and every frame draws back as its cell.
+    const colour_picture pose = blob_sheet(1, 1, 32, 32, 21);
+    int left = 32, top = 32, right = -1, bottom = -1;
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            if (pose.at(x, y) != CLEAR) {
+                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+        }
+    }
+    ASSERT_GE(right, 0);
+    // Three frames of 40 x 40 at x 0, 40 and 80.
+    colour_picture wide = blank(120, 40);
+    for (int y = top; y <= bottom; ++y) {
+        for (int x = left; x <= right; ++x) {
+            wide.set(x - left, y - top, pose.at(x, y));
+            wide.set(40 + 3 + x - left, 2 + y - top, pose.at(x, y));
+            wide.set(80 + (right - left) - (x - left), y - top, pose.at(x, y));
+        }
+    }
+    scratch_dir dir;
+    colour_picture first = blank(40, 40);
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            first.set(x, y, wide.at(x, y));
+        }
+    }
+    dir.write("one.png", make_rgba_png(first));
+    dir.write("three.png", make_rgba_png(wide));
+    const tool_result alone = run_pack(dir, {"--sprites", "40x40", "one.png", "-o", "one"});
+    const tool_result three = run_pack(dir, {"--sprites", "40x40", "three.png", "-o", "three"});
+    ASSERT_EQ(alone.status, 0) << alone.errors;
+    ASSERT_EQ(three.status, 0) << three.errors;
+    EXPECT_EQ(dir.read("three.gfx"), dir.read("one.gfx"));
+    const auto frames = draw_frames(dir.read("three.spr"), dir.read("three.gfx"), dir.read("three.pal"), false, 0, 8,
+                                    40, 40, 0, 0);
+    ASSERT_EQ(frames.size(), 3u);
+    for (int f = 0; f < 3; ++f) {
+        EXPECT_EQ(frames[f], cell(wide, f * 40, 0, 40, 40, false, 0)) << "frame " << f;
+    }
+}
+
+} // namespace
