@@ -14,6 +14,16 @@ uint32_t common_length(const uint8_t* input, size_t earlier, size_t position, ui
     return length;
 }
 
+// The chains' key: the byte pair itself, or three bytes hashed to 16 bits
+// (places of another three bytes are told apart by comparing).
+uint32_t key_at(const uint8_t* input, size_t position, uint32_t key_bytes) {
+    const uint32_t pair = static_cast<uint32_t>(input[position]) << 8 | input[position + 1];
+    if (key_bytes == 2) {
+        return pair;
+    }
+    return ((pair << 8 | input[position + 2]) * 2654435761u) >> 16;
+}
+
 uint32_t length_limit(const match_finder& finder, size_t position) {
     const size_t remaining = finder.size - position;
     return remaining < MATCH_LONGEST ? static_cast<uint32_t>(remaining) : MATCH_LONGEST;
@@ -30,6 +40,7 @@ void remember(match_lengths& lengths, uint32_t offset, uint32_t length) {
 void match_finder_start(match_finder& finder, const uint8_t* input, size_t size, uint32_t min_match,
                         uint32_t max_offset, int other_most, uint32_t chain_steps) {
     finder.chain_steps = chain_steps;
+    finder.key_bytes = min_match >= 3 ? 3 : 2;
     finder.other_most = other_most < MATCH_OTHERS_MOST ? other_most : MATCH_OTHERS_MOST;
     finder.input = input;
     finder.size = size;
@@ -60,11 +71,11 @@ match_found match_finder_at(match_finder& finder, size_t position, match_candida
         }
         finder.run_end = end;
     }
-    if (position + 1 >= finder.size) {
+    if (position + finder.key_bytes > finder.size) {
         return match_found{0, 0};
     }
     const uint32_t limit = length_limit(finder, position);
-    const uint32_t pair = static_cast<uint32_t>(input[position]) << 8 | input[position + 1];
+    const uint32_t pair = key_at(input, position, finder.key_bytes);
     int count = 0;
     match_candidate others[MATCH_OTHERS_MOST];
     int other_count = 0;
@@ -84,7 +95,8 @@ match_found match_finder_at(match_finder& finder, size_t position, match_candida
         // such a run too: of the current run only the nearest place counts
         // (all reach its end alike), of an earlier one only the place whose
         // run ends as many bytes on as this one (the others stop short).
-        const bool in_run = input[position] == input[position + 1];
+        const bool in_run = input[position] == input[position + 1] &&
+                            (finder.key_bytes == 2 || input[position] == input[position + 2]);
         const size_t run_left = finder.run_end - position;
         int32_t earlier = finder.head[pair];
         while (earlier >= 0 && steps < finder.chain_steps) {
@@ -95,7 +107,7 @@ match_found match_finder_at(match_finder& finder, size_t position, match_candida
                 const int32_t start = finder.run_start[earlier];
                 next = finder.chain[start];
                 if (start != finder.run_start[position]) {
-                    const size_t its_end = place + 2; // the first place met is the run's last pair
+                    const size_t its_end = place + finder.key_bytes; // the first place met is the run's last key
                     if (its_end < static_cast<size_t>(start) + run_left) {
                         earlier = next;
                         continue;

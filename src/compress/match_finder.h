@@ -39,7 +39,8 @@ struct match_finder {
     uint32_t max_offset;
     int other_most;        // other offsets kept, at most MATCH_OTHERS_MOST
     uint32_t chain_steps;  // earlier places of a byte pair compared, at most, per position
-    int32_t* head;  // 65,536: the last place of each byte pair (-1: none yet)
+    uint32_t key_bytes;    // 2: places chained by their byte pair; 3 (a shortest match of 3): by a hash of three
+    int32_t* head;  // 65,536: the last place of each byte pair or hash of three (-1: none yet)
     int32_t* chain; // size: the place of the same pair before each place
     int32_t* run_start; // size: where the run of equal bytes holding each place starts
     size_t run_end;     // where the current position's run ends
