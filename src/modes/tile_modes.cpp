@@ -33,6 +33,24 @@ const tile_mode_facts& mode_facts(tile_mode mode)
     return MODES[row >= 0 && row < MODE_COUNT ? row : 0];
 }
 
+void spell_mode_words(const mode_text& line, char (&out)[MODE_TEXT_MOST_BYTES])
+{
+    int32_t length = 0;
+    int32_t next_mode = 0;
+    for (const char* at = line.text; *at != '\0' && length < MODE_TEXT_MOST_BYTES - 1; ++at) {
+        if (at[0] == '%' && at[1] == 's' && next_mode < MODE_TEXT_MOST_MODES) {
+            for (const char* word = mode_facts(line.modes[next_mode++]).word;
+                 *word != '\0' && length < MODE_TEXT_MOST_BYTES - 1; ++word) {
+                out[length++] = *word;
+            }
+            ++at;
+        } else {
+            out[length++] = *at;
+        }
+    }
+    out[length] = '\0';
+}
+
 bool is_mode_word(const char* text)
 {
     for (const tile_mode_facts& row : MODES) {

@@ -35,6 +35,19 @@ const tile_mode_facts& mode_facts(tile_mode mode);
 extern const char* const MODE_WORD_CHOICES; // "wsc_packed, wsc or ws"
 extern const char* const MODE_BPP_CHOICES;  // "2 or 4"
 
+// A line of text that names modes: each "%s" in `text` stands for the
+// --mode word of the next of `modes`, so that a help text names a mode as the
+// table spells it.
+constexpr int32_t MODE_TEXT_MOST_MODES = 3;
+constexpr int32_t MODE_TEXT_MOST_BYTES = 256; // the line spelt out, its terminating zero included
+struct mode_text {
+    const char* text;
+    tile_mode modes[MODE_TEXT_MOST_MODES] = {};
+};
+
+// `line` spelt out into `out`, cut at MODE_TEXT_MOST_BYTES - 1 bytes.
+void spell_mode_words(const mode_text& line, char (&out)[MODE_TEXT_MOST_BYTES]);
+
 // True when `text` is a value --mode takes; --bpp likewise.
 bool is_mode_word(const char* text);
 bool is_mode_bpp(const char* text);

@@ -16,9 +16,9 @@ bool load_port_values(const pack_options* options, pack_memory* memory)
     given_palettes* given = &memory->given;
     const char* path = options->palette_path;
     if (!options->has_shades) {
-        return refused("'%s' is a ws palette file, whose entries point into a shade table: give that table with "
+        return refused("'%s' is a %s palette file, whose entries point into a shade table: give that table with "
                        "--shades",
-                       path);
+                       path, mode_facts(tile_mode_ws).word);
     }
     unsigned char window_bytes[64];
     read_window file;
@@ -29,8 +29,8 @@ bool load_port_values(const pack_options* options, pack_memory* memory)
     unsigned char bytes[2 * PACK_PALETTES];
     if (length == 0 || length % 2 != 0 || length > static_cast<int64_t>(sizeof bytes)) {
         window_close(&file);
-        return refused("'%s' is %lld bytes: a ws palette file holds 1 to %d palettes of 2 bytes", path,
-                       static_cast<long long>(length), static_cast<int>(PACK_PALETTES));
+        return refused("'%s' is %lld bytes: a %s palette file holds 1 to %d palettes of 2 bytes", path,
+                       static_cast<long long>(length), mode_facts(tile_mode_ws).word, static_cast<int>(PACK_PALETTES));
     }
     const bool read = window_read_at(&file, 0, bytes, static_cast<int32_t>(length));
     window_close(&file);
@@ -70,8 +70,8 @@ bool load_given_palettes(const pack_options* options, pack_memory* memory)
     close_picture(&memory->reader);
     if (status == picture_ok) {
         if (!facts.indexed) {
-            return refused("'%s' is a %s without a palette: --in-palette takes a .pal file or an indexed picture",
-                           path, facts.kind);
+            return refused("'%s' is a %s without a palette: --in-palette takes a .pal file or an indexed picture", path,
+                           facts.kind);
         }
         given->count = (facts.palette_size + entries - 1) / entries;
         if (given->count > PACK_PALETTES) {

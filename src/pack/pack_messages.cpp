@@ -12,58 +12,60 @@
 
 namespace {
 
-const char* const USAGE_LINES[] = {
-    "Usage: tilvex-pack [options] PICTURE...",
-    "Packs pictures into WonderSwan tiles, palettes and maps of screen entries,",
-    "their tiles stored once across all the pictures.",
-    "",
-    "  -o PREFIX            output names: PREFIX.gfx, PREFIX.pal and PREFIX.map, or",
-    "                       PREFIX.NAME.map for several pictures (default: the first",
-    "                       picture's path without its extension)",
-    "  --mode MODE          wsc_packed (default), wsc (4bpp planar), ws (mono 2bpp)",
-    "  --bpp 2              with --mode wsc: colour 2bpp planar tiles, 4 colours",
-    "  --tile-base T        tile i of PREFIX.gfx is tile T + i on the console",
-    "  --palette-base P     the first palette written is palette P",
-    "  --palettes N         use at most N palettes (default: all from P to 15)",
-    "  --effort E           1 to 10: the palette search's thoroughness (default 3)",
-    "  --in-palette FILE    fixed palettes: a .pal file or an indexed PNG",
-    "  --tiles FILE         start from these tiles (the mode's format): they keep",
-    "                       their numbers from T on, new tiles follow them",
-    "  --color-zero RRGGBB  the colour shown as colour 0 (transparent)",
-    "  --opaque, --transparent",
-    "                       ws: the opaque palettes (0-3, 8-11) or the transparent",
-    "                       ones (4-7, 12-15)",
-    "  --split N | WxH      cut each map into screens of N x N or W x H tiles",
-    "  --no-flip            store mirror images as tiles of their own",
-    "  --no-dedup           store every tile position's tile",
-    "  --format F           binary (default), c (PREFIX.c, .h) or asm (PREFIX.s, .h)",
-    "  --symbol NAME        C names NAME_tiles, NAME_palette, NAME_map (default:",
-    "                       -o's file name made a C name)",
-    "  --target T           wonderful (default: arrays in the console's ROM, for the",
-    "                       Wonderful toolchain) or host (plain arrays)",
-    "  --bank B             0, 1 or L: the arrays go to that ROM bank's sections",
-    "  --reduce             reduce pictures that do not fit the palettes (any",
-    "                       colours) to them, with the least visible error",
-    "  --dither D           with --reduce: none (default), ordered or floyd",
-    "  --dither-weight W    with --dither: its strength, 0 to 100 (default 50)",
-    "  --shades L0,...,L7   ws: the game's own shade table, 8 LCD levels (0 brightest)",
-    "  --keep-indices       one indexed picture keeps its own indices (0-15, 2bpp and",
-    "                       ws 0-3) and palette order",
-    "  --depfile FILE       write a make rule listing every input",
-    "  --compress F         tiles and maps compressed: zx0, zx0-classic, lzsa1, lzsa2",
-    "                       or aplib (PREFIX.gfx.F, PREFIX.map.F; palettes stay raw)",
-    "  --sprites WxH        sprite sheets: frames of W x H pixels, each covered by the",
-    "                       fewest 8 x 8 sprites: PREFIX.gfx, PREFIX.pal (palettes",
-    "                       from 8) and PREFIX.spr",
-    "  --pivot X,Y          sprites: the frame's point the game places (default 0,0)",
-    "  --front              sprites: in front of screen 2",
-    "  --mirrored           sprites: also every frame mirrored left to right",
-    "  --frames DATA.json   sprites: the frames, durations and tags of Aseprite's",
-    "                       sheet data (one sheet); tags give PREFIX.anim",
-    "  -h, --help           show this text",
-    "  --version            show the version",
-    "",
-    "Exit status: 0 when every output is written, 1 on any error (nothing written).",
+// Each %s is the --mode word of the line's next mode (modes/tile_modes.h).
+const mode_text USAGE_LINES[] = {
+    {"Usage: tilvex-pack [options] PICTURE..."},
+    {"Packs pictures into WonderSwan tiles, palettes and maps of screen entries,"},
+    {"their tiles stored once across all the pictures."},
+    {""},
+    {"  -o PREFIX            output names: PREFIX.gfx, PREFIX.pal and PREFIX.map, or"},
+    {"                       PREFIX.NAME.map for several pictures (default: the first"},
+    {"                       picture's path without its extension)"},
+    {"  --mode MODE          %s (default), %s (4bpp planar), %s (mono 2bpp)",
+     {tile_mode_wsc_packed, tile_mode_wsc, tile_mode_ws}},
+    {"  --bpp 2              with --mode %s: colour 2bpp planar tiles, 4 colours", {tile_mode_wsc}},
+    {"  --tile-base T        tile i of PREFIX.gfx is tile T + i on the console"},
+    {"  --palette-base P     the first palette written is palette P"},
+    {"  --palettes N         use at most N palettes (default: all from P to 15)"},
+    {"  --effort E           1 to 10: the palette search's thoroughness (default 3)"},
+    {"  --in-palette FILE    fixed palettes: a .pal file or an indexed PNG"},
+    {"  --tiles FILE         start from these tiles (the mode's format): they keep"},
+    {"                       their numbers from T on, new tiles follow them"},
+    {"  --color-zero RRGGBB  the colour shown as colour 0 (transparent)"},
+    {"  --opaque, --transparent"},
+    {"                       %s: the opaque palettes (0-3, 8-11) or the transparent", {tile_mode_ws}},
+    {"                       ones (4-7, 12-15)"},
+    {"  --split N | WxH      cut each map into screens of N x N or W x H tiles"},
+    {"  --no-flip            store mirror images as tiles of their own"},
+    {"  --no-dedup           store every tile position's tile"},
+    {"  --format F           binary (default), c (PREFIX.c, .h) or asm (PREFIX.s, .h)"},
+    {"  --symbol NAME        C names NAME_tiles, NAME_palette, NAME_map (default:"},
+    {"                       -o's file name made a C name)"},
+    {"  --target T           wonderful (default: arrays in the console's ROM, for the"},
+    {"                       Wonderful toolchain) or host (plain arrays)"},
+    {"  --bank B             0, 1 or L: the arrays go to that ROM bank's sections"},
+    {"  --reduce             reduce pictures that do not fit the palettes (any"},
+    {"                       colours) to them, with the least visible error"},
+    {"  --dither D           with --reduce: none (default), ordered or floyd"},
+    {"  --dither-weight W    with --dither: its strength, 0 to 100 (default 50)"},
+    {"  --shades L0,...,L7   %s: the game's own shade table, 8 LCD levels (0 brightest)", {tile_mode_ws}},
+    {"  --keep-indices       one indexed picture keeps its own indices (0-15, 2bpp and"},
+    {"                       %s 0-3) and palette order", {tile_mode_ws}},
+    {"  --depfile FILE       write a make rule listing every input"},
+    {"  --compress F         tiles and maps compressed: zx0, zx0-classic, lzsa1, lzsa2"},
+    {"                       or aplib (PREFIX.gfx.F, PREFIX.map.F; palettes stay raw)"},
+    {"  --sprites WxH        sprite sheets: frames of W x H pixels, each covered by the"},
+    {"                       fewest 8 x 8 sprites: PREFIX.gfx, PREFIX.pal (palettes"},
+    {"                       from 8) and PREFIX.spr"},
+    {"  --pivot X,Y          sprites: the frame's point the game places (default 0,0)"},
+    {"  --front              sprites: in front of screen 2"},
+    {"  --mirrored           sprites: also every frame mirrored left to right"},
+    {"  --frames DATA.json   sprites: the frames, durations and tags of Aseprite's"},
+    {"                       sheet data (one sheet); tags give PREFIX.anim"},
+    {"  -h, --help           show this text"},
+    {"  --version            show the version"},
+    {""},
+    {"Exit status: 0 when every output is written, 1 on any error (nothing written)."},
 };
 
 // hold_back_refusals: the one switch the messages keep between calls.
@@ -82,8 +84,10 @@ void vline(const char* format, va_list arguments)
 
 void print_pack_usage()
 {
-    for (const char* line : USAGE_LINES) {
-        console_line(line);
+    for (const mode_text& line : USAGE_LINES) {
+        char text[MODE_TEXT_MOST_BYTES];
+        spell_mode_words(line, text);
+        console_line(text);
     }
     console_flush();
 }
@@ -160,9 +164,12 @@ int report_pack_option_fault(const pack_option_result* fault, const pack_options
         return pack_refuse("at most %d pictures a pack: '%s' is one more", static_cast<int>(PACK_MOST_PICTURES),
                            fault->argument);
     case pack_option_bpp_needs_wsc:
-        return pack_refuse("--bpp goes with --mode wsc only: wsc_packed is 4bpp, ws is mono 2bpp");
+        return pack_refuse("--bpp goes with --mode %s only: %s is 4bpp, %s is mono 2bpp",
+                           mode_facts(tile_mode_wsc).word, mode_facts(tile_mode_wsc_packed).word,
+                           mode_facts(tile_mode_ws).word);
     case pack_option_group_needs_ws:
-        return pack_refuse("%s goes with --mode ws only: it chooses among the mono palettes", fault->argument);
+        return pack_refuse("%s goes with --mode %s only: it chooses among the mono palettes", fault->argument,
+                           mode_facts(tile_mode_ws).word);
     case pack_option_opaque_and_transparent:
         return pack_refuse("--opaque and --transparent do not go together");
     case pack_option_palettes_past_base:
@@ -171,8 +178,9 @@ int report_pack_option_fault(const pack_option_result* fault, const pack_options
                            static_cast<int>(PACK_PALETTES - 1),
                            static_cast<int>(PACK_PALETTES - options->palette_base));
     case pack_option_tile_base_past_limit:
-        return pack_refuse("--tile-base %d is past tile %d, the last of --mode %s", static_cast<int>(options->tile_base),
-                           static_cast<int>(mode_tile_limit(options->mode) - 1), mode_name(options->mode));
+        return pack_refuse("--tile-base %d is past tile %d, the last of --mode %s",
+                           static_cast<int>(options->tile_base), static_cast<int>(mode_tile_limit(options->mode) - 1),
+                           mode_name(options->mode));
     case pack_option_in_palette_with_palettes:
         return pack_refuse("--palettes does not go with --in-palette: the file gives the palettes");
     case pack_option_needs_source:
@@ -185,7 +193,8 @@ int report_pack_option_fault(const pack_option_result* fault, const pack_options
         return pack_refuse("--keep-indices does not go with %s: the picture's own palette gives the colours",
                            fault->argument);
     case pack_option_shades_need_ws:
-        return pack_refuse("--shades goes with --mode ws only: the Color modes have no shade table");
+        return pack_refuse("--shades goes with --mode %s only: the Color modes have no shade table",
+                           mode_facts(tile_mode_ws).word);
     case pack_option_bad_symbol:
         if (fault->value == nullptr) {
             return pack_refuse("--symbol '%s' is longer than %d bytes", fault->argument,

@@ -16,45 +16,49 @@
 
 namespace {
 
-const char* const USAGE_LINES[] = {
-    "Usage: tilvex-view GFXFILE --width TILES -o OUTFILE [options]",
-    "Renders the files tilvex writes back into a 16-colour bitmap or PNG.",
-    "",
-    "  --width TILES   tiles per row of the picture",
-    "  -o OUTFILE      the picture to write: a 4-bit BMP, or an indexed PNG",
-    "                  (4 bits per pixel) when OUTFILE ends in .png, any case",
-    "  --pal PALFILE   colours from a 32-byte palette file (default: a grey ramp)",
-    "  --map MAPFILE   place and mirror the tiles as the map says",
-    "  --mono          GFXFILE holds 16-byte mono tiles (-4col): four grey shades",
-    "  --scale N       show every pixel as N x N pixels",
-    "",
-    "The console's own formats, as tilvex-pack writes them; the picture is then",
-    "8 bits a pixel, colour i of the palette file's palette s at index 16 s + i:",
-    "  --native        map entries are screen entries: tile, palette, bank, flips",
-    "  --mode MODE     wsc_packed (default), wsc or ws tiles; implies --native",
-    "  --bpp 2         with --mode wsc: 2 bits a pixel, 16-byte tiles",
-    "  --tile-base T   tile 0 of GFXFILE is the console's tile T (default 0)",
-    "  --palette-base P",
-    "                  palette 0 of PALFILE is the console's palette P (default 0)",
-    "  PALFILE then holds 1 to 16 palettes of 32 bytes, or of 2 bytes in ws mode.",
-    "  --shade FILE    with --mode ws: the shade table (tilvex-pack's PREFIX.shade;",
-    "                  default libws's 0,2,4,6,9,11,13,15)",
-    "  --sprites PREFIX",
-    "                  draw every frame of PREFIX.spr from PREFIX.gfx and PREFIX.pal",
-    "                  (palettes from 8) into a PNG contact sheet, the pivot marked",
-    "",
-    "  -h, --help      show this text",
-    "  --version       show the version",
-    "",
-    "Exit status: 0 when the picture is written, 1 on any error.",
+// Each %s is the --mode word of the line's next mode (modes/tile_modes.h).
+const mode_text USAGE_LINES[] = {
+    {"Usage: tilvex-view GFXFILE --width TILES -o OUTFILE [options]"},
+    {"Renders the files tilvex writes back into a 16-colour bitmap or PNG."},
+    {""},
+    {"  --width TILES   tiles per row of the picture"},
+    {"  -o OUTFILE      the picture to write: a 4-bit BMP, or an indexed PNG"},
+    {"                  (4 bits per pixel) when OUTFILE ends in .png, any case"},
+    {"  --pal PALFILE   colours from a 32-byte palette file (default: a grey ramp)"},
+    {"  --map MAPFILE   place and mirror the tiles as the map says"},
+    {"  --mono          GFXFILE holds 16-byte mono tiles (-4col): four grey shades"},
+    {"  --scale N       show every pixel as N x N pixels"},
+    {""},
+    {"The console's own formats, as tilvex-pack writes them; the picture is then"},
+    {"8 bits a pixel, colour i of the palette file's palette s at index 16 s + i:"},
+    {"  --native        map entries are screen entries: tile, palette, bank, flips"},
+    {"  --mode MODE     %s (default), %s or %s tiles; implies --native",
+     {tile_mode_wsc_packed, tile_mode_wsc, tile_mode_ws}},
+    {"  --bpp 2         with --mode %s: 2 bits a pixel, 16-byte tiles", {tile_mode_wsc}},
+    {"  --tile-base T   tile 0 of GFXFILE is the console's tile T (default 0)"},
+    {"  --palette-base P"},
+    {"                  palette 0 of PALFILE is the console's palette P (default 0)"},
+    {"  PALFILE then holds 1 to 16 palettes of 32 bytes, or of 2 bytes in %s mode.", {tile_mode_ws}},
+    {"  --shade FILE    with --mode %s: the shade table (tilvex-pack's PREFIX.shade;", {tile_mode_ws}},
+    {"                  default libws's 0,2,4,6,9,11,13,15)"},
+    {"  --sprites PREFIX"},
+    {"                  draw every frame of PREFIX.spr from PREFIX.gfx and PREFIX.pal"},
+    {"                  (palettes from 8) into a PNG contact sheet, the pivot marked"},
+    {""},
+    {"  -h, --help      show this text"},
+    {"  --version       show the version"},
+    {""},
+    {"Exit status: 0 when the picture is written, 1 on any error."},
 };
 
 } // namespace
 
 void print_usage()
 {
-    for (const char* line : USAGE_LINES) {
-        console_line(line);
+    for (const mode_text& line : USAGE_LINES) {
+        char text[MODE_TEXT_MOST_BYTES];
+        spell_mode_words(line, text);
+        console_line(text);
     }
     console_flush();
 }
@@ -87,19 +91,19 @@ void report_option_fault(const option_result* fault)
                    static_cast<int>(fault->most), fault->value);
         break;
     case option_mono_with_native:
-        error_line("tilvex-view: --mono does not go with %s: for the console's mono tiles use --mode ws",
-                   fault->argument);
+        error_line("tilvex-view: --mono does not go with %s: for the console's mono tiles use --mode %s",
+                   fault->argument, mode_facts(tile_mode_ws).word);
         break;
     case option_bpp_needs_wsc:
-        error_line("tilvex-view: --bpp goes with --mode wsc only");
+        error_line("tilvex-view: --bpp goes with --mode %s only", mode_facts(tile_mode_wsc).word);
         break;
     case option_sprites_with_file:
         error_line("tilvex-view: --sprites PREFIX reads PREFIX.spr, .gfx and .pal: '%s' does not go with it",
                    fault->argument);
         break;
     case option_tile_base_past_mode:
-        error_line("tilvex-view: --tile-base %s is past the %d tiles of --mode ws", fault->value,
-                   static_cast<int>(mode_facts(tile_mode_ws).console_tiles));
+        error_line("tilvex-view: --tile-base %s is past the %d tiles of --mode %s", fault->value,
+                   static_cast<int>(mode_facts(tile_mode_ws).console_tiles), mode_facts(tile_mode_ws).word);
         break;
     case option_bad_number:
         error_line("tilvex-view: %s takes a whole number from 1 to %d, not '%s'", fault->argument,
@@ -121,7 +125,8 @@ void report_option_fault(const option_result* fault)
         error_line("tilvex-view: --pal does not go with --mono: mono tiles have four fixed grey shades");
         break;
     case option_shade_needs_ws:
-        error_line("tilvex-view: --shade goes with --mode ws only: the shade table is the mono console's");
+        error_line("tilvex-view: --shade goes with --mode %s only: the shade table is the mono console's",
+                   mode_facts(tile_mode_ws).word);
         break;
     }
 }
@@ -162,9 +167,10 @@ void report_input_fault(const input_check* fault, const view_options* options)
             error_line("tilvex-view: '%s' is %lld bytes, but a palette file is 32%s", fault->path, size,
                        packed ? "; if it is tilvex-pack's, add --native" : "");
         } else if (options->mode == tile_mode_ws) {
-            error_line("tilvex-view: '%s' is %lld bytes, but a ws palette file is 2 bytes a palette, 1 to %d from "
+            error_line("tilvex-view: '%s' is %lld bytes, but a %s palette file is 2 bytes a palette, 1 to %d from "
                        "--palette-base %d",
-                       fault->path, size, static_cast<int>(CONSOLE_PALETTES - options->palette_base),
+                       fault->path, size, mode_facts(tile_mode_ws).word,
+                       static_cast<int>(CONSOLE_PALETTES - options->palette_base),
                        static_cast<int>(options->palette_base));
         } else {
             error_line("tilvex-view: '%s' is %lld bytes, but a palette file is 1 to 16 palettes of 32 bytes",
@@ -207,9 +213,9 @@ void report_input_fault(const input_check* fault, const view_options* options)
         }
         break;
     case input_tile_past_mode:
-        error_line("tilvex-view: entry %lld of '%s' names tile %lld, past the %d tiles of --mode ws",
+        error_line("tilvex-view: entry %lld of '%s' names tile %lld, past the %d tiles of --mode %s",
                    static_cast<long long>(fault->count), fault->path, static_cast<long long>(fault->tile),
-                   static_cast<int>(mode_facts(tile_mode_ws).console_tiles));
+                   static_cast<int>(mode_facts(tile_mode_ws).console_tiles), mode_facts(tile_mode_ws).word);
         break;
     case input_tile_below_base:
         error_line("tilvex-view: entry %lld of '%s' names tile %lld, below --tile-base %d",

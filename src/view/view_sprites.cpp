@@ -204,7 +204,8 @@ int run_sprite_view(const view_options* options)
     }
     const char* prefix = options->sprites_prefix;
     if (options->mode == tile_mode_ws) {
-        report_sprite_fault("--sprites draws the colour modes' files: wsc_packed, wsc or wsc --bpp 2");
+        report_sprite_fault("--sprites draws the colour modes' files: %s, %s or %s", mode_facts(tile_mode_wsc_packed).typed,
+                            mode_facts(tile_mode_wsc).typed, mode_facts(tile_mode_wsc_2bpp).typed);
         return fail(view);
     }
     const int32_t tile_bytes = native_tile_bytes(options->mode);

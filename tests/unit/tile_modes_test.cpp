@@ -74,4 +74,21 @@ TEST(TileModes, PaletteCapacityFollowsTheColourZeroRule)
     EXPECT_TRUE(palette_keeps_colour_zero(tile_mode_ws, 12));
 }
 
+// A help line names modes by the table's words, each %s in turn, and a line
+// longer than the buffer is cut, never overrun.
+TEST(TileModes, HelpLinesSpellTheTableWords)
+{
+    char text[MODE_TEXT_MOST_BYTES];
+    spell_mode_words({"--mode %s (default), %s or %s; %", {tile_mode_wsc_packed, tile_mode_wsc_2bpp, tile_mode_ws}},
+                     text);
+    EXPECT_STREQ(text, "--mode wsc_packed (default), wsc or ws; %");
+    spell_mode_words({"no mode here"}, text);
+    EXPECT_STREQ(text, "no mode here");
+    char long_line[2 * MODE_TEXT_MOST_BYTES];
+    std::memset(long_line, 'x', sizeof long_line - 3);
+    std::memcpy(long_line + sizeof long_line - 3, "%s", 3);
+    spell_mode_words({long_line, {tile_mode_ws}}, text);
+    EXPECT_EQ(std::strlen(text), static_cast<size_t>(MODE_TEXT_MOST_BYTES - 1));
+}
+
 } // namespace
