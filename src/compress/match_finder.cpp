@@ -6,6 +6,9 @@ namespace {
 // here: the search is skipped inside long runs and long repeats.
 constexpr uint32_t CARRIED_LENGTH = 256;
 
+// In a run of one byte value, the offsets within the run kept besides 1.
+constexpr size_t RUN_OFFSETS_KEPT = 8;
+
 uint32_t common_length(const uint8_t* input, size_t earlier, size_t position, uint32_t limit) {
     uint32_t length = 0;
     while (length < limit && input[earlier + length] == input[position + length]) {
@@ -106,7 +109,18 @@ match_found match_finder_at(match_finder& finder, size_t position, match_candida
             if (in_run) {
                 const int32_t start = finder.run_start[earlier];
                 next = finder.chain[start];
-                if (start != finder.run_start[position]) {
+                if (start == finder.run_start[position]) {
+                    // The run's nearer offsets past 1 reach its end alike: kept
+                    // as offsets that may pay later as the repeat offset (2 for
+                    // a map's 16-bit entries).
+                    const size_t reach = run_left < limit ? run_left : limit;
+                    const size_t behind = position - static_cast<size_t>(start);
+                    for (size_t back = 2; back <= RUN_OFFSETS_KEPT && back <= behind && reach > finder.min_match &&
+                                          other_count < finder.other_most;
+                         ++back) {
+                        others[other_count++] = match_candidate{static_cast<uint32_t>(back), static_cast<uint32_t>(reach)};
+                    }
+                } else {
                     const size_t its_end = place + finder.key_bytes; // the first place met is the run's last key
                     if (its_end < static_cast<size_t>(start) + run_left) {
                         earlier = next;
