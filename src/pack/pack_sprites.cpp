@@ -666,8 +666,12 @@ bool describe_sprite_source(const pack_options* options, const pack_memory* memo
     for (int32_t t = 0; tags && t < sprites->data.tag_count; ++t) {
         // The words after the symbol: anim_NAME and anim_NAME_frames (made
         // C name parts by the writer); two tags that make one name refused.
-        std::snprintf(sprites->tag_symbols[t], SYMBOL_BYTES, "anim_%s", sprites->data.tags[t].name);
-        std::snprintf(sprites->tag_frames[t], SYMBOL_BYTES, "anim_%s_frames", sprites->data.tags[t].name);
+        // The tag's name copied out first: the compiler cannot tell that
+        // it does not overlap the words written beside it in one record.
+        char tag_name[sizeof sprites->data.tags[t].name];
+        std::memcpy(tag_name, sprites->data.tags[t].name, sizeof tag_name);
+        std::snprintf(sprites->tag_symbols[t], SYMBOL_BYTES, "anim_%s", tag_name);
+        std::snprintf(sprites->tag_frames[t], SYMBOL_BYTES, "anim_%s_frames", tag_name);
         char name[SYMBOL_BYTES];
         char other[SYMBOL_BYTES];
         if (!join_symbol(name, symbol, sprites->tag_symbols[t])) {
