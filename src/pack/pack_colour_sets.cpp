@@ -275,7 +275,7 @@ bool gather_sets(const pack_options* options, pack_memory* memory)
                 break;
             }
         }
-        memory->indexed.set[n] = static_cast<int16_t>(found);
+        memory->tile_set[n] = static_cast<int16_t>(found);
     }
     return true;
 }

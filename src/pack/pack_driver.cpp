@@ -123,7 +123,7 @@ int run_pack(int argc, char** argv)
     if (!ready) {
         return finish(run, PACK_FAILED);
     }
-    make_index_tiles(options, memory);
+    make_index_tiles(options, memory, &memory->indexed);
     if (!store_pack_tiles(options, memory) || !compress_pack_outputs(options, memory, &run->names) ||
         !write_pack_outputs(options, memory, &run->names)) {
         return finish(run, PACK_FAILED);

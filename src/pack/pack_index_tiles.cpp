@@ -7,15 +7,15 @@
 
 #include <cstring>
 
-void make_index_tiles(const pack_options* options, pack_memory* memory)
+void make_index_tiles(const pack_options* options, const pack_memory* memory, index_tiles* out)
 {
     const bool mono = options->mode == tile_mode_ws;
     const int32_t capacity = palette_capacity(options, memory);
     const colour_tiles* store = &memory->colours;
     for (int32_t n = 0; n < store->count; ++n) {
-        const int32_t p = memory->indexed.palette[n];
+        const int32_t p = memory->palettes.tile_palette[n];
         const uint16_t* entries = memory->palettes.entries[p];
-        unsigned char* packed = memory->indexed.packed[n];
+        unsigned char* packed = out->packed[n];
         std::memset(packed, 0, COLOR_TILE_BYTES);
         for (int32_t i = 0; i < TILE_PIXELS; ++i) {
             const uint16_t value = store->tiles[n].pixels[i];

@@ -5,5 +5,6 @@
 #include "pack/pack_memory.h"
 #include "pack/pack_options.h"
 
-// Fills memory->indexed.packed from each colour tile and its palette.
-void make_index_tiles(const pack_options* options, pack_memory* memory);
+// Fills `out` from each colour tile (memory->colours), its palette
+// (memory->palettes) and colour zero, which it only reads.
+void make_index_tiles(const pack_options* options, const pack_memory* memory, index_tiles* out);

@@ -100,20 +100,23 @@ struct index_cache {
     int32_t values[INDEX_CACHE_SLOTS]; // the position value, -1 for an empty slot
 };
 
-// Index values a palette step gives each colour tile: its palette (counted
-// from 0: the pack's first palette) and its packed 4-bit index tile.
+// The index-tile step's output (pack_index_tiles.h): each colour tile as a
+// packed 4-bit index tile in its palette.
 struct index_tiles {
-    int16_t palette[PACK_MOST_COLOUR_TILES];
-    int16_t set[PACK_MOST_COLOUR_TILES]; // the tile's colour set (the palette step's own numbering)
     unsigned char packed[PACK_MOST_COLOUR_TILES][COLOR_TILE_BYTES];
-    // The stored tile and flips each colour tile gives, shown each of its
-    // four ways (unchanged, H, V, HV): -1 until looked up.
-    int32_t entry[PACK_MOST_COLOUR_TILES][4];
-    uint16_t screen[PACK_MOST_COLOUR_TILES][4]; // the screen entry each gives, once `entry` is looked up
 };
 
-// The palettes written to the .pal: words of 12-bit colours (colour modes)
-// or shade indices (mono), entry 0 first.
+// The tiles step's own lookups (pack_tiles.h): the stored tile and flips
+// each colour tile gives, shown each of its four ways (unchanged, H, V, HV),
+// -1 until looked up, and the screen entry each gives once looked up.
+struct tile_entries {
+    int32_t entry[PACK_MOST_COLOUR_TILES][4];
+    uint16_t screen[PACK_MOST_COLOUR_TILES][4];
+};
+
+// The palette step's output (pack_palettes.h): the palettes written to the
+// .pal, words of 12-bit colours (colour modes) or shade indices (mono), entry
+// 0 first, and each colour tile's palette.
 struct pack_palettes {
     int32_t count;           // palettes the pack uses
     int32_t lower_bound;     // no plan has fewer
@@ -121,6 +124,7 @@ struct pack_palettes {
     uint16_t entries[PACK_PALETTES][16];
     bool mono;
     uint8_t shade_levels[PACK_SHADE_ENTRIES]; // mono: the LCD level of each shade-table entry
+    int16_t tile_palette[PACK_MOST_COLOUR_TILES]; // each colour tile's, counted from 0: the pack's first
 };
 
 // --in-palette: palettes fixed by hand, 16 entries each, entry 0 first.
@@ -187,6 +191,7 @@ struct pack_memory {
     uint8_t shade_levels[PACK_SHADE_ENTRIES];
     int32_t shade_of[PACK_MONO_LEVELS]; // ws: each LCD level's shade-table entry, -1 if unused
     colour_set sets[PACK_MOST_SETS];
+    int16_t tile_set[PACK_MOST_COLOUR_TILES]; // each colour tile's set in `sets`
     int32_t set_hash[SET_HASH_SLOTS]; // the sets by their colours, -1 for an empty slot
     int32_t set_count;
     plan_request request;
@@ -196,6 +201,7 @@ struct pack_memory {
     swap_workspace swap_work;
     pack_palettes palettes;
     index_tiles indexed;
+    tile_entries entries;
     tile_store store;
     int32_t stored_count;    // tiles in the store: the --tiles file's, then the new ones
     int32_t given_tiles;     // tiles from the --tiles file

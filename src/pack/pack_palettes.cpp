@@ -99,7 +99,7 @@ bool assign_to_given(const pack_options* options, pack_memory* memory)
         }
         if (set_palette[s] < 0) {
             int32_t tile = 0;
-            while (memory->indexed.set[tile] != s) {
+            while (memory->tile_set[tile] != s) {
                 ++tile;
             }
             const tile_place* where = &memory->colours.first[tile];
@@ -129,7 +129,7 @@ bool assign_to_given(const pack_options* options, pack_memory* memory)
         std::memcpy(palettes->entries[p], given->words[p], sizeof palettes->entries[p]);
     }
     for (int32_t n = 0; n < memory->colours.count; ++n) {
-        memory->indexed.palette[n] = set_palette[memory->indexed.set[n]];
+        memory->palettes.tile_palette[n] = set_palette[memory->tile_set[n]];
     }
     return true;
 }
@@ -145,7 +145,7 @@ void name_left_out_sets(const pack_memory* memory)
             continue;
         }
         for (int32_t n = 0; n < memory->colours.count; ++n) {
-            if (memory->indexed.set[n] == s) {
+            if (memory->tile_set[n] == s) {
                 const tile_place* where = &memory->colours.first[n];
                 pack_note("'%s': the tile at x %d, y %d (%d %s) is one that fits none of them",
                           memory->pictures[where->picture].path, static_cast<int>(where->x),
@@ -177,7 +177,7 @@ void order_for_swaps(const pack_options* options, pack_memory* memory)
         if (!shape_of_tile(pixels, memory->colour_zero, &tile->shape)) {
             return;
         }
-        tile->palette = memory->plan.set_palette[memory->indexed.set[n]];
+        tile->palette = memory->plan.set_palette[memory->tile_set[n]];
         tile->weight = store->uses[n] > INT32_MAX ? INT32_MAX : static_cast<int32_t>(store->uses[n]);
     }
     order_palette_colours(memory->swap_tiles, store->count, &memory->plan, &memory->swap_work);
@@ -267,7 +267,7 @@ bool plan_with_search(const pack_options* options, pack_memory* memory)
         }
     }
     for (int32_t n = 0; n < memory->colours.count; ++n) {
-        memory->indexed.palette[n] = plan->set_palette[memory->indexed.set[n]];
+        memory->palettes.tile_palette[n] = plan->set_palette[memory->tile_set[n]];
     }
     return true;
 }
@@ -303,7 +303,7 @@ bool choose_palettes(const pack_options* options, pack_memory* memory)
             }
         }
         for (int32_t n = 0; n < memory->colours.count; ++n) {
-            memory->indexed.palette[n] = 0;
+            memory->palettes.tile_palette[n] = 0;
         }
         return true;
     }

@@ -6,6 +6,6 @@
 #include "pack/pack_memory.h"
 #include "pack/pack_options.h"
 
-// Fills memory->palettes and memory->indexed.palette; false after the
+// Fills memory->palettes (each colour tile's palette too); false after the
 // refusal's lines.
 bool choose_palettes(const pack_options* options, pack_memory* memory);

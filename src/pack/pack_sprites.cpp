@@ -466,7 +466,7 @@ bool give_palettes(const pack_options* options, pack_memory* memory, const sprit
     if (!gather_colour_sets(options, memory) || !choose_palettes(options, memory)) {
         return false;
     }
-    make_index_tiles(options, memory);
+    make_index_tiles(options, memory, &memory->indexed);
     for (int32_t n = 0; n < colours->count; ++n) {
         store_tile(&memory->store, n, memory->indexed.packed[n]);
     }
@@ -485,7 +485,7 @@ bool make_spr(const pack_options* options, const pack_memory* memory, sprite_pac
             const placed_sprite& sprite = sprites->pool[frame->first + s];
             entries[s] = spr_sprite{sprite.x - options->pivot_x, sprite.y - options->pivot_y,
                                     options->tile_base + sprite.tile,
-                                    memory->palettes.number[memory->indexed.palette[sprite.tile]], sprite.flip};
+                                    memory->palettes.number[memory->palettes.tile_palette[sprite.tile]], sprite.flip};
         }
         int32_t fault = 0;
         const spr_status status = add_spr_frame(&sprites->spr, entries, frame->count, &fault);

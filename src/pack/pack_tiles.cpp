@@ -95,11 +95,12 @@ bool load_given_tiles(const pack_options* options, pack_memory* memory)
 bool store_pack_tiles(const pack_options* options, pack_memory* memory)
 {
     tile_store* store = &memory->store;
-    index_tiles* indexed = &memory->indexed;
+    const index_tiles* indexed = &memory->indexed;
+    tile_entries* entries = &memory->entries;
     const probe_scan scan = fastest_probe_scan();
     const int32_t room = mode_tile_limit(options->mode) - options->tile_base;
     for (int32_t n = 0; n < memory->colours.count; ++n) {
-        for (int32_t& entry : indexed->entry[n]) {
+        for (int32_t& entry : entries->entry[n]) {
             entry = -1;
         }
     }
@@ -129,11 +130,11 @@ bool store_pack_tiles(const pack_options* options, pack_memory* memory)
             const int32_t tile = position & POSITION_TILE_MASK;
             const uint16_t flips = position & (POSITION_HFLIP | POSITION_VFLIP);
             const int32_t way = flip_code(flips);
-            int32_t* known = &indexed->entry[tile][way];
+            int32_t* known = &entries->entry[tile][way];
             if (!options->no_dedup && *known >= 0) {
                 // Shown this way before: the same entry, composed then.
                 memory->reused_count += 1;
-                *at = indexed->screen[tile][way];
+                *at = entries->screen[tile][way];
                 continue;
             }
             const int32_t slot = memory->stored_count;
@@ -164,11 +165,11 @@ bool store_pack_tiles(const pack_options* options, pack_memory* memory)
                 memory->reused_count += 1;
             }
             *known = found;
-            const int32_t palette = memory->palettes.number[indexed->palette[tile]];
-            indexed->screen[tile][way] = compose_screen_entry(options->tile_base + (found & MAP_TILE_INDEX_MASK),
+            const int32_t palette = memory->palettes.number[memory->palettes.tile_palette[tile]];
+            entries->screen[tile][way] = compose_screen_entry(options->tile_base + (found & MAP_TILE_INDEX_MASK),
                                                               palette,
                                                               static_cast<uint16_t>(found & (MAP_HFLIP | MAP_VFLIP)));
-            *at = indexed->screen[tile][way];
+            *at = entries->screen[tile][way];
         }
         if (chunk_count > 0 && !write_positions(memory, picture->first_position + chunk_start, chunk, chunk_count)) {
             return false;
