@@ -202,6 +202,29 @@ bool optimal_parse(const Model& model, const uint8_t* input, size_t size, parse_
                 }
             }
         }
+        // The repeat offsets in force here, as new offsets too (after a match
+        // ZX0 and aPLib have no repeat match): each at its longest.
+        match_candidate repeats[Model::ARRIVALS];
+        int repeat_count = 0;
+        if (Model::HAS_REPEAT) {
+            for (int slot = 0; slot < Model::ARRIVALS; ++slot) {
+                const parse_arrival& from = here[slot];
+                if (from.cost == PARSE_NO_COST || from.repeat == 0 || from.repeat > position ||
+                    from.repeat > Model::MAX_OFFSET) {
+                    continue;
+                }
+                bool known = false;
+                for (int i = 0; i < repeat_count && !known; ++i) {
+                    known = repeats[i].offset == from.repeat;
+                }
+                if (!known) {
+                    const uint32_t length = match_finder_length_at(finder, position, from.repeat);
+                    if (length >= Model::MIN_MATCH) {
+                        repeats[repeat_count++] = match_candidate{from.repeat, length};
+                    }
+                }
+            }
+        }
         // Matches at new offsets: only the cheapest arrival of each class can
         // gain, as the match's cost and the state it leaves are theirs alike.
         for (int match_class = 0; match_class < 2; ++match_class) {
@@ -240,6 +263,25 @@ bool optimal_parse(const Model& model, const uint8_t* input, size_t size, parse_
                 if (longest + 1 > shortest) {
                     shortest = longest + 1;
                 }
+            }
+            for (int candidate = 0; candidate < repeat_count; ++candidate) {
+                const uint32_t offset = repeats[candidate].offset;
+                const uint32_t length = repeats[candidate].length < remaining ? repeats[candidate].length : remaining;
+                const uint32_t bits = model.match(from, offset, length);
+                if (bits == PARSE_NO_COST) {
+                    continue;
+                }
+                parse_arrival next = from;
+                next.cost = from.cost + run_bits + bits;
+                next.from = here_index + static_cast<uint32_t>(slot);
+                next.repeat = static_cast<uint16_t>(offset);
+                next.literals = 0;
+                next.after_match = 1;
+                next.step_kind = PARSE_MATCH;
+                next.step_offset = static_cast<uint16_t>(offset);
+                next.step_length = static_cast<uint16_t>(length);
+                next.run_share = 0;
+                relax<Model::ARRIVALS>(arrivals + (position + length) * Model::ARRIVALS, next);
             }
         }
     }
