@@ -66,6 +66,14 @@ void print_summary(const pack_run* run)
     print_compressed_summary(options, memory, &run->names);
 }
 
+// The colour sets, then the palettes from them: the palette step reads the
+// record and fills its own part of it.
+bool make_palettes(const pack_options* options, pack_memory* memory)
+{
+    return gather_colour_sets(options, memory) &&
+           choose_palettes(options, memory, &memory->palette_work, &memory->palettes);
+}
+
 int finish(pack_run* run, int status)
 {
     release_pictures(&run->memory);
@@ -113,12 +121,11 @@ int run_pack(int argc, char** argv)
         // Pictures that fit as they are pack exactly as without --reduce;
         // the others are reduced, and then go the same way.
         hold_back_refusals(true);
-        const bool fits = gather_colour_sets(options, memory) && choose_palettes(options, memory);
+        const bool fits = make_palettes(options, memory);
         hold_back_refusals(false);
-        ready = fits || (reduce_pictures(options, memory) && gather_colour_sets(options, memory) &&
-                         choose_palettes(options, memory));
+        ready = fits || (reduce_pictures(options, memory) && make_palettes(options, memory));
     } else {
-        ready = ready && gather_colour_sets(options, memory) && choose_palettes(options, memory);
+        ready = ready && make_palettes(options, memory);
     }
     if (!ready) {
         return finish(run, PACK_FAILED);

@@ -127,6 +127,17 @@ struct pack_palettes {
     int16_t tile_palette[PACK_MOST_COLOUR_TILES]; // each colour tile's, counted from 0: the pack's first
 };
 
+// The palette step's own working memory (pack_palettes.h): the planner's
+// request, plan and workspace, and the colour tiles as shapes for the
+// colours' order. No other step reads it.
+struct palette_step_memory {
+    plan_request request;
+    palette_plan plan;
+    plan_workspace workspace;
+    swap_tile swap_tiles[SWAP_MOST_TILES];
+    swap_workspace swap_work;
+};
+
 // --in-palette: palettes fixed by hand, 16 entries each, entry 0 first.
 struct given_palettes {
     int32_t count;
@@ -194,11 +205,7 @@ struct pack_memory {
     int16_t tile_set[PACK_MOST_COLOUR_TILES]; // each colour tile's set in `sets`
     int32_t set_hash[SET_HASH_SLOTS]; // the sets by their colours, -1 for an empty slot
     int32_t set_count;
-    plan_request request;
-    palette_plan plan;
-    plan_workspace workspace;
-    swap_tile swap_tiles[SWAP_MOST_TILES]; // the colour tiles as shapes, for the colours' order
-    swap_workspace swap_work;
+    palette_step_memory palette_work;
     pack_palettes palettes;
     index_tiles indexed;
     tile_entries entries;

@@ -54,7 +54,7 @@ int32_t given_entry(const given_palettes* given, int32_t palette, uint16_t value
     return -1;
 }
 
-bool assign_to_given(const pack_options* options, pack_memory* memory)
+bool assign_to_given(const pack_options* options, const pack_memory* memory, pack_palettes* out)
 {
     const given_palettes* given = &memory->given;
     const int32_t capacity = palette_capacity(options, memory);
@@ -109,7 +109,7 @@ bool assign_to_given(const pack_options* options, pack_memory* memory)
             for (int32_t i = 0; i < missing_count; ++i) {
                 // ws: the shade entries' LCD levels.
                 char level[8];
-                std::snprintf(level, sizeof level, "%d", static_cast<int>(memory->palettes.shade_levels[missing[i] & 7]));
+                std::snprintf(level, sizeof level, "%d", static_cast<int>(out->shade_levels[missing[i] & 7]));
                 used += static_cast<size_t>(std::snprintf(text + used, sizeof text - used, "%s%s", i > 0 ? " " : "",
                                                           mono ? level : describe_colour(missing[i]).text));
             }
@@ -121,7 +121,7 @@ bool assign_to_given(const pack_options* options, pack_memory* memory)
                            mono ? " " : "", text);
         }
     }
-    pack_palettes* palettes = &memory->palettes;
+    pack_palettes* palettes = out;
     palettes->count = given->count;
     palettes->lower_bound = given->count;
     for (int32_t p = 0; p < given->count; ++p) {
@@ -129,16 +129,15 @@ bool assign_to_given(const pack_options* options, pack_memory* memory)
         std::memcpy(palettes->entries[p], given->words[p], sizeof palettes->entries[p]);
     }
     for (int32_t n = 0; n < memory->colours.count; ++n) {
-        memory->palettes.tile_palette[n] = set_palette[memory->tile_set[n]];
+        out->tile_palette[n] = set_palette[memory->tile_set[n]];
     }
     return true;
 }
 
 // The tile positions of the sets the best plan found leaves out, for the
 // refusal: the first position of each of a few.
-void name_left_out_sets(const pack_memory* memory)
+void name_left_out_sets(const pack_memory* memory, const palette_plan* plan)
 {
-    const palette_plan* plan = &memory->plan;
     int32_t named = 0;
     for (int32_t s = 0; s < memory->set_count && named < 4; ++s) {
         if (plan->set_fate[s] != set_outside) {
@@ -161,10 +160,10 @@ void name_left_out_sets(const pack_memory* memory)
 // The colours within each palette put in the order that lets tiles of one
 // shape in different palettes share a stored tile (palettes/swap_order.h).
 // Colour modes only, and only within the planner's bound on tiles.
-void order_for_swaps(const pack_options* options, pack_memory* memory)
+void order_for_swaps(const pack_options* options, const pack_memory* memory, palette_step_memory* work)
 {
     const colour_tiles* store = &memory->colours;
-    if (options->mode == tile_mode_ws || store->count > SWAP_MOST_TILES || memory->plan.palette_count < 2) {
+    if (options->mode == tile_mode_ws || store->count > SWAP_MOST_TILES || work->plan.palette_count < 2) {
         return;
     }
     for (int32_t n = 0; n < store->count; ++n) {
@@ -173,28 +172,29 @@ void order_for_swaps(const pack_options* options, pack_memory* memory)
             const uint16_t value = store->tiles[n].pixels[i];
             pixels[i] = (value & PICTURE_TRANSPARENT) ? memory->colour_zero : value;
         }
-        swap_tile* tile = &memory->swap_tiles[n];
+        swap_tile* tile = &work->swap_tiles[n];
         if (!shape_of_tile(pixels, memory->colour_zero, &tile->shape)) {
             return;
         }
-        tile->palette = memory->plan.set_palette[memory->tile_set[n]];
+        tile->palette = work->plan.set_palette[memory->tile_set[n]];
         tile->weight = store->uses[n] > INT32_MAX ? INT32_MAX : static_cast<int32_t>(store->uses[n]);
     }
-    order_palette_colours(memory->swap_tiles, store->count, &memory->plan, &memory->swap_work);
+    order_palette_colours(work->swap_tiles, store->count, &work->plan, &work->swap_work);
 }
 
-bool plan_with_search(const pack_options* options, pack_memory* memory)
+bool plan_with_search(const pack_options* options, const pack_memory* memory, palette_step_memory* work,
+                      pack_palettes* out)
 {
     int32_t numbers[PACK_PALETTES];
     const int32_t available = available_palettes(options, memory, numbers);
-    plan_request* request = &memory->request;
+    plan_request* request = &work->request;
     request->sets = memory->sets;
     request->set_count = memory->set_count;
     request->capacity = palette_capacity(options, memory);
     request->most_palettes = available > 0 ? available : 1;
     request->effort = options->effort;
-    plan_palettes(request, &memory->plan, &memory->workspace);
-    const palette_plan* plan = &memory->plan;
+    plan_palettes(request, &work->plan, &work->workspace);
+    const palette_plan* plan = &work->plan;
     if (available == 0 || !plan->fits) {
         // The need stated is the proven lower bound; the best packing found
         // is named beside it only where it is more.
@@ -208,7 +208,7 @@ bool plan_with_search(const pack_options* options, pack_memory* memory)
                 group_text(options, memory), plan->lower_bound == 1 ? "palette" : "palettes", found,
                 static_cast<int>(available), available == 1 ? "is" : "are", static_cast<int>(options->palette_base));
         if (available > 0) {
-            name_left_out_sets(memory);
+            name_left_out_sets(memory, plan);
             if (plan->colours_over > 0) {
                 pack_note("dropping %d %s from those tiles would make the pack fit",
                           static_cast<int>(plan->colours_over), plan->colours_over == 1 ? "colour" : "colours");
@@ -244,8 +244,8 @@ bool plan_with_search(const pack_options* options, pack_memory* memory)
         }
         return false;
     }
-    order_for_swaps(options, memory);
-    pack_palettes* palettes = &memory->palettes;
+    order_for_swaps(options, memory, work);
+    pack_palettes* palettes = out;
     palettes->count = plan->palette_count;
     palettes->lower_bound = plan->lower_bound;
     const bool opaque_mono = options->mode == tile_mode_ws && !memory->mono_zero_kept;
@@ -267,16 +267,17 @@ bool plan_with_search(const pack_options* options, pack_memory* memory)
         }
     }
     for (int32_t n = 0; n < memory->colours.count; ++n) {
-        memory->palettes.tile_palette[n] = plan->set_palette[memory->tile_set[n]];
+        out->tile_palette[n] = plan->set_palette[memory->tile_set[n]];
     }
     return true;
 }
 
 } // namespace
 
-bool choose_palettes(const pack_options* options, pack_memory* memory)
+bool choose_palettes(const pack_options* options, const pack_memory* memory, palette_step_memory* work,
+                     pack_palettes* out)
 {
-    pack_palettes* palettes = &memory->palettes;
+    pack_palettes* palettes = out;
     palettes->mono = options->mode == tile_mode_ws;
     std::memcpy(palettes->shade_levels, memory->shade_levels, sizeof palettes->shade_levels);
     if (memory->compatible) {
@@ -303,13 +304,13 @@ bool choose_palettes(const pack_options* options, pack_memory* memory)
             }
         }
         for (int32_t n = 0; n < memory->colours.count; ++n) {
-            memory->palettes.tile_palette[n] = 0;
+            palettes->tile_palette[n] = 0;
         }
         return true;
     }
     // A reduction's palettes in the colour modes are given as a file's are.
     if (options->palette_path != nullptr || (memory->reduction.done && options->mode != tile_mode_ws)) {
-        return assign_to_given(options, memory);
+        return assign_to_given(options, memory, out);
     }
-    return plan_with_search(options, memory);
+    return plan_with_search(options, memory, work, out);
 }

@@ -6,6 +6,8 @@
 #include "pack/pack_memory.h"
 #include "pack/pack_options.h"
 
-// Fills memory->palettes (each colour tile's palette too); false after the
-// refusal's lines.
-bool choose_palettes(const pack_options* options, pack_memory* memory);
+// Fills `out`, the palettes and each colour tile's palette, from the colour
+// tiles, their sets, colour zero and the given palettes, which it only reads
+// in `memory`; `work` is its own. False after the refusal's lines.
+bool choose_palettes(const pack_options* options, const pack_memory* memory, palette_step_memory* work,
+                     pack_palettes* out);
