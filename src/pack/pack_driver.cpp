@@ -114,9 +114,9 @@ int run_pack(int argc, char** argv)
     if (packs_sprites(options)) {
         return finish(run, run_sprite_pack(options, memory, &run->names));
     }
-    bool ready = load_given_palettes(options, memory) && load_given_tiles(options, memory) &&
-                 read_pictures(options, memory) && build_pack_names(options, memory, &run->names) &&
-                 choose_colour_zero(options, memory);
+    bool ready = load_given_palettes(options, &memory->reader, &memory->given) &&
+                 load_given_tiles(options, memory) && read_pictures(options, memory) &&
+                 build_pack_names(options, memory, &run->names) && choose_colour_zero(options, memory);
     if (ready && options->reduce) {
         // Pictures that fit as they are pack exactly as without --reduce;
         // the others are reduced, and then go the same way.

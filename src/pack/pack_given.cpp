@@ -11,9 +11,8 @@ namespace {
 
 // ws: a palette file of the ports' values, 2 bytes a palette; its entries
 // are shade-table entries, so the table must be the game's (--shades).
-bool load_port_values(const pack_options* options, pack_memory* memory)
+bool load_port_values(const pack_options* options, given_palettes* given)
 {
-    given_palettes* given = &memory->given;
     const char* path = options->palette_path;
     if (!options->has_shades) {
         return refused("'%s' is a %s palette file, whose entries point into a shade table: give that table with "
@@ -54,9 +53,8 @@ bool load_port_values(const pack_options* options, pack_memory* memory)
 
 } // namespace
 
-bool load_given_palettes(const pack_options* options, pack_memory* memory)
+bool load_given_palettes(const pack_options* options, picture_reader* reader, given_palettes* given)
 {
-    given_palettes* given = &memory->given;
     given->count = 0;
     if (options->palette_path == nullptr) {
         return true;
@@ -66,8 +64,8 @@ bool load_given_palettes(const pack_options* options, pack_memory* memory)
     const int32_t entries = mono ? 4 : 16; // a palette's entries in the file or picture
     given->are_shades = false;
     picture_facts facts;
-    picture_status status = open_picture(&memory->reader, path, &facts);
-    close_picture(&memory->reader);
+    picture_status status = open_picture(reader, path, &facts);
+    close_picture(reader);
     if (status == picture_ok) {
         if (!facts.indexed) {
             return refused("'%s' is a %s without a palette: --in-palette takes a .pal file or an indexed picture", path,
@@ -84,7 +82,7 @@ bool load_given_palettes(const pack_options* options, pack_memory* memory)
         return true;
     }
     if (mono) {
-        return load_port_values(options, memory);
+        return load_port_values(options, given);
     }
     unsigned char bytes[PACK_PALETTES * 32];
     read_window file;

@@ -6,6 +6,7 @@
 #include "pack/pack_options.h"
 
 // Reads --in-palette (a .pal of 32-byte palettes, or an indexed picture whose
-// palette entries, 16 at a time, are the palettes) into memory->given; false
-// after the refusal's line.
-bool load_given_palettes(const pack_options* options, pack_memory* memory);
+// palette entries, 16 at a time, are the palettes, read with the run's
+// `reader`) into `given`, the step's one output; false after the refusal's
+// line.
+bool load_given_palettes(const pack_options* options, picture_reader* reader, given_palettes* given);
