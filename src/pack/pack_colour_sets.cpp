@@ -12,7 +12,7 @@ namespace {
 
 bool is_colour_zero(const pack_memory* memory, uint16_t value)
 {
-    return (value & PICTURE_TRANSPARENT) != 0 || value == memory->colour_zero;
+    return (value & PICTURE_TRANSPARENT) != 0 || value == memory->zero.colour;
 }
 
 // The set's colours ascending, without repeats; its length.
@@ -74,7 +74,7 @@ bool refuse_level_outside(const pack_options* options, const pack_memory* memory
     for (int32_t n = 0; n < store->count; ++n) {
         for (int32_t i = 0; i < TILE_PIXELS; ++i) {
             const uint16_t value = store->tiles[n].pixels[i];
-            const bool kept_apart = memory->mono_zero_kept && is_colour_zero(memory, value);
+            const bool kept_apart = memory->zero.mono_zero_kept && is_colour_zero(memory, value);
             if (!kept_apart && lcd_level(value & PICTURE_COLOR_MASK) == level) {
                 const tile_place* where = &store->first[n];
                 return refused("'%s': the pixel at x %d, y %d is %s, LCD level %d, which --shades %d,%d,%d,%d,%d,%d,%d,%d "
@@ -87,7 +87,7 @@ bool refuse_level_outside(const pack_options* options, const pack_memory* memory
         }
     }
     return refused("colour zero %s is LCD level %d, which --shades %d,%d,%d,%d,%d,%d,%d,%d does not hold",
-                   describe_colour(memory->colour_zero).text, static_cast<int>(level), options->shades[0],
+                   describe_colour(memory->zero.colour).text, static_cast<int>(level), options->shades[0],
                    options->shades[1], options->shades[2], options->shades[3], options->shades[4], options->shades[5],
                    options->shades[6], options->shades[7]);
 }
@@ -104,7 +104,7 @@ int32_t lcd_level(uint16_t colour)
 
 int32_t palette_capacity(const pack_options* options, const pack_memory* memory)
 {
-    return mode_palette_capacity(options->mode, memory->mono_zero_kept);
+    return mode_palette_capacity(options->mode, memory->zero.mono_zero_kept);
 }
 
 bool gather_colour_sets(const pack_options* options, pack_memory* memory)
@@ -120,13 +120,13 @@ bool gather_colour_sets(const pack_options* options, pack_memory* memory)
         bool used[PACK_MONO_LEVELS] = {};
         if (memory->compatible) {
             // Kept indices: the levels of the picture's own entries 0-3.
-            for (int32_t e = memory->mono_zero_kept ? 1 : 0; e < 4; ++e) {
+            for (int32_t e = memory->zero.mono_zero_kept ? 1 : 0; e < 4; ++e) {
                 used[lcd_level(memory->first_facts.palette_words[e] & PICTURE_COLOR_MASK)] = true;
             }
         }
         for (int32_t n = 0; n < store->count && !memory->compatible; ++n) {
             for (uint16_t value : store->tiles[n].pixels) {
-                if (!memory->mono_zero_kept || !is_colour_zero(memory, value)) {
+                if (!memory->zero.mono_zero_kept || !is_colour_zero(memory, value)) {
                     used[lcd_level(value & PICTURE_COLOR_MASK)] = true;
                 }
             }
@@ -135,14 +135,14 @@ bool gather_colour_sets(const pack_options* options, pack_memory* memory)
         const given_palettes* given = &memory->given;
         const bool given_colours = options->palette_path != nullptr && !given->are_shades;
         for (int32_t p = 0; p < given->count && given_colours; ++p) {
-            for (int32_t e = memory->mono_zero_kept ? 1 : 0; e < 4; ++e) {
+            for (int32_t e = memory->zero.mono_zero_kept ? 1 : 0; e < 4; ++e) {
                 used[lcd_level(given->words[p][e] & PICTURE_COLOR_MASK)] = true;
             }
         }
         // Opaque palettes show colour zero's own shade at entry 0.
-        const bool zero_shown = memory->mono_zero_kept && !memory->mono_transparent;
+        const bool zero_shown = memory->zero.mono_zero_kept && !memory->zero.mono_transparent;
         if (zero_shown) {
-            used[lcd_level(memory->colour_zero & PICTURE_COLOR_MASK)] = true;
+            used[lcd_level(memory->zero.colour & PICTURE_COLOR_MASK)] = true;
         }
         int32_t levels = 0;
         uint16_t level_list[PACK_MONO_LEVELS];
@@ -203,7 +203,7 @@ bool gather_sets(const pack_options* options, pack_memory* memory)
         for (int32_t p = 0; p < given->count; ++p) {
             for (int32_t e = 0; e < 4; ++e) {
                 const int32_t level = lcd_level(given->words[p][e] & PICTURE_COLOR_MASK);
-                const bool kept_apart = memory->mono_zero_kept && e == 0;
+                const bool kept_apart = memory->zero.mono_zero_kept && e == 0;
                 given->words[p][e] = static_cast<uint16_t>(kept_apart || memory->shade_of[level] < 0 ? 0 : memory->shade_of[level]);
             }
         }
@@ -222,7 +222,7 @@ bool gather_sets(const pack_options* options, pack_memory* memory)
         int32_t count = 0;
         for (uint16_t value : store->tiles[n].pixels) {
             if (mono) {
-                if (memory->mono_zero_kept && is_colour_zero(memory, value)) {
+                if (memory->zero.mono_zero_kept && is_colour_zero(memory, value)) {
                     continue;
                 }
                 count = add_colour(colours, count, static_cast<uint16_t>(memory->shade_of[lcd_level(value & PICTURE_COLOR_MASK)]));
@@ -246,7 +246,7 @@ bool gather_sets(const pack_options* options, pack_memory* memory)
                                memory->pictures[where->picture].path, static_cast<int>(where->x),
                                static_cast<int>(where->y), static_cast<int>(count),
                                mono ? "grey levels" : "colours", text, static_cast<int>(capacity),
-                               mono && !memory->mono_zero_kept ? "" : " besides colour zero",
+                               mono && !memory->zero.mono_zero_kept ? "" : " besides colour zero",
                                static_cast<int>(count - capacity));
         }
         const uint32_t hash = hash_set(colours, count);

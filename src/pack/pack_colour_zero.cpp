@@ -46,7 +46,7 @@ uint16_t most_frequent_colour(const pack_memory* memory)
 
 } // namespace
 
-bool choose_colour_zero(const pack_options* options, pack_memory* memory)
+bool choose_colour_zero(const pack_options* options, const pack_memory* memory, colour_zero_choice* out)
 {
     const bool transparent = any_transparent(memory);
     if (options->mode == tile_mode_ws) {
@@ -65,70 +65,70 @@ bool choose_colour_zero(const pack_options* options, pack_memory* memory)
                                memory->pictures[where->picture].path, static_cast<int>(where->x),
                                static_cast<int>(where->y));
         }
-        memory->mono_group_given = options->group != group_automatic;
+        out->mono_group_given = options->group != group_automatic;
         // A base among the transparent palettes (4-7, 12-15) chooses them.
         const bool base_transparent = palette_keeps_colour_zero(options->mode, options->palette_base);
-        memory->mono_transparent =
+        out->mono_transparent =
             options->group == group_transparent ||
             (options->group == group_automatic && (transparent || options->has_colour_zero || base_transparent));
-        memory->mono_zero_kept = memory->mono_transparent || options->has_colour_zero;
-        if (!memory->mono_zero_kept) {
-            memory->colour_zero = PICTURE_TRANSPARENT;
-            memory->colour_zero_reason = "none";
+        out->mono_zero_kept = out->mono_transparent || options->has_colour_zero;
+        if (!out->mono_zero_kept) {
+            out->colour = PICTURE_TRANSPARENT;
+            out->reason = "none";
             return true;
         }
         if (options->group == group_automatic && base_transparent && !transparent && !options->has_colour_zero &&
             !memory->compatible) {
             // Transparent palettes chosen by their number alone: no colour
             // of the pictures becomes transparent.
-            memory->colour_zero = PICTURE_TRANSPARENT;
-            memory->colour_zero_reason = "unused";
+            out->colour = PICTURE_TRANSPARENT;
+            out->reason = "unused";
             return true;
         }
     }
     const char* why;
     if (memory->compatible) {
-        memory->colour_zero = memory->first_facts.palette_words[0];
+        out->colour = memory->first_facts.palette_words[0];
         why = "palette entry 0 of the picture, whose indices are kept";
     } else if (options->has_colour_zero) {
-        memory->colour_zero = options->colour_zero;
+        out->colour = options->colour_zero;
         why = "--color-zero";
     } else if (options->palette_path != nullptr && memory->given.are_shades && !transparent) {
         // A ws palette file names shades, not a colour: no pixel becomes
         // transparent.
-        memory->colour_zero = PICTURE_TRANSPARENT;
-        memory->colour_zero_reason = "unused";
+        out->colour = PICTURE_TRANSPARENT;
+        out->reason = "unused";
         return true;
     } else if (options->palette_path != nullptr && !memory->given.are_shades) {
-        memory->colour_zero = memory->given.words[0][0];
+        out->colour = memory->given.words[0][0];
         why = "word 0 of the first --in-palette palette";
     } else if (transparent) {
-        memory->colour_zero = PICTURE_TRANSPARENT;
+        out->colour = PICTURE_TRANSPARENT;
         why = "the transparent pixels; its word is 0x000";
     } else {
-        memory->colour_zero = most_frequent_colour(memory);
+        out->colour = most_frequent_colour(memory);
         why = "the most frequent colour";
     }
-    memory->colour_zero_reason = why;
+    out->reason = why;
     return true;
 }
 
 void note_colour_zero(const pack_memory* memory)
 {
-    if (memory->mono_transparent == false && memory->colour_zero_reason != nullptr &&
-        std::strcmp(memory->colour_zero_reason, "none") == 0) {
+    if (memory->zero.mono_transparent == false && memory->zero.reason != nullptr &&
+        std::strcmp(memory->zero.reason, "none") == 0) {
         pack_note("no colour zero: the tiles use the opaque palettes (0-3, 8-11); --transparent makes one");
         return;
     }
-    if (memory->colour_zero_reason != nullptr && std::strcmp(memory->colour_zero_reason, "unused") == 0) {
+    if (memory->zero.reason != nullptr && std::strcmp(memory->zero.reason, "unused") == 0) {
         pack_note("no colour zero: no pixel is transparent, so entry 0 of each transparent palette (4-7, 12-15, "
                   "from --palette-base) is left unused; --color-zero makes one");
         return;
     }
     pack_note("colour zero is %s (%s): set the backdrop to it",
-              describe_colour(memory->colour_zero & PICTURE_TRANSPARENT ? 0 : memory->colour_zero).text,
-              memory->colour_zero_reason);
-    if (memory->mono_transparent && !memory->mono_group_given) {
+              describe_colour(memory->zero.colour & PICTURE_TRANSPARENT ? 0 : memory->zero.colour).text,
+              memory->zero.reason);
+    if (memory->zero.mono_transparent && !memory->zero.mono_group_given) {
         pack_note("the tiles use the transparent palettes (4-7, 12-15): entry 0 of each shows the backdrop, 3 shades "
                   "a palette");
     }

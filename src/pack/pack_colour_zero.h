@@ -6,9 +6,10 @@
 #include "pack/pack_memory.h"
 #include "pack/pack_options.h"
 
-// Chooses colour zero and, in ws, the palette group, and says why in
-// memory->colour_zero_reason. False after a refusal's line.
-bool choose_colour_zero(const pack_options* options, pack_memory* memory);
+// Chooses colour zero and, in ws, the palette group, and says why, into
+// `out`, from the colour tiles and the given palettes, which it only reads.
+// False after a refusal's line.
+bool choose_colour_zero(const pack_options* options, const pack_memory* memory, colour_zero_choice* out);
 
 // Names colour zero on standard error, for a run that succeeded.
 void note_colour_zero(const pack_memory* memory);

@@ -55,13 +55,13 @@ void print_summary(const pack_run* run)
     if (memory->reduction.done) {
         print_reduction_summary(memory);
     }
-    if (options->mode == tile_mode_ws && !memory->mono_zero_kept) {
+    if (options->mode == tile_mode_ws && !memory->zero.mono_zero_kept) {
         console_printf("colour zero none (opaque palettes)\n");
-    } else if (memory->colour_zero_reason != nullptr && std::strcmp(memory->colour_zero_reason, "unused") == 0) {
+    } else if (memory->zero.reason != nullptr && std::strcmp(memory->zero.reason, "unused") == 0) {
         console_printf("colour zero none (index 0 unused)\n");
     } else {
         console_printf("colour zero %s\n",
-                       describe_colour(memory->colour_zero & PICTURE_TRANSPARENT ? 0 : memory->colour_zero).text);
+                       describe_colour(memory->zero.colour & PICTURE_TRANSPARENT ? 0 : memory->zero.colour).text);
     }
     print_compressed_summary(options, memory, &run->names);
 }
@@ -116,7 +116,7 @@ int run_pack(int argc, char** argv)
     }
     bool ready = load_given_palettes(options, &memory->reader, &memory->given) &&
                  load_given_tiles(options, memory) && read_pictures(options, memory) &&
-                 build_pack_names(options, memory, &run->names) && choose_colour_zero(options, memory);
+                 build_pack_names(options, memory, &run->names) && choose_colour_zero(options, memory, &memory->zero);
     if (ready && options->reduce) {
         // Pictures that fit as they are pack exactly as without --reduce;
         // the others are reduced, and then go the same way.

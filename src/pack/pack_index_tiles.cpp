@@ -23,16 +23,16 @@ void make_index_tiles(const pack_options* options, const pack_memory* memory, in
             if (memory->compatible) {
                 index = value;
             } else if (mono) {
-                if (!memory->mono_zero_kept || !((value & PICTURE_TRANSPARENT) || value == memory->colour_zero)) {
+                if (!memory->zero.mono_zero_kept || !((value & PICTURE_TRANSPARENT) || value == memory->zero.colour)) {
                     const int32_t shade = memory->shade_of[lcd_level(value & PICTURE_COLOR_MASK)];
-                    for (int32_t e = memory->mono_zero_kept ? 1 : 0; e < 4; ++e) {
+                    for (int32_t e = memory->zero.mono_zero_kept ? 1 : 0; e < 4; ++e) {
                         if (entries[e] == shade) {
                             index = e;
                             break;
                         }
                     }
                 }
-            } else if (!((value & PICTURE_TRANSPARENT) || value == memory->colour_zero)) {
+            } else if (!((value & PICTURE_TRANSPARENT) || value == memory->zero.colour)) {
                 for (int32_t e = 1; e <= capacity; ++e) {
                     if (entries[e] == value) {
                         index = e;

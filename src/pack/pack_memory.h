@@ -138,6 +138,16 @@ struct palette_step_memory {
     swap_workspace swap_work;
 };
 
+// The colour-zero step's output (pack_colour_zero.h).
+struct colour_zero_choice {
+    uint16_t colour;         // a 12-bit colour, or PICTURE_TRANSPARENT: only transparent pixels
+    const char* reason;      // how it was chosen, for the note on standard error
+    bool mono_transparent;   // ws: the tiles go to the transparent palettes
+    bool mono_group_given;   // ws: --opaque or --transparent chose the group
+    bool mono_zero_kept;     // ws: entry 0 of each palette is colour zero's (transparent palettes, or
+                             // --color-zero with opaque ones, where it shows colour zero's shade)
+};
+
 // --in-palette: palettes fixed by hand, 16 entries each, entry 0 first.
 struct given_palettes {
     int32_t count;
@@ -189,14 +199,9 @@ struct pack_memory {
     picture_facts first_facts; // the first picture's facts (its palette, for the indexed case)
     colour_tiles colours;
     index_cache index_tiles_seen;
-    uint16_t colour_zero;    // a 12-bit colour, or PICTURE_TRANSPARENT: only transparent pixels
-    const char* colour_zero_reason; // how it was chosen, for the note on standard error
+    colour_zero_choice zero;
     bool compatible;         // a single indexed picture of indices 0-15 keeps its palette and indices
     given_palettes given;
-    bool mono_transparent;   // ws: the tiles go to the transparent palettes
-    bool mono_group_given;   // ws: --opaque or --transparent chose the group
-    bool mono_zero_kept;     // ws: entry 0 of each palette is colour zero's (transparent palettes, or
-                             // --color-zero with opaque ones, where it shows colour zero's shade)
     // ws: the shade table the colour-set step makes of the grey levels used
     // (the palette step copies it into `palettes`), and each level's entry.
     uint8_t shade_levels[PACK_SHADE_ENTRIES];

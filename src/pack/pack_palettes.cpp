@@ -24,7 +24,7 @@ int32_t available_palettes(const pack_options* options, const pack_memory* memor
 {
     int32_t count = 0;
     for (int32_t palette = options->palette_base; palette < PACK_PALETTES; ++palette) {
-        if (options->mode == tile_mode_ws && mono_palette_is_transparent(palette) != memory->mono_transparent) {
+        if (options->mode == tile_mode_ws && mono_palette_is_transparent(palette) != memory->zero.mono_transparent) {
             continue;
         }
         numbers[count++] = palette;
@@ -40,7 +40,7 @@ const char* group_text(const pack_options* options, const pack_memory* memory)
     if (options->mode != tile_mode_ws) {
         return "";
     }
-    return memory->mono_transparent ? " transparent" : " opaque";
+    return memory->zero.mono_transparent ? " transparent" : " opaque";
 }
 
 // The entry of `value` in given palette `palette`, or -1.
@@ -61,13 +61,14 @@ bool assign_to_given(const pack_options* options, const pack_memory* memory, pac
     const char* source = options->palette_path != nullptr ? options->palette_path : "the reduction";
     // The entries a tile's colours may take: past colour zero, or in opaque
     // mono palettes from entry 0.
-    const int32_t first = options->mode == tile_mode_ws && !memory->mono_zero_kept ? 0 : 1;
+    const int32_t first = options->mode == tile_mode_ws && !memory->zero.mono_zero_kept ? 0 : 1;
     int32_t numbers[PACK_PALETTES];
     const int32_t available = available_palettes(options, memory, numbers);
     if (options->mode == tile_mode_ws && given->count > available) {
         return refused("'%s' holds %d palettes, but %d %s palettes are there from --palette-base %d", source,
                        static_cast<int>(given->count), static_cast<int>(available),
-                       memory->mono_transparent ? "transparent" : "opaque", static_cast<int>(options->palette_base));
+                       memory->zero.mono_transparent ? "transparent" : "opaque",
+                       static_cast<int>(options->palette_base));
     }
     if (options->palette_base + given->count > PACK_PALETTES) {
         return refused("'%s' holds %d palettes: from --palette-base %d they would pass palette %d",
@@ -170,10 +171,10 @@ void order_for_swaps(const pack_options* options, const pack_memory* memory, pal
         uint16_t pixels[TILE_PIXELS];
         for (int32_t i = 0; i < TILE_PIXELS; ++i) {
             const uint16_t value = store->tiles[n].pixels[i];
-            pixels[i] = (value & PICTURE_TRANSPARENT) ? memory->colour_zero : value;
+            pixels[i] = (value & PICTURE_TRANSPARENT) ? memory->zero.colour : value;
         }
         swap_tile* tile = &work->swap_tiles[n];
-        if (!shape_of_tile(pixels, memory->colour_zero, &tile->shape)) {
+        if (!shape_of_tile(pixels, memory->zero.colour, &tile->shape)) {
             return;
         }
         tile->palette = work->plan.set_palette[memory->tile_set[n]];
@@ -237,8 +238,8 @@ bool plan_with_search(const pack_options* options, const pack_memory* memory, pa
                           fewer, group_text(options, memory));
         }
         if (options->mode == tile_mode_ws) {
-            pack_note("the %s palettes are %s; %s", memory->mono_transparent ? "transparent" : "opaque",
-                      memory->mono_transparent ? "4-7 and 12-15" : "0-3 and 8-11", hint);
+            pack_note("the %s palettes are %s; %s", memory->zero.mono_transparent ? "transparent" : "opaque",
+                      memory->zero.mono_transparent ? "4-7 and 12-15" : "0-3 and 8-11", hint);
         } else {
             pack_note("%s", hint);
         }
@@ -248,10 +249,11 @@ bool plan_with_search(const pack_options* options, const pack_memory* memory, pa
     pack_palettes* palettes = out;
     palettes->count = plan->palette_count;
     palettes->lower_bound = plan->lower_bound;
-    const bool opaque_mono = options->mode == tile_mode_ws && !memory->mono_zero_kept;
+    const bool opaque_mono = options->mode == tile_mode_ws && !memory->zero.mono_zero_kept;
     // Opaque palettes with a colour zero show its shade at entry 0.
-    const bool zero_shade = options->mode == tile_mode_ws && memory->mono_zero_kept && !memory->mono_transparent;
-    const uint16_t zero_word = memory->colour_zero & PICTURE_TRANSPARENT ? 0 : memory->colour_zero;
+    const bool zero_shade =
+        options->mode == tile_mode_ws && memory->zero.mono_zero_kept && !memory->zero.mono_transparent;
+    const uint16_t zero_word = memory->zero.colour & PICTURE_TRANSPARENT ? 0 : memory->zero.colour;
     for (int32_t p = 0; p < plan->palette_count; ++p) {
         palettes->number[p] = numbers[p];
         std::memset(palettes->entries[p], 0, sizeof palettes->entries[p]);
@@ -260,7 +262,7 @@ bool plan_with_search(const pack_options* options, const pack_memory* memory, pa
             palettes->entries[p][0] = zero_word;
         } else if (zero_shade) {
             palettes->entries[p][0] =
-                static_cast<uint16_t>(memory->shade_of[lcd_level(memory->colour_zero & PICTURE_COLOR_MASK)]);
+                static_cast<uint16_t>(memory->shade_of[lcd_level(memory->zero.colour & PICTURE_COLOR_MASK)]);
         }
         for (int32_t c = 0; c < plan->colour_count[p]; ++c) {
             palettes->entries[p][first + c] = plan->colours[p][c];
@@ -291,14 +293,14 @@ bool choose_palettes(const pack_options* options, const pack_memory* memory, pal
             // each entry the shade of the picture's own entry.
             int32_t numbers[PACK_PALETTES];
             if (available_palettes(options, memory, numbers) == 0) {
-                const char* group = memory->mono_transparent ? "transparent" : "opaque";
+                const char* group = memory->zero.mono_transparent ? "transparent" : "opaque";
                 return refused("no %s palette from --palette-base %d: the %s palettes are %s", group,
                                static_cast<int>(options->palette_base), group,
-                               memory->mono_transparent ? "4-7 and 12-15" : "0-3 and 8-11");
+                               memory->zero.mono_transparent ? "4-7 and 12-15" : "0-3 and 8-11");
             }
             palettes->number[0] = numbers[0];
             std::memset(palettes->entries[0], 0, sizeof palettes->entries[0]);
-            for (int32_t e = memory->mono_zero_kept ? 1 : 0; e < 4; ++e) {
+            for (int32_t e = memory->zero.mono_zero_kept ? 1 : 0; e < 4; ++e) {
                 const uint16_t word = memory->first_facts.palette_words[e];
                 palettes->entries[0][e] = static_cast<uint16_t>(memory->shade_of[lcd_level(word & PICTURE_COLOR_MASK)]);
             }

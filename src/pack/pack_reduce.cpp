@@ -102,7 +102,8 @@ int32_t usable_palettes(const pack_options* options, const pack_memory* memory)
 {
     int32_t count = 0;
     for (int32_t palette = options->palette_base; palette < PACK_PALETTES; ++palette) {
-        if (options->mode != tile_mode_ws || palette_keeps_colour_zero(tile_mode_ws, palette) == memory->mono_transparent) {
+        if (options->mode != tile_mode_ws ||
+            palette_keeps_colour_zero(tile_mode_ws, palette) == memory->zero.mono_transparent) {
             ++count;
         }
     }
@@ -140,14 +141,14 @@ bool reduce_pictures(const pack_options* options, pack_memory* memory)
                        static_cast<long long>(positions), static_cast<long long>(REDUCE_MOST_WEIGHT));
     }
     const bool mono = options->mode == tile_mode_ws;
-    const bool zero_shown = !mono && (memory->colour_zero & PICTURE_TRANSPARENT) == 0;
+    const bool zero_shown = !mono && (memory->zero.colour & PICTURE_TRANSPARENT) == 0;
     reduce_request request{};
     request.tiles = reduction->tiles;
     request.tile_count = reduction->count;
     request.tile_weights = reduction->uses;
     request.most_palettes = usable_palettes(options, memory);
     request.capacity = palette_capacity(options, memory);
-    request.colour_zero = zero_shown ? memory->colour_zero : 0;
+    request.colour_zero = zero_shown ? memory->zero.colour : 0;
     request.zero_is_visible = zero_shown;
     request.effort = options->effort;
     request.dither = dither_of(options->dither);
@@ -209,7 +210,7 @@ bool reduce_pictures(const pack_options* options, pack_memory* memory)
         for (int32_t palette = 0; palette < result->palette_count; ++palette) {
             for (int32_t entry = 0; entry < 16; ++entry) {
                 memory->given.words[palette][entry] =
-                    entry == 0 ? (zero_shown ? memory->colour_zero : 0) : result->palette[palette][entry];
+                    entry == 0 ? (zero_shown ? memory->zero.colour : 0) : result->palette[palette][entry];
             }
         }
     }

@@ -460,9 +460,9 @@ bool give_palettes(const pack_options* options, pack_memory* memory, const sprit
         std::memcpy(colours->tiles[n].pixels, sprites->store.tiles[n].pixels, sizeof colours->tiles[n].pixels);
     }
     memory->compatible = false;
-    memory->colour_zero = options->has_colour_zero ? options->colour_zero : PICTURE_TRANSPARENT;
-    memory->colour_zero_reason = options->has_colour_zero ? "--color-zero" : "sprites: transparent pixels";
-    memory->mono_transparent = options->mode == tile_mode_ws;
+    memory->zero.colour = options->has_colour_zero ? options->colour_zero : PICTURE_TRANSPARENT;
+    memory->zero.reason = options->has_colour_zero ? "--color-zero" : "sprites: transparent pixels";
+    memory->zero.mono_transparent = options->mode == tile_mode_ws;
     if (!gather_colour_sets(options, memory) || !choose_palettes(options, memory, &memory->palette_work, &memory->palettes)) {
         return false;
     }
