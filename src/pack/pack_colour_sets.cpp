@@ -6,6 +6,7 @@
 #include "pack/pack_messages.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -55,6 +56,21 @@ void list_values(char* text, size_t size, const uint16_t* values, int32_t count,
 }
 
 bool gather_sets(const pack_options* options, pack_memory* memory);
+
+// The entry of the table whose level is nearest (the brighter of two as near,
+// as a converter rounding the grey to the linear table does; its lowest entry).
+int32_t nearest_entry(const uint8_t* shades, int32_t level)
+{
+    int32_t best = 0;
+    for (int32_t entry = 1; entry < PACK_SHADE_ENTRIES; ++entry) {
+        const int32_t distance = std::abs(shades[entry] - level);
+        const int32_t best_distance = std::abs(shades[best] - level);
+        if (distance < best_distance || (distance == best_distance && shades[entry] < shades[best])) {
+            best = entry;
+        }
+    }
+    return best;
+}
 
 // A grey level the pictures use that --shades lacks: where it is first.
 bool refuse_level_outside(const pack_options* options, const pack_memory* memory, int32_t level)
@@ -160,6 +176,9 @@ bool gather_colour_sets(const pack_options* options, pack_memory* memory)
                     if (options->shades[entry] == level_list[i]) {
                         memory->shade_of[level_list[i]] = entry;
                     }
+                }
+                if (memory->shade_of[level_list[i]] < 0 && options->nearest_shade) {
+                    memory->shade_of[level_list[i]] = nearest_entry(options->shades, level_list[i]);
                 }
                 if (memory->shade_of[level_list[i]] < 0) {
                     return refuse_level_outside(options, memory, level_list[i]);

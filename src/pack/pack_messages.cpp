@@ -49,6 +49,8 @@ const mode_text USAGE_LINES[] = {
     {"  --dither D           with --reduce: none (default), ordered or floyd"},
     {"  --dither-weight W    with --dither: its strength, 0 to 100 (default 50)"},
     {"  --shades L0,...,L7   %s: the game's own shade table, 8 LCD levels (0 brightest)", {tile_mode_ws}},
+    {"  --nearest-shade      with --shades: a grey of a level the table lacks takes its"},
+    {"                       nearest level (else it is refused)"},
     {"  --keep-indices       one indexed picture keeps its own indices (0-15, 2bpp and"},
     {"                       %s 0-3) and palette order", {tile_mode_ws}},
     {"  --depfile FILE       write a make rule listing every input"},
@@ -195,6 +197,8 @@ int report_pack_option_fault(const pack_option_result* fault, const pack_options
     case pack_option_shades_need_ws:
         return pack_refuse("--shades goes with --mode %s only: the Color modes have no shade table",
                            mode_facts(tile_mode_ws).word);
+    case pack_option_nearest_needs_shades:
+        return pack_refuse("--nearest-shade goes with --shades: it picks among the given table's levels");
     case pack_option_bad_symbol:
         if (fault->value == nullptr) {
             return pack_refuse("--symbol '%s' is longer than %d bytes", fault->argument,

@@ -339,6 +339,12 @@ bool take_shades(void* reading, const char* argument, const char* value)
     return true;
 }
 
+bool take_nearest_shade(void* reading, const char*, const char*)
+{
+    options_of(reading)->nearest_shade = true;
+    return true;
+}
+
 bool take_keep_indices(void* reading, const char*, const char*)
 {
     options_of(reading)->keep_indices = true;
@@ -461,6 +467,7 @@ const option_entry PACK_OPTIONS[] = {
     {"--dither", nullptr, true, take_dither},
     {"--dither-weight", nullptr, true, take_dither_weight},
     {"--shades", nullptr, true, take_shades},
+    {"--nearest-shade", nullptr, false, take_nearest_shade},
     {"--compress", nullptr, true, take_compress},
     {"--keep-indices", nullptr, false, take_keep_indices},
 };
@@ -534,6 +541,9 @@ pack_option_result check_together(const pack_reading* reading)
     }
     if (options->has_shades && options->mode != tile_mode_ws) {
         return fault(pack_option_shades_need_ws);
+    }
+    if (options->nearest_shade && !options->has_shades) {
+        return fault(pack_option_nearest_needs_shades);
     }
     if (options->keep_indices) {
         if (options->picture_count > 1) {

@@ -51,6 +51,7 @@ struct pack_options {
     bool keep_indices;          // --keep-indices: one indexed picture keeps its own index order
     bool has_shades;            // --shades: the game's own shade table (ws)
     uint8_t shades[PACK_SHADE_ENTRIES]; // its LCD levels, entry 0 first
+    bool nearest_shade;         // --nearest-shade: a level --shades lacks takes the table's nearest
     bool compressed;            // --compress: tile and map outputs as streams of this format
     compress_format compression;
     bool help;
@@ -82,6 +83,7 @@ enum pack_option_fault {
     pack_option_needs_reduce,           // argument: --dither or --dither-weight without --reduce
     pack_option_reduce_with_in_palette, // --reduce with --in-palette
     pack_option_shades_need_ws,         // --shades outside ws
+    pack_option_nearest_needs_shades,   // --nearest-shade without --shades
     pack_option_keep_indices_one_picture, // --keep-indices with several pictures
     pack_option_keep_indices_with,      // argument: an option that chooses colours or palettes itself
 };

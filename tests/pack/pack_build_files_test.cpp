@@ -183,6 +183,8 @@ const std::string USAGE =
     "  --dither D           with --reduce: none (default), ordered or floyd\n"
     "  --dither-weight W    with --dither: its strength, 0 to 100 (default 50)\n"
     "  --shades L0,...,L7   ws: the game's own shade table, 8 LCD levels (0 brightest)\n"
+    "  --nearest-shade      with --shades: a grey of a level the table lacks takes its\n"
+    "                       nearest level (else it is refused)\n"
     "  --keep-indices       one indexed picture keeps its own indices (0-15, 2bpp and\n"
     "                       ws 0-3) and palette order\n"
     "  --depfile FILE       write a make rule listing every input\n"

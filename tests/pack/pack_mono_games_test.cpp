@@ -150,6 +150,37 @@ TEST(pack_mono_games, a_games_shade_table_is_taken_as_given)
     EXPECT_EQ(other.listing(), std::vector<std::string>{"g.png"});
 }
 
+TEST(pack_mono_games, nearest_shade_draws_greys_the_table_lacks_at_its_nearest_level)
+{
+    // The toolchain's examples copy the .pal to the ports and set libws's
+    // default table 0,2,4,6,9,11,13,15, which lacks levels 1, 3, 8 and 14.
+    // Level 3 lies between 2 and 4 (the brighter, 2), 8 next to 9, 14
+    // between 13 and 15 (13); 0 is in the table.
+    scratch_dir dir;
+    const std::vector<uint32_t> greys = {0xFFFFFFFF, 0xFFCCCCCC, 0xFF777777, 0xFF111111};
+    const colour_picture image = random_colour_picture(4, 2, greys, 63);
+    dir.write("g.png", make_rgba_png(image));
+    const tool_result result =
+        run_pack(dir, {"--mode", "ws", "--shades", "0,2,4,6,9,11,13,15", "--nearest-shade", "g.png"});
+    ASSERT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(hex_text(dir.read("g.shade")), "20 64 B9 FD");
+    // Entries 0 (level 0), 1 (2), 4 (9) and 6 (13), lightest first.
+    EXPECT_EQ(hex_text(dir.read("g.pal")), "10 64");
+
+    // Without it the grey is still refused, and nothing is written.
+    scratch_dir other;
+    other.write("g.png", make_rgba_png(image));
+    const tool_result refused = run_pack(other, {"--mode", "ws", "--shades", "0,2,4,6,9,11,13,15", "g.png"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(other.listing(), std::vector<std::string>{"g.png"});
+
+    // It picks among a given table only.
+    const tool_result alone = run_pack(other, {"--mode", "ws", "--nearest-shade", "g.png"});
+    EXPECT_EQ(alone.status, 1);
+    EXPECT_EQ(alone.errors, "tilvex-pack: --nearest-shade goes with --shades: it picks among the given table's levels\n");
+    EXPECT_EQ(other.listing(), std::vector<std::string>{"g.png"});
+}
+
 TEST(pack_mono_games, shades_are_refused_when_malformed_or_outside_ws)
 {
     scratch_dir dir;
