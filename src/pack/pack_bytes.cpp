@@ -7,7 +7,7 @@
 
 int64_t graphics_size(const pack_options* options, const pack_memory* memory)
 {
-    return static_cast<int64_t>(memory->stored_count) * native_tile_bytes(options->mode);
+    return static_cast<int64_t>(memory->stored.count) * native_tile_bytes(options->mode);
 }
 
 int64_t palette_size(const pack_options* options, const pack_memory* memory)
@@ -35,9 +35,9 @@ int64_t map_size(const pack_picture* picture)
 void emit_graphics(const pack_options* options, const pack_memory* memory, byte_sink* sink)
 {
     const int32_t bytes = native_tile_bytes(options->mode);
-    for (int32_t n = 0; n < memory->stored_count; ++n) {
+    for (int32_t n = 0; n < memory->stored.count; ++n) {
         unsigned char native[NATIVE_TILE_MOST_BYTES];
-        encode_native_tile(options->mode, memory->store.slots[n].bytes, native);
+        encode_native_tile(options->mode, memory->stored.store.slots[n].bytes, native);
         sink_bytes(sink, native, bytes);
     }
 }

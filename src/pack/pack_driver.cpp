@@ -42,10 +42,11 @@ void print_summary(const pack_run* run)
     const pack_memory* memory = &run->memory;
     const pack_palettes* palettes = &memory->palettes;
     console_printf("%d %s\n", static_cast<int>(memory->picture_count), memory->picture_count == 1 ? "picture" : "pictures");
-    console_printf("%d tiles stored, tiles %d to %d (%d from --tiles)\n", static_cast<int>(memory->stored_count),
+    console_printf("%d tiles stored, tiles %d to %d (%d from --tiles)\n", static_cast<int>(memory->stored.count),
                    static_cast<int>(options->tile_base),
-                   static_cast<int>(options->tile_base + memory->stored_count - 1), static_cast<int>(memory->given_tiles));
-    console_printf("%lld tiles reused\n", static_cast<long long>(memory->reused_count));
+                   static_cast<int>(options->tile_base + memory->stored.count - 1),
+                   static_cast<int>(memory->stored.given));
+    console_printf("%lld tiles reused\n", static_cast<long long>(memory->stored.reused));
     console_printf("%d %s (best possible: at least %d):", static_cast<int>(palettes->count),
                    palettes->count == 1 ? "palette" : "palettes", static_cast<int>(palettes->lower_bound));
     for (int32_t p = 0; p < palettes->count; ++p) {
@@ -115,7 +116,7 @@ int run_pack(int argc, char** argv)
         return finish(run, run_sprite_pack(options, memory, &run->names));
     }
     bool ready = load_given_palettes(options, &memory->reader, &memory->given) &&
-                 load_given_tiles(options, memory) && read_pictures(options, memory) &&
+                 load_given_tiles(options, &memory->stored) && read_pictures(options, memory) &&
                  build_pack_names(options, memory, &run->names) && choose_colour_zero(options, memory, &memory->zero);
     if (ready && options->reduce) {
         // Pictures that fit as they are pack exactly as without --reduce;
@@ -131,8 +132,8 @@ int run_pack(int argc, char** argv)
         return finish(run, PACK_FAILED);
     }
     make_index_tiles(options, memory, &memory->indexed);
-    if (!store_pack_tiles(options, memory) || !compress_pack_outputs(options, memory, &run->names) ||
-        !write_pack_outputs(options, memory, &run->names)) {
+    if (!store_pack_tiles(options, memory, &memory->maps, memory->position_chunk, &memory->stored) ||
+        !compress_pack_outputs(options, memory, &run->names) || !write_pack_outputs(options, memory, &run->names)) {
         return finish(run, PACK_FAILED);
     }
     // The summary goes out before anything is put in place: a reader gone

@@ -114,6 +114,16 @@ struct tile_entries {
     uint16_t screen[PACK_MOST_COLOUR_TILES][4];
 };
 
+// The tiles step's output (pack_tiles.h): the tile store, the --tiles
+// file's tiles first, its counts, and its own lookups.
+struct stored_tiles {
+    tile_store store;
+    int32_t count;  // tiles in the store: the --tiles file's, then the new ones
+    int32_t given;  // tiles from the --tiles file
+    int64_t reused; // positions shown by a tile stored for an earlier position or given
+    tile_entries entries;
+};
+
 // The palette step's output (pack_palettes.h): the palettes written to the
 // .pal, words of 12-bit colours (colour modes) or shade indices (mono), entry
 // 0 first, and each colour tile's palette.
@@ -213,11 +223,7 @@ struct pack_memory {
     palette_step_memory palette_work;
     pack_palettes palettes;
     index_tiles indexed;
-    tile_entries entries;
-    tile_store store;
-    int32_t stored_count;    // tiles in the store: the --tiles file's, then the new ones
-    int32_t given_tiles;     // tiles from the --tiles file
-    int64_t reused_count;    // positions shown by a tile stored for an earlier position or given
+    stored_tiles stored;
     write_stream outputs[PACK_MOST_OUTPUTS];
     const char* output_paths[PACK_MOST_OUTPUTS]; // each output's name as given
     int32_t output_count;

@@ -327,7 +327,7 @@ bool read_one_picture(const pack_options* options, pack_memory* memory, int32_t 
             close_picture(&memory->reader);
             return refuse_full_store(options, entry->path, full_at * 8, row * 8);
         }
-        if (!write_positions(memory, entry->first_position + static_cast<int64_t>(row) * entry->tiles_wide, out,
+        if (!write_positions(&memory->maps, entry->first_position + static_cast<int64_t>(row) * entry->tiles_wide, out,
                              entry->tiles_wide)) {
             close_picture(&memory->reader);
             return false;
@@ -443,19 +443,19 @@ void release_pictures(pack_memory* memory)
     scratch_close(&memory->maps);
 }
 
-bool read_positions(pack_memory* memory, int64_t first, uint16_t* positions, int32_t count)
+bool read_positions(scratch_file* maps, int64_t first, uint16_t* positions, int32_t count)
 {
-    if (!scratch_read_at(&memory->maps, first * 2, positions, static_cast<int64_t>(count) * 2)) {
-        return refused("can't read back the maps' scratch file: %s", output_error_text(memory->maps.error));
+    if (!scratch_read_at(maps, first * 2, positions, static_cast<int64_t>(count) * 2)) {
+        return refused("can't read back the maps' scratch file: %s", output_error_text(maps->error));
     }
     return true;
 }
 
-bool write_positions(pack_memory* memory, int64_t first, const uint16_t* positions, int32_t count)
+bool write_positions(scratch_file* maps, int64_t first, const uint16_t* positions, int32_t count)
 {
-    if (!scratch_write_at(&memory->maps, first * 2, positions, static_cast<int64_t>(count) * 2)) {
+    if (!scratch_write_at(maps, first * 2, positions, static_cast<int64_t>(count) * 2)) {
         return refused("can't write the maps' scratch file (in the temporary directory): %s",
-                       output_error_text(memory->maps.error));
+                       output_error_text(maps->error));
     }
     return true;
 }

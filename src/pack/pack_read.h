@@ -15,8 +15,8 @@ void release_pictures(pack_memory* memory);
 
 // Positions `first` to `first + count - 1` of the maps' scratch file; false
 // after the refusal's line when the system refuses them.
-bool read_positions(pack_memory* memory, int64_t first, uint16_t* positions, int32_t count);
-bool write_positions(pack_memory* memory, int64_t first, const uint16_t* positions, int32_t count);
+bool read_positions(scratch_file* maps, int64_t first, uint16_t* positions, int32_t count);
+bool write_positions(scratch_file* maps, int64_t first, const uint16_t* positions, int32_t count);
 
 // The four images of a colour tile: `flips` is POSITION_HFLIP and/or
 // POSITION_VFLIP.

@@ -87,7 +87,7 @@ bool read_truecolour(pack_memory* memory, int32_t number)
             }
             memory->position_chunk[column] = static_cast<uint16_t>(found);
         }
-        if (!write_positions(memory, entry->first_position + static_cast<int64_t>(row) * entry->tiles_wide,
+        if (!write_positions(&memory->maps, entry->first_position + static_cast<int64_t>(row) * entry->tiles_wide,
                              memory->position_chunk, entry->tiles_wide)) {
             close_picture(&memory->reader);
             return false;
@@ -187,7 +187,7 @@ bool reduce_pictures(const pack_options* options, pack_memory* memory)
         for (int32_t row = 0; row < entry->tiles_high; ++row) {
             uint16_t* row_positions = memory->position_chunk;
             const int64_t first = entry->first_position + static_cast<int64_t>(row) * entry->tiles_wide;
-            if (!read_positions(memory, first, row_positions, entry->tiles_wide)) {
+            if (!read_positions(&memory->maps, first, row_positions, entry->tiles_wide)) {
                 return false;
             }
             for (int32_t column = 0; column < entry->tiles_wide; ++column) {
@@ -198,7 +198,7 @@ bool reduce_pictures(const pack_options* options, pack_memory* memory)
                 }
                 row_positions[column] = static_cast<uint16_t>(placed);
             }
-            if (!write_positions(memory, first, row_positions, entry->tiles_wide)) {
+            if (!write_positions(&memory->maps, first, row_positions, entry->tiles_wide)) {
                 return false;
             }
         }

@@ -91,7 +91,7 @@ void describe_pack(const pack_options* options, const pack_memory* memory, const
     add_define(source, symbol, "bits_per_pixel", facts.bits_per_pixel);
     add_define(source, symbol, "tile_bytes", facts.tile_bytes);
     add_define(source, symbol, "tile_base", options->tile_base);
-    add_define(source, symbol, "tile_count", memory->stored_count);
+    add_define(source, symbol, "tile_count", memory->stored.count);
     // The palette file starts at the base (in ws the palettes used may start
     // later in their group).
     add_define(source, symbol, "palette_base", options->palette_base);

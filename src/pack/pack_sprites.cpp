@@ -468,10 +468,10 @@ bool give_palettes(const pack_options* options, pack_memory* memory, const sprit
     }
     make_index_tiles(options, memory, &memory->indexed);
     for (int32_t n = 0; n < colours->count; ++n) {
-        store_tile(&memory->store, n, memory->indexed.packed[n]);
+        store_tile(&memory->stored.store, n, memory->indexed.packed[n]);
     }
-    memory->stored_count = colours->count;
-    memory->given_tiles = 0;
+    memory->stored.count = colours->count;
+    memory->stored.given = 0;
     return true;
 }
 
@@ -576,8 +576,9 @@ void print_sprite_summary(const pack_options* options, const pack_memory* memory
     console_printf("%lld sprites (best possible: at least %lld; fewest proven in %d of %d frames)\n",
                    static_cast<long long>(sprites->sprite_total), static_cast<long long>(sprites->bound_total),
                    static_cast<int>(sprites->proven_frames), static_cast<int>(sprites->frame_count));
-    console_printf("%d tiles stored, tiles %d to %d\n", static_cast<int>(memory->stored_count),
-                   static_cast<int>(options->tile_base), static_cast<int>(options->tile_base + memory->stored_count - 1));
+    console_printf("%d tiles stored, tiles %d to %d\n", static_cast<int>(memory->stored.count),
+                   static_cast<int>(options->tile_base),
+                   static_cast<int>(options->tile_base + memory->stored.count - 1));
     if (sprites->partly_clear + sprites->partly_kept > 0) {
         console_printf("%lld partly transparent pixels: %lld below half alpha made transparent, %lld kept\n",
                        static_cast<long long>(sprites->partly_clear + sprites->partly_kept),
@@ -656,7 +657,7 @@ bool describe_sprite_source(const pack_options* options, const pack_memory* memo
     file->defines = sprites->defines;
     const char* symbol = names->symbol;
     add_define(sprites, symbol, "tile_base", options->tile_base);
-    add_define(sprites, symbol, "tile_count", memory->stored_count);
+    add_define(sprites, symbol, "tile_count", memory->stored.count);
     add_define(sprites, symbol, "palette_base", options->palette_base);
     add_define(sprites, symbol, "palette_count", memory->palettes.count);
     add_define(sprites, symbol, "frame_count", sprites->frame_count);

@@ -47,10 +47,10 @@ int32_t find_exact_tile(const tile_store* store, int32_t slot)
 
 } // namespace
 
-bool load_given_tiles(const pack_options* options, pack_memory* memory)
+bool load_given_tiles(const pack_options* options, stored_tiles* out)
 {
-    memory->stored_count = 0;
-    memory->given_tiles = 0;
+    out->count = 0;
+    out->given = 0;
     if (options->tiles_path == nullptr) {
         return true;
     }
@@ -85,18 +85,19 @@ bool load_given_tiles(const pack_options* options, pack_memory* memory)
     for (int32_t n = 0; n < count; ++n) {
         unsigned char packed[COLOR_TILE_BYTES];
         decode_native_tile(options->mode, native + n * tile_bytes, packed);
-        store_tile(&memory->store, n, packed);
+        store_tile(&out->store, n, packed);
     }
-    memory->stored_count = count;
-    memory->given_tiles = count;
+    out->count = count;
+    out->given = count;
     return true;
 }
 
-bool store_pack_tiles(const pack_options* options, pack_memory* memory)
+bool store_pack_tiles(const pack_options* options, const pack_memory* memory, scratch_file* maps, uint16_t* chunk,
+                      stored_tiles* out)
 {
-    tile_store* store = &memory->store;
+    tile_store* store = &out->store;
     const index_tiles* indexed = &memory->indexed;
-    tile_entries* entries = &memory->entries;
+    tile_entries* entries = &out->entries;
     const probe_scan scan = fastest_probe_scan();
     const int32_t room = mode_tile_limit(options->mode) - options->tile_base;
     for (int32_t n = 0; n < memory->colours.count; ++n) {
@@ -104,10 +105,9 @@ bool store_pack_tiles(const pack_options* options, pack_memory* memory)
             entry = -1;
         }
     }
-    memory->reused_count = 0;
-    uint16_t* chunk = memory->position_chunk;
+    out->reused = 0;
     for (int32_t p = 0; p < memory->picture_count; ++p) {
-        pack_picture* picture = &memory->pictures[p];
+        const pack_picture* picture = &memory->pictures[p];
         const int64_t positions = static_cast<int64_t>(picture->tiles_wide) * picture->tiles_high;
         int64_t chunk_start = 0;
         int32_t chunk_count = 0;
@@ -115,13 +115,14 @@ bool store_pack_tiles(const pack_options* options, pack_memory* memory)
             // The positions a stretch at a time, each stretch written back
             // as its screen entries.
             if (i == chunk_start + chunk_count) {
-                if (chunk_count > 0 && !write_positions(memory, picture->first_position + chunk_start, chunk, chunk_count)) {
+                if (chunk_count > 0 &&
+                    !write_positions(maps, picture->first_position + chunk_start, chunk, chunk_count)) {
                     return false;
                 }
                 chunk_start = i;
                 chunk_count = static_cast<int32_t>(positions - i < PACK_CHUNK_POSITIONS ? positions - i
                                                                                          : PACK_CHUNK_POSITIONS);
-                if (!read_positions(memory, picture->first_position + chunk_start, chunk, chunk_count)) {
+                if (!read_positions(maps, picture->first_position + chunk_start, chunk, chunk_count)) {
                     return false;
                 }
             }
@@ -133,11 +134,11 @@ bool store_pack_tiles(const pack_options* options, pack_memory* memory)
             int32_t* known = &entries->entry[tile][way];
             if (!options->no_dedup && *known >= 0) {
                 // Shown this way before: the same entry, composed then.
-                memory->reused_count += 1;
+                out->reused += 1;
                 *at = entries->screen[tile][way];
                 continue;
             }
-            const int32_t slot = memory->stored_count;
+            const int32_t slot = out->count;
             flip_index_tile(indexed->packed[tile], flips, store->slots[slot].bytes);
             int32_t match = TILE_NO_MATCH;
             if (!options->no_dedup) {
@@ -145,24 +146,24 @@ bool store_pack_tiles(const pack_options* options, pack_memory* memory)
             }
             // Full only for a tile the flip search does not find (the
             // candidate's slot, one above the last tile the store keeps).
-            if (match == TILE_NO_MATCH && memory->stored_count >= room) {
+            if (match == TILE_NO_MATCH && out->count >= room) {
                 const int64_t column = i % picture->tiles_wide;
                 const int64_t row = i / picture->tiles_wide;
                 return refused("'%s': the tile at x %lld, y %lld would be tile %d, past tile %d, the last of "
                                "--mode %s: the pictures need more than %d tiles from --tile-base %d",
                                picture->path, static_cast<long long>(column * 8), static_cast<long long>(row * 8),
-                               static_cast<int>(options->tile_base + memory->stored_count),
+                               static_cast<int>(options->tile_base + out->count),
                                static_cast<int>(mode_tile_limit(options->mode) - 1), mode_name(options->mode),
-                               static_cast<int>(room - memory->given_tiles), static_cast<int>(options->tile_base));
+                               static_cast<int>(room - out->given), static_cast<int>(options->tile_base));
             }
             int32_t found;
             if (match == TILE_NO_MATCH) {
                 key_stored_tile(store, slot);
-                memory->stored_count += 1;
+                out->count += 1;
                 found = slot;
             } else {
                 found = match;
-                memory->reused_count += 1;
+                out->reused += 1;
             }
             *known = found;
             const int32_t palette = memory->palettes.number[memory->palettes.tile_palette[tile]];
@@ -171,7 +172,7 @@ bool store_pack_tiles(const pack_options* options, pack_memory* memory)
                                                               static_cast<uint16_t>(found & (MAP_HFLIP | MAP_VFLIP)));
             *at = entries->screen[tile][way];
         }
-        if (chunk_count > 0 && !write_positions(memory, picture->first_position + chunk_start, chunk, chunk_count)) {
+        if (chunk_count > 0 && !write_positions(maps, picture->first_position + chunk_start, chunk, chunk_count)) {
             return false;
         }
     }

@@ -7,9 +7,14 @@
 #include "pack/pack_memory.h"
 #include "pack/pack_options.h"
 
-// Reads --tiles into the store's first slots; false after the refusal's line.
-bool load_given_tiles(const pack_options* options, pack_memory* memory);
+// Reads --tiles into the first slots of `out`'s store; false after the
+// refusal's line.
+bool load_given_tiles(const pack_options* options, stored_tiles* out);
 
-// Stores the pictures' tiles and turns every position into its screen
-// entry; false after the refusal's line (more tiles than the mode holds).
-bool store_pack_tiles(const pack_options* options, pack_memory* memory);
+// Stores the pictures' tiles in `out` (after the --tiles file's) and turns
+// every position of the maps' scratch file `maps` into its screen entry, a
+// stretch at a time through `chunk` (PACK_CHUNK_POSITIONS words). The
+// pictures, index tiles and palettes it only reads in `memory`. False after
+// the refusal's line (more tiles than the mode holds).
+bool store_pack_tiles(const pack_options* options, const pack_memory* memory, scratch_file* maps, uint16_t* chunk,
+                      stored_tiles* out);
