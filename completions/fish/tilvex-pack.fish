@@ -38,6 +38,7 @@ complete -c tilvex-pack -l target -x -a 'wonderful host' -d 'the C and asm targe
 complete -c tilvex-pack -l keep-indices -d 'one indexed picture keeps its own indices'
 complete -c tilvex-pack -l shades -x -d 'ws: the game\'s shade table, 8 LCD levels'
 complete -c tilvex-pack -l nearest-shade -d 'with --shades: a level the table lacks takes its nearest'
+complete -c tilvex-pack -l raw-maps -d 'with --compress: the maps stay raw'
 complete -c tilvex-pack -l bank -x -a '0 1 L' -d 'the ROM bank\'s sections'
 complete -c tilvex-pack -l depfile -r -d 'write a make rule listing every input'
 complete -c tilvex-pack -l sprites -x -d 'sprite sheets of WxH-pixel frames'

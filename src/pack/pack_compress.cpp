@@ -28,10 +28,10 @@ void describe_output(const pack_options* options, const pack_names* names, int32
     }
 }
 
-// The tiles, and each picture's map (sprites have none).
+// The tiles, and each picture's map (sprites have none; --raw-maps keeps them raw).
 int32_t output_count(const pack_options* options, const pack_memory* memory)
 {
-    return packs_sprites(options) ? 1 : 1 + memory->picture_count;
+    return packs_sprites(options) || options->raw_maps ? 1 : 1 + memory->picture_count;
 }
 
 const char* largest_input_reason(compress_format format)

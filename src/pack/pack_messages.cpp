@@ -56,6 +56,8 @@ const mode_text USAGE_LINES[] = {
     {"  --depfile FILE       write a make rule listing every input"},
     {"  --compress F         tiles and maps compressed: zx0, zx0-classic, lzsa1, lzsa2"},
     {"                       or aplib (PREFIX.gfx.F, PREFIX.map.F; palettes stay raw)"},
+    {"  --raw-maps           with --compress: the maps stay raw, for a game that reads"},
+    {"                       them straight from ROM"},
     {"  --sprites WxH        sprite sheets: frames of W x H pixels, each covered by the"},
     {"                       fewest 8 x 8 sprites: PREFIX.gfx, PREFIX.pal (palettes"},
     {"                       from 8) and PREFIX.spr"},
@@ -197,6 +199,8 @@ int report_pack_option_fault(const pack_option_result* fault, const pack_options
     case pack_option_shades_need_ws:
         return pack_refuse("--shades goes with --mode %s only: the Color modes have no shade table",
                            mode_facts(tile_mode_ws).word);
+    case pack_option_raw_maps_needs_compress:
+        return pack_refuse("--raw-maps goes with --compress: without it every map is raw");
     case pack_option_nearest_needs_shades:
         return pack_refuse("--nearest-shade goes with --shades: it picks among the given table's levels");
     case pack_option_bad_symbol:

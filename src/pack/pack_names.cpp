@@ -104,6 +104,9 @@ bool build_pack_names(const pack_options* options, const pack_memory* memory, pa
         symbol_from_file_name(names->prefix, false, names->symbol);
     }
     const bool several = memory->picture_count > 1;
+    if (options->raw_maps) {
+        compressed[0] = '\0';
+    }
     for (int32_t n = 0; n < memory->picture_count; ++n) {
         const char* name = memory->pictures[n].name;
         for (int32_t m = 0; m < n && several; ++m) {

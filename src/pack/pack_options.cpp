@@ -255,6 +255,12 @@ bool take_compress(void* reading, const char* argument, const char* value)
     return true;
 }
 
+bool take_raw_maps(void* reading, const char*, const char*)
+{
+    options_of(reading)->raw_maps = true;
+    return true;
+}
+
 bool take_no_flip(void* reading, const char*, const char*)
 {
     options_of(reading)->no_flip = true;
@@ -469,6 +475,7 @@ const option_entry PACK_OPTIONS[] = {
     {"--shades", nullptr, true, take_shades},
     {"--nearest-shade", nullptr, false, take_nearest_shade},
     {"--compress", nullptr, true, take_compress},
+    {"--raw-maps", nullptr, false, take_raw_maps},
     {"--keep-indices", nullptr, false, take_keep_indices},
 };
 constexpr int32_t PACK_OPTION_COUNT = sizeof PACK_OPTIONS / sizeof PACK_OPTIONS[0];
@@ -541,6 +548,9 @@ pack_option_result check_together(const pack_reading* reading)
     }
     if (options->has_shades && options->mode != tile_mode_ws) {
         return fault(pack_option_shades_need_ws);
+    }
+    if (options->raw_maps && !options->compressed) {
+        return fault(pack_option_raw_maps_needs_compress);
     }
     if (options->nearest_shade && !options->has_shades) {
         return fault(pack_option_nearest_needs_shades);

@@ -54,6 +54,7 @@ struct pack_options {
     bool nearest_shade;         // --nearest-shade: a level --shades lacks takes the table's nearest
     bool compressed;            // --compress: tile and map outputs as streams of this format
     compress_format compression;
+    bool raw_maps;              // --raw-maps: with --compress, the maps stay raw
     bool help;
     bool version;
 };
@@ -84,6 +85,7 @@ enum pack_option_fault {
     pack_option_reduce_with_in_palette, // --reduce with --in-palette
     pack_option_shades_need_ws,         // --shades outside ws
     pack_option_nearest_needs_shades,   // --nearest-shade without --shades
+    pack_option_raw_maps_needs_compress, // --raw-maps without --compress
     pack_option_keep_indices_one_picture, // --keep-indices with several pictures
     pack_option_keep_indices_with,      // argument: an option that chooses colours or palettes itself
 };

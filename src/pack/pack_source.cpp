@@ -120,7 +120,7 @@ void describe_pack(const pack_options* options, const pack_memory* memory, const
         format->word = "compression";
         std::snprintf(format->value, sizeof format->value, "\"%s\"", compress_format_name(options->compression));
         add_define(source, symbol, "tiles_raw_size", compressed->raw_sizes[0]);
-        for (int32_t n = 0; n < memory->picture_count; ++n) {
+        for (int32_t n = 0; n < memory->picture_count && !options->raw_maps; ++n) {
             add_define(source, names->map_symbols[n], "map_raw_size", compressed->raw_sizes[1 + n]);
         }
     }
@@ -132,7 +132,8 @@ void describe_pack(const pack_options* options, const pack_memory* memory, const
     }
     for (int32_t n = 0; n < memory->picture_count; ++n) {
         add_array(names->map_symbols[n], "map",
-                  options->compressed ? compressed->sizes[1 + n] : map_size(&memory->pictures[n]), emit_map_array, n);
+                  options->compressed && !options->raw_maps ? compressed->sizes[1 + n] : map_size(&memory->pictures[n]),
+                  emit_map_array, n);
     }
 }
 

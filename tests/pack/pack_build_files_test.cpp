@@ -190,6 +190,8 @@ const std::string USAGE =
     "  --depfile FILE       write a make rule listing every input\n"
     "  --compress F         tiles and maps compressed: zx0, zx0-classic, lzsa1, lzsa2\n"
     "                       or aplib (PREFIX.gfx.F, PREFIX.map.F; palettes stay raw)\n"
+    "  --raw-maps           with --compress: the maps stay raw, for a game that reads\n"
+    "                       them straight from ROM\n"
     "  --sprites WxH        sprite sheets: frames of W x H pixels, each covered by the\n"
     "                       fewest 8 x 8 sprites: PREFIX.gfx, PREFIX.pal (palettes\n"
     "                       from 8) and PREFIX.spr\n"

@@ -207,4 +207,40 @@ int main(void)
 #endif
 }
 
+TEST(pack_compress, raw_maps_keep_every_map_raw_beside_compressed_tiles)
+{
+    // A game that decompresses its tiles but draws the map straight from ROM.
+    scratch_dir dir;
+    dir.write("a.png", make_rgba_png(random_colour_picture(6, 5, COLOURS, 9)));
+    dir.write("b.png", make_rgba_png(random_colour_picture(3, 4, COLOURS, 10)));
+    ASSERT_EQ(run_pack(dir, {"-o", "raw", "a.png", "b.png"}).status, 0);
+    const tool_result packed = run_pack(dir, {"-o", "lv", "--compress", "lzsa2", "--raw-maps", "a.png", "b.png"});
+    ASSERT_EQ(packed.status, 0) << packed.errors;
+    EXPECT_EQ(decoded(dir.read("lv.gfx.lzsa2"), decode_format::lzsa2), dir.read("raw.gfx"));
+    EXPECT_EQ(dir.read("lv.a.map"), dir.read("raw.a.map"));
+    EXPECT_EQ(dir.read("lv.b.map"), dir.read("raw.b.map"));
+    EXPECT_FALSE(dir.exists("lv.a.map.lzsa2"));
+    EXPECT_EQ(packed.output.find(".map"), std::string::npos) << packed.output;
+
+    // In C the map arrays hold the raw entries, with no raw size beside.
+    const tool_result source = run_pack(dir, {"-o", "lv", "--compress", "lzsa2", "--raw-maps", "--format", "c",
+                                              "--symbol", "gfx_lv", "a.png", "b.png"});
+    ASSERT_EQ(source.status, 0) << source.errors;
+    const bytes header = dir.read("lv.h");
+    const std::string text(header.begin(), header.end());
+    EXPECT_NE(text.find("#define gfx_lv_a_map_size (" + std::to_string(dir.read("raw.a.map").size()) + ")"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("map_raw_size"), std::string::npos) << text;
+    EXPECT_NE(text.find("gfx_lv_tiles_raw_size"), std::string::npos) << text;
+
+    // Without --compress it is refused, and nothing is written.
+    scratch_dir other;
+    other.write("a.png", make_rgba_png(random_colour_picture(2, 2, COLOURS, 3)));
+    const tool_result refused = run_pack(other, {"--raw-maps", "a.png"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.errors, "tilvex-pack: --raw-maps goes with --compress: without it every map is raw\n");
+    EXPECT_EQ(other.listing(), std::vector<std::string>{"a.png"});
+}
+
 } // namespace
