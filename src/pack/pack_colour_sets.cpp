@@ -55,7 +55,7 @@ void list_values(char* text, size_t size, const uint16_t* values, int32_t count,
     }
 }
 
-bool gather_sets(const pack_options* options, pack_memory* memory);
+bool gather_sets(const pack_options* options, const pack_memory* memory, colour_set_table* out);
 
 // The entry of the table whose level is nearest (the brighter of two as near,
 // as a converter rounding the grey to the linear table does; its lowest entry).
@@ -123,13 +123,13 @@ int32_t palette_capacity(const pack_options* options, const pack_memory* memory)
     return mode_palette_capacity(options->mode, memory->zero.mono_zero_kept);
 }
 
-bool gather_colour_sets(const pack_options* options, pack_memory* memory)
+bool gather_colour_sets(const pack_options* options, const pack_memory* memory, colour_set_table* out)
 {
     const bool mono = options->mode == tile_mode_ws;
     const colour_tiles* store = &memory->colours;
     if (memory->compatible && !mono) {
         // The picture's own indices are its tiles: one palette, no sets.
-        memory->set_count = 0;
+        out->count = 0;
         return true;
     }
     if (mono) {
@@ -163,28 +163,28 @@ bool gather_colour_sets(const pack_options* options, pack_memory* memory)
         int32_t levels = 0;
         uint16_t level_list[PACK_MONO_LEVELS];
         for (int32_t level = 0; level < PACK_MONO_LEVELS; ++level) {
-            memory->shade_of[level] = -1;
+            out->shade_of[level] = -1;
             if (used[level]) {
                 level_list[levels++] = static_cast<uint16_t>(level);
             }
         }
         if (options->has_shades) {
             // The game's table: each level used at its lowest entry.
-            std::memcpy(memory->shade_levels, options->shades, sizeof options->shades);
+            std::memcpy(out->shade_levels, options->shades, sizeof options->shades);
             for (int32_t i = 0; i < levels; ++i) {
                 for (int32_t entry = PACK_SHADE_ENTRIES - 1; entry >= 0; --entry) {
                     if (options->shades[entry] == level_list[i]) {
-                        memory->shade_of[level_list[i]] = entry;
+                        out->shade_of[level_list[i]] = entry;
                     }
                 }
-                if (memory->shade_of[level_list[i]] < 0 && options->nearest_shade) {
-                    memory->shade_of[level_list[i]] = nearest_entry(options->shades, level_list[i]);
+                if (out->shade_of[level_list[i]] < 0 && options->nearest_shade) {
+                    out->shade_of[level_list[i]] = nearest_entry(options->shades, level_list[i]);
                 }
-                if (memory->shade_of[level_list[i]] < 0) {
+                if (out->shade_of[level_list[i]] < 0) {
                     return refuse_level_outside(options, memory, level_list[i]);
                 }
             }
-            return gather_sets(options, memory);
+            return gather_sets(options, memory, out);
         }
         if (levels > PACK_SHADE_ENTRIES) {
             char text[128];
@@ -198,44 +198,32 @@ bool gather_colour_sets(const pack_options* options, pack_memory* memory)
         // repeat the darkest level used (0 when none is).
         for (int32_t i = 0; i < PACK_SHADE_ENTRIES; ++i) {
             const uint16_t level = i < levels ? level_list[i] : levels > 0 ? level_list[levels - 1] : 0;
-            memory->shade_levels[i] = static_cast<uint8_t>(level);
+            out->shade_levels[i] = static_cast<uint8_t>(level);
         }
         for (int32_t i = 0; i < levels; ++i) {
-            memory->shade_of[level_list[i]] = i;
+            out->shade_of[level_list[i]] = i;
         }
     }
-    return gather_sets(options, memory);
+    return gather_sets(options, memory, out);
 }
 
 namespace {
 
 // The sets of the colour tiles, by hash (none for kept indices).
-bool gather_sets(const pack_options* options, pack_memory* memory)
+bool gather_sets(const pack_options* options, const pack_memory* memory, colour_set_table* out)
 {
     if (memory->compatible) {
-        memory->set_count = 0;
+        out->count = 0;
         return true;
-    }
-    given_palettes* given = &memory->given;
-    if (options->mode == tile_mode_ws && options->palette_path != nullptr && !given->are_shades) {
-        // The given greys become the table's entries, as the sets' are.
-        for (int32_t p = 0; p < given->count; ++p) {
-            for (int32_t e = 0; e < 4; ++e) {
-                const int32_t level = lcd_level(given->words[p][e] & PICTURE_COLOR_MASK);
-                const bool kept_apart = memory->zero.mono_zero_kept && e == 0;
-                given->words[p][e] = static_cast<uint16_t>(kept_apart || memory->shade_of[level] < 0 ? 0 : memory->shade_of[level]);
-            }
-        }
-        given->are_shades = true;
     }
     const bool mono = options->mode == tile_mode_ws;
     const colour_tiles* store = &memory->colours;
     const int32_t capacity = palette_capacity(options, memory);
-    int32_t* set_hash = memory->set_hash;
+    int32_t* set_hash = out->hash;
     for (int32_t slot = 0; slot < SET_HASH_SLOTS; ++slot) {
         set_hash[slot] = -1;
     }
-    memory->set_count = 0;
+    out->count = 0;
     for (int32_t n = 0; n < store->count; ++n) {
         uint16_t colours[TILE_PIXELS];
         int32_t count = 0;
@@ -244,7 +232,8 @@ bool gather_sets(const pack_options* options, pack_memory* memory)
                 if (memory->zero.mono_zero_kept && is_colour_zero(memory, value)) {
                     continue;
                 }
-                count = add_colour(colours, count, static_cast<uint16_t>(memory->shade_of[lcd_level(value & PICTURE_COLOR_MASK)]));
+                const int32_t shade = out->shade_of[lcd_level(value & PICTURE_COLOR_MASK)];
+                count = add_colour(colours, count, static_cast<uint16_t>(shade));
             } else if (!is_colour_zero(memory, value)) {
                 count = add_colour(colours, count, value);
             }
@@ -255,7 +244,7 @@ bool gather_sets(const pack_options* options, pack_memory* memory)
             if (mono) {
                 uint16_t levels[TILE_PIXELS];
                 for (int32_t i = 0; i < count; ++i) {
-                    levels[i] = memory->shade_levels[colours[i]];
+                    levels[i] = out->shade_levels[colours[i]];
                 }
                 list_values(text, sizeof text, levels, count, true);
             } else {
@@ -273,7 +262,7 @@ bool gather_sets(const pack_options* options, pack_memory* memory)
         for (uint32_t probe = hash;; probe = (probe + 1) & (SET_HASH_SLOTS - 1)) {
             const int32_t candidate = set_hash[probe];
             if (candidate < 0) {
-                if (memory->set_count >= PACK_MOST_SETS) {
+                if (out->count >= PACK_MOST_SETS) {
                     const tile_place* where = &store->first[n];
                     return refused("'%s': the tile at x %d, y %d brings colour set %d: a pack holds at most %d "
                                        "different ones",
@@ -281,20 +270,20 @@ bool gather_sets(const pack_options* options, pack_memory* memory)
                                        static_cast<int>(where->y), static_cast<int>(PACK_MOST_SETS + 1),
                                        static_cast<int>(PACK_MOST_SETS));
                 }
-                found = memory->set_count++;
-                colour_set* set = &memory->sets[found];
+                found = out->count++;
+                colour_set* set = &out->sets[found];
                 std::memcpy(set->colours, colours, static_cast<size_t>(count) * sizeof(uint16_t));
                 set->count = count;
                 set_hash[probe] = found;
                 break;
             }
-            const colour_set* set = &memory->sets[candidate];
+            const colour_set* set = &out->sets[candidate];
             if (set->count == count && std::memcmp(set->colours, colours, static_cast<size_t>(count) * sizeof(uint16_t)) == 0) {
                 found = candidate;
                 break;
             }
         }
-        memory->tile_set[n] = static_cast<int16_t>(found);
+        out->tile_set[n] = static_cast<int16_t>(found);
     }
     return true;
 }

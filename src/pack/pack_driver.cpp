@@ -71,7 +71,7 @@ void print_summary(const pack_run* run)
 // record and fills its own part of it.
 bool make_palettes(const pack_options* options, pack_memory* memory)
 {
-    return gather_colour_sets(options, memory) &&
+    return gather_colour_sets(options, memory, &memory->colour_sets) &&
            choose_palettes(options, memory, &memory->palette_work, &memory->palettes);
 }
 

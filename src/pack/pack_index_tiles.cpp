@@ -24,7 +24,7 @@ void make_index_tiles(const pack_options* options, const pack_memory* memory, in
                 index = value;
             } else if (mono) {
                 if (!memory->zero.mono_zero_kept || !((value & PICTURE_TRANSPARENT) || value == memory->zero.colour)) {
-                    const int32_t shade = memory->shade_of[lcd_level(value & PICTURE_COLOR_MASK)];
+                    const int32_t shade = memory->colour_sets.shade_of[lcd_level(value & PICTURE_COLOR_MASK)];
                     for (int32_t e = memory->zero.mono_zero_kept ? 1 : 0; e < 4; ++e) {
                         if (entries[e] == shade) {
                             index = e;

@@ -148,6 +148,21 @@ struct palette_step_memory {
     swap_workspace swap_work;
 };
 
+constexpr int32_t SET_HASH_SLOTS = 2 * PACK_MOST_SETS;
+
+// The colour-set step's output (pack_colour_sets.h): the distinct colour
+// sets, each colour tile's set, and in ws the shade table it makes of the
+// grey levels used (the palette step copies it into `pack_palettes`) with
+// each level's entry.
+struct colour_set_table {
+    colour_set sets[PACK_MOST_SETS];
+    int32_t count;
+    int16_t tile_set[PACK_MOST_COLOUR_TILES]; // each colour tile's set in `sets`
+    int32_t hash[SET_HASH_SLOTS];             // the sets by their colours, -1 for an empty slot
+    uint8_t shade_levels[PACK_SHADE_ENTRIES];
+    int32_t shade_of[PACK_MONO_LEVELS]; // ws: each LCD level's shade-table entry, -1 if unused
+};
+
 // The colour-zero step's output (pack_colour_zero.h).
 struct colour_zero_choice {
     uint16_t colour;         // a 12-bit colour, or PICTURE_TRANSPARENT: only transparent pixels
@@ -164,8 +179,6 @@ struct given_palettes {
     uint16_t words[PACK_PALETTES][16];
     bool are_shades; // ws: words are shade-table entries (a .pal file), not colours (a picture's)
 };
-
-constexpr int32_t SET_HASH_SLOTS = 2 * PACK_MOST_SETS;
 
 // --reduce: the pictures' distinct truecolour tiles (each position's tile
 // while they are read, in the picture's map), the reduction's result and
@@ -212,14 +225,7 @@ struct pack_memory {
     colour_zero_choice zero;
     bool compatible;         // a single indexed picture of indices 0-15 keeps its palette and indices
     given_palettes given;
-    // ws: the shade table the colour-set step makes of the grey levels used
-    // (the palette step copies it into `palettes`), and each level's entry.
-    uint8_t shade_levels[PACK_SHADE_ENTRIES];
-    int32_t shade_of[PACK_MONO_LEVELS]; // ws: each LCD level's shade-table entry, -1 if unused
-    colour_set sets[PACK_MOST_SETS];
-    int16_t tile_set[PACK_MOST_COLOUR_TILES]; // each colour tile's set in `sets`
-    int32_t set_hash[SET_HASH_SLOTS]; // the sets by their colours, -1 for an empty slot
-    int32_t set_count;
+    colour_set_table colour_sets;
     palette_step_memory palette_work;
     pack_palettes palettes;
     index_tiles indexed;

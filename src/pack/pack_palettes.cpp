@@ -54,9 +54,32 @@ int32_t given_entry(const given_palettes* given, int32_t palette, uint16_t value
     return -1;
 }
 
-bool assign_to_given(const pack_options* options, const pack_memory* memory, pack_palettes* out)
+// The given palettes as the sets hold their colours: in ws, palettes of
+// greys (an indexed picture's) as the shade-table entries of their levels,
+// copied into `shades`; entry 0 kept apart is 0.
+const given_palettes* given_as_sets(const pack_options* options, const pack_memory* memory, given_palettes* shades)
 {
     const given_palettes* given = &memory->given;
+    if (options->mode != tile_mode_ws || options->palette_path == nullptr || given->are_shades) {
+        return given;
+    }
+    *shades = *given;
+    const int32_t* shade_of = memory->colour_sets.shade_of;
+    for (int32_t p = 0; p < given->count; ++p) {
+        for (int32_t e = 0; e < 4; ++e) {
+            const int32_t level = lcd_level(given->words[p][e] & PICTURE_COLOR_MASK);
+            const bool kept_apart = memory->zero.mono_zero_kept && e == 0;
+            shades->words[p][e] = static_cast<uint16_t>(kept_apart || shade_of[level] < 0 ? 0 : shade_of[level]);
+        }
+    }
+    shades->are_shades = true;
+    return shades;
+}
+
+bool assign_to_given(const pack_options* options, const pack_memory* memory, pack_palettes* out)
+{
+    given_palettes shades;
+    const given_palettes* given = given_as_sets(options, memory, &shades);
     const int32_t capacity = palette_capacity(options, memory);
     const char* source = options->palette_path != nullptr ? options->palette_path : "the reduction";
     // The entries a tile's colours may take: past colour zero, or in opaque
@@ -76,8 +99,8 @@ bool assign_to_given(const pack_options* options, const pack_memory* memory, pac
                        static_cast<int>(PACK_PALETTES - 1));
     }
     int16_t set_palette[PACK_MOST_SETS];
-    for (int32_t s = 0; s < memory->set_count; ++s) {
-        const colour_set* set = &memory->sets[s];
+    for (int32_t s = 0; s < memory->colour_sets.count; ++s) {
+        const colour_set* set = &memory->colour_sets.sets[s];
         set_palette[s] = -1;
         int32_t fewest_missing = TILE_PIXELS + 1;
         uint16_t missing[PLAN_MOST_COLOURS];
@@ -100,7 +123,7 @@ bool assign_to_given(const pack_options* options, const pack_memory* memory, pac
         }
         if (set_palette[s] < 0) {
             int32_t tile = 0;
-            while (memory->tile_set[tile] != s) {
+            while (memory->colour_sets.tile_set[tile] != s) {
                 ++tile;
             }
             const tile_place* where = &memory->colours.first[tile];
@@ -130,7 +153,7 @@ bool assign_to_given(const pack_options* options, const pack_memory* memory, pac
         std::memcpy(palettes->entries[p], given->words[p], sizeof palettes->entries[p]);
     }
     for (int32_t n = 0; n < memory->colours.count; ++n) {
-        out->tile_palette[n] = set_palette[memory->tile_set[n]];
+        out->tile_palette[n] = set_palette[memory->colour_sets.tile_set[n]];
     }
     return true;
 }
@@ -140,17 +163,17 @@ bool assign_to_given(const pack_options* options, const pack_memory* memory, pac
 void name_left_out_sets(const pack_memory* memory, const palette_plan* plan)
 {
     int32_t named = 0;
-    for (int32_t s = 0; s < memory->set_count && named < 4; ++s) {
+    for (int32_t s = 0; s < memory->colour_sets.count && named < 4; ++s) {
         if (plan->set_fate[s] != set_outside) {
             continue;
         }
         for (int32_t n = 0; n < memory->colours.count; ++n) {
-            if (memory->tile_set[n] == s) {
+            if (memory->colour_sets.tile_set[n] == s) {
                 const tile_place* where = &memory->colours.first[n];
                 pack_note("'%s': the tile at x %d, y %d (%d %s) is one that fits none of them",
                           memory->pictures[where->picture].path, static_cast<int>(where->x),
-                          static_cast<int>(where->y), static_cast<int>(memory->sets[s].count),
-                          memory->sets[s].count == 1 ? "colour" : "colours");
+                          static_cast<int>(where->y), static_cast<int>(memory->colour_sets.sets[s].count),
+                          memory->colour_sets.sets[s].count == 1 ? "colour" : "colours");
                 ++named;
                 break;
             }
@@ -177,7 +200,7 @@ void order_for_swaps(const pack_options* options, const pack_memory* memory, pal
         if (!shape_of_tile(pixels, memory->zero.colour, &tile->shape)) {
             return;
         }
-        tile->palette = work->plan.set_palette[memory->tile_set[n]];
+        tile->palette = work->plan.set_palette[memory->colour_sets.tile_set[n]];
         tile->weight = store->uses[n] > INT32_MAX ? INT32_MAX : static_cast<int32_t>(store->uses[n]);
     }
     order_palette_colours(work->swap_tiles, store->count, &work->plan, &work->swap_work);
@@ -186,11 +209,12 @@ void order_for_swaps(const pack_options* options, const pack_memory* memory, pal
 bool plan_with_search(const pack_options* options, const pack_memory* memory, palette_step_memory* work,
                       pack_palettes* out)
 {
+    const int32_t* shade_of = memory->colour_sets.shade_of;
     int32_t numbers[PACK_PALETTES];
     const int32_t available = available_palettes(options, memory, numbers);
     plan_request* request = &work->request;
-    request->sets = memory->sets;
-    request->set_count = memory->set_count;
+    request->sets = memory->colour_sets.sets;
+    request->set_count = memory->colour_sets.count;
     request->capacity = palette_capacity(options, memory);
     request->most_palettes = available > 0 ? available : 1;
     request->effort = options->effort;
@@ -262,14 +286,14 @@ bool plan_with_search(const pack_options* options, const pack_memory* memory, pa
             palettes->entries[p][0] = zero_word;
         } else if (zero_shade) {
             palettes->entries[p][0] =
-                static_cast<uint16_t>(memory->shade_of[lcd_level(memory->zero.colour & PICTURE_COLOR_MASK)]);
+                static_cast<uint16_t>(shade_of[lcd_level(memory->zero.colour & PICTURE_COLOR_MASK)]);
         }
         for (int32_t c = 0; c < plan->colour_count[p]; ++c) {
             palettes->entries[p][first + c] = plan->colours[p][c];
         }
     }
     for (int32_t n = 0; n < memory->colours.count; ++n) {
-        out->tile_palette[n] = plan->set_palette[memory->tile_set[n]];
+        out->tile_palette[n] = plan->set_palette[memory->colour_sets.tile_set[n]];
     }
     return true;
 }
@@ -279,9 +303,10 @@ bool plan_with_search(const pack_options* options, const pack_memory* memory, pa
 bool choose_palettes(const pack_options* options, const pack_memory* memory, palette_step_memory* work,
                      pack_palettes* out)
 {
+    const int32_t* shade_of = memory->colour_sets.shade_of;
     pack_palettes* palettes = out;
     palettes->mono = options->mode == tile_mode_ws;
-    std::memcpy(palettes->shade_levels, memory->shade_levels, sizeof palettes->shade_levels);
+    std::memcpy(palettes->shade_levels, memory->colour_sets.shade_levels, sizeof palettes->shade_levels);
     if (memory->compatible) {
         palettes->count = 1;
         palettes->lower_bound = 1;
@@ -302,7 +327,7 @@ bool choose_palettes(const pack_options* options, const pack_memory* memory, pal
             std::memset(palettes->entries[0], 0, sizeof palettes->entries[0]);
             for (int32_t e = memory->zero.mono_zero_kept ? 1 : 0; e < 4; ++e) {
                 const uint16_t word = memory->first_facts.palette_words[e];
-                palettes->entries[0][e] = static_cast<uint16_t>(memory->shade_of[lcd_level(word & PICTURE_COLOR_MASK)]);
+                palettes->entries[0][e] = static_cast<uint16_t>(shade_of[lcd_level(word & PICTURE_COLOR_MASK)]);
             }
         }
         for (int32_t n = 0; n < memory->colours.count; ++n) {

@@ -463,7 +463,8 @@ bool give_palettes(const pack_options* options, pack_memory* memory, const sprit
     memory->zero.colour = options->has_colour_zero ? options->colour_zero : PICTURE_TRANSPARENT;
     memory->zero.reason = options->has_colour_zero ? "--color-zero" : "sprites: transparent pixels";
     memory->zero.mono_transparent = options->mode == tile_mode_ws;
-    if (!gather_colour_sets(options, memory) || !choose_palettes(options, memory, &memory->palette_work, &memory->palettes)) {
+    if (!gather_colour_sets(options, memory, &memory->colour_sets) ||
+        !choose_palettes(options, memory, &memory->palette_work, &memory->palettes)) {
         return false;
     }
     make_index_tiles(options, memory, &memory->indexed);
