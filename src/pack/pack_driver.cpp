@@ -133,7 +133,8 @@ int run_pack(int argc, char** argv)
     }
     make_index_tiles(options, memory, &memory->indexed);
     if (!store_pack_tiles(options, memory, &memory->maps, memory->position_chunk, &memory->stored) ||
-        !compress_pack_outputs(options, memory, &run->names) || !write_pack_outputs(options, memory, &run->names)) {
+        !compress_pack_outputs(options, memory, &run->names) ||
+        !write_pack_outputs(options, memory, &run->names, &memory->outputs)) {
         return finish(run, PACK_FAILED);
     }
     // The summary goes out before anything is put in place: a reader gone
@@ -142,14 +143,14 @@ int run_pack(int argc, char** argv)
     print_summary(run);
     const int unprinted = console_flush_error();
     if (unprinted != 0) {
-        give_up_pack_outputs(memory);
+        give_up_pack_outputs(&memory->outputs);
         return finish(run, pack_refuse("can't write the summary to standard output: %s; no file was changed",
                                        output_error_text(unprinted)));
     }
-    const bool committed = commit_pack_outputs(memory);
+    const bool committed = commit_pack_outputs(&memory->outputs);
     if (committed) {
         note_colour_zero(memory);
     }
-    release_cleanup_signals(&memory->held);
+    release_cleanup_signals(&memory->outputs.held);
     return finish(run, committed ? 0 : PACK_FAILED);
 }

@@ -202,6 +202,17 @@ struct pack_reduction {
 constexpr int32_t PACK_MOST_OUTPUTS = PACK_MOST_PICTURES + PACK_FIXED_OUTPUTS;
 constexpr int32_t PACK_OUTPUT_BUFFER_BYTES = 16 * 1024;
 
+// The output step's record (pack_outputs.h): every output of a run, each
+// with its own buffer, and the clean-up signals held from the commit until
+// the summary is out.
+struct pack_output_set {
+    write_stream streams[PACK_MOST_OUTPUTS];
+    const char* paths[PACK_MOST_OUTPUTS]; // each output's name as given
+    int32_t count;
+    held_signals held;
+    alignas(64) unsigned char buffers[PACK_MOST_OUTPUTS][PACK_OUTPUT_BUFFER_BYTES];
+};
+
 // --compress: each tile and map output's stream, made before any output is
 // created (pack_compress.h). Output 0 is the tiles, output 1 + n picture n's
 // map; no stream (nullptr) without --compress.
@@ -230,11 +241,7 @@ struct pack_memory {
     pack_palettes palettes;
     index_tiles indexed;
     stored_tiles stored;
-    write_stream outputs[PACK_MOST_OUTPUTS];
-    const char* output_paths[PACK_MOST_OUTPUTS]; // each output's name as given
-    int32_t output_count;
-    held_signals held; // the clean-up signals, held from the commit until the summary is out
+    pack_output_set outputs;
     pack_reduction reduction;
     pack_compressed compressed;
-    alignas(64) unsigned char output_buffers[PACK_MOST_OUTPUTS][PACK_OUTPUT_BUFFER_BYTES];
 };

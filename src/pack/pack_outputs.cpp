@@ -10,33 +10,34 @@
 
 namespace {
 
-void give_up(pack_memory* memory)
+void give_up(pack_output_set* out)
 {
-    for (int32_t n = 0; n < memory->output_count; ++n) {
-        output_discard(&memory->outputs[n]);
+    for (int32_t n = 0; n < out->count; ++n) {
+        output_discard(&out->streams[n]);
     }
-    memory->output_count = 0;
+    out->count = 0;
 }
 
-bool create(pack_memory* memory, const char* path, write_stream** stream)
+bool create(pack_output_set* out, const char* path, write_stream** stream)
 {
-    const int32_t n = memory->output_count;
-    *stream = &memory->outputs[n];
-    if (!output_create(*stream, path, memory->output_buffers[n], PACK_OUTPUT_BUFFER_BYTES)) {
+    const int32_t n = out->count;
+    *stream = &out->streams[n];
+    if (!output_create(*stream, path, out->buffers[n], PACK_OUTPUT_BUFFER_BYTES)) {
         refused("can't create '%s': %s", path, output_error_text((*stream)->error));
         output_discard(*stream);
-        give_up(memory);
+        give_up(out);
         return false;
     }
-    memory->output_count = n + 1;
+    out->count = n + 1;
     return true;
 }
 
 } // namespace
 
-bool write_pack_outputs(const pack_options* options, pack_memory* memory, const pack_names* names)
+bool write_pack_outputs(const pack_options* options, const pack_memory* memory, const pack_names* names,
+                        pack_output_set* out)
 {
-    memory->output_count = 0;
+    out->count = 0;
     const char* paths[PACK_MOST_OUTPUTS];
     int32_t count = list_pack_outputs(options, memory, names, paths);
     if (options->depfile_path != nullptr) {
@@ -44,7 +45,7 @@ bool write_pack_outputs(const pack_options* options, pack_memory* memory, const 
     }
     write_stream* streams[PACK_MOST_OUTPUTS];
     for (int32_t n = 0; n < count; ++n) {
-        if (!create(memory, paths[n], &streams[n])) {
+        if (!create(out, paths[n], &streams[n])) {
             return false;
         }
     }
@@ -80,27 +81,27 @@ bool write_pack_outputs(const pack_options* options, pack_memory* memory, const 
     }
     if (memory->maps.error != 0) {
         refused("can't read back the maps' scratch file: %s", output_error_text(memory->maps.error));
-        give_up(memory);
+        give_up(out);
         return false;
     }
     for (int32_t n = 0; n < count; ++n) {
         if (!output_finish(streams[n])) {
             refused("can't write '%s': %s", paths[n], output_error_text(streams[n]->error));
-            give_up(memory);
+            give_up(out);
             return false;
         }
     }
     for (int32_t n = 0; n < count; ++n) {
-        memory->output_paths[n] = paths[n];
+        out->paths[n] = paths[n];
     }
     return true;
 }
 
-bool write_sprite_outputs(const pack_options* options, pack_memory* memory, const pack_names* names,
+bool write_sprite_outputs(const pack_options* options, const pack_memory* memory, const pack_names* names,
                           const char* const* extra_paths, const unsigned char* const* extra_bytes,
-                          const int32_t* extra_sizes, int32_t extra_count)
+                          const int32_t* extra_sizes, int32_t extra_count, pack_output_set* out)
 {
-    memory->output_count = 0;
+    out->count = 0;
     const char* paths[PACK_MOST_OUTPUTS];
     int32_t count = 0;
     paths[count++] = names->graphics;
@@ -110,7 +111,7 @@ bool write_sprite_outputs(const pack_options* options, pack_memory* memory, cons
     }
     write_stream* streams[PACK_MOST_OUTPUTS];
     for (int32_t n = 0; n < count; ++n) {
-        if (!create(memory, paths[n], &streams[n])) {
+        if (!create(out, paths[n], &streams[n])) {
             return false;
         }
     }
@@ -129,23 +130,23 @@ bool write_sprite_outputs(const pack_options* options, pack_memory* memory, cons
     for (int32_t n = 0; n < count; ++n) {
         if (!output_finish(streams[n])) {
             refused("can't write '%s': %s", paths[n], output_error_text(streams[n]->error));
-            give_up(memory);
+            give_up(out);
             return false;
         }
     }
     for (int32_t n = 0; n < count; ++n) {
-        memory->output_paths[n] = paths[n];
+        out->paths[n] = paths[n];
     }
     return true;
 }
 
-bool write_sprite_source_outputs(pack_memory* memory, const pack_names* names, const source_file* file)
+bool write_sprite_source_outputs(const pack_names* names, const source_file* file, pack_output_set* out)
 {
-    memory->output_count = 0;
+    out->count = 0;
     const char* paths[] = {names->source, names->header};
     write_stream* streams[2];
     for (int32_t n = 0; n < 2; ++n) {
-        if (!create(memory, paths[n], &streams[n])) {
+        if (!create(out, paths[n], &streams[n])) {
             return false;
         }
     }
@@ -154,36 +155,36 @@ bool write_sprite_source_outputs(pack_memory* memory, const pack_names* names, c
     for (int32_t n = 0; n < 2; ++n) {
         if (!output_finish(streams[n])) {
             refused("can't write '%s': %s", paths[n], output_error_text(streams[n]->error));
-            give_up(memory);
+            give_up(out);
             return false;
         }
-        memory->output_paths[n] = paths[n];
+        out->paths[n] = paths[n];
     }
     return true;
 }
 
-void give_up_pack_outputs(pack_memory* memory)
+void give_up_pack_outputs(pack_output_set* out)
 {
-    give_up(memory);
+    give_up(out);
 }
 
-bool commit_pack_outputs(pack_memory* memory)
+bool commit_pack_outputs(pack_output_set* out)
 {
-    const int32_t count = memory->output_count;
+    const int32_t count = out->count;
     write_stream* streams[PACK_MOST_OUTPUTS];
     for (int32_t n = 0; n < count; ++n) {
-        streams[n] = &memory->outputs[n];
+        streams[n] = &out->streams[n];
     }
-    memory->output_count = 0;
-    const int32_t committed = output_commit(streams, count, &memory->held);
+    out->count = 0;
+    const int32_t committed = output_commit(streams, count, &out->held);
     if (committed != count) {
-        refused("can't write '%s': %s", memory->output_paths[committed], output_error_text(streams[committed]->error));
+        refused("can't write '%s': %s", out->paths[committed], output_error_text(streams[committed]->error));
         return false;
     }
     for (int32_t n = 0; n < count; ++n) {
         char warning[OUTPUT_PATH_BYTES + 200];
         if (output_left_copy_warning(streams[n], warning, static_cast<int32_t>(sizeof warning))) {
-            pack_note("'%s' is in place, but %s", memory->output_paths[n], warning);
+            pack_note("'%s' is in place, but %s", out->paths[n], warning);
         }
     }
     return true;

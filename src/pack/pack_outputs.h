@@ -41,26 +41,29 @@
 #include "pack/pack_options.h"
 #include "source/source_writer.h"
 
-// Creates and writes every output, each finished in its temporary file;
-// false after the refusal's line, every output given up and no file changed.
-bool write_pack_outputs(const pack_options* options, pack_memory* memory, const pack_names* names);
+// Creates and writes every output into `out`, the step's own record, each
+// finished in its temporary file, from the records of `memory`, which it only
+// reads; false after the refusal's line, every output given up and no file
+// changed.
+bool write_pack_outputs(const pack_options* options, const pack_memory* memory, const pack_names* names,
+                        pack_output_set* out);
 
 // The sprite run's outputs: PREFIX.gfx and PREFIX.pal as above, then each
 // extra file's bytes as they are. False as write_pack_outputs.
-bool write_sprite_outputs(const pack_options* options, pack_memory* memory, const pack_names* names,
+bool write_sprite_outputs(const pack_options* options, const pack_memory* memory, const pack_names* names,
                           const char* const* extra_paths, const unsigned char* const* extra_bytes,
-                          const int32_t* extra_sizes, int32_t extra_count);
+                          const int32_t* extra_sizes, int32_t extra_count, pack_output_set* out);
 
 // The sprite run's --format c or asm outputs: PREFIX.c or PREFIX.s with
 // `file`'s arrays, and PREFIX.h. False as write_pack_outputs.
-bool write_sprite_source_outputs(pack_memory* memory, const pack_names* names, const source_file* file);
+bool write_sprite_source_outputs(const pack_names* names, const source_file* file, pack_output_set* out);
 
 // Gives up every output written: no file changed.
-void give_up_pack_outputs(pack_memory* memory);
+void give_up_pack_outputs(pack_output_set* out);
 
 // Puts every output written in place together; false after the refusal's
 // line, no file changed. Either way the clean-up signals stay held in
-// memory->held until the caller has said how the run ended
+// out->held until the caller has said how the run ended
 // (release_cleanup_signals). A hidden copy of an earlier file that could not
 // be removed gets a warning that names it.
-bool commit_pack_outputs(pack_memory* memory);
+bool commit_pack_outputs(pack_output_set* out);

@@ -744,7 +744,7 @@ int run_sprite_pack(const pack_options* options, pack_memory* memory, pack_names
     if (options->format != format_binary) {
         const sprite_arrays context{options, memory, sprites};
         if (!describe_sprite_source(options, memory, names, sprites, &context, tags) ||
-            !write_sprite_source_outputs(memory, names, &sprites->file)) {
+            !write_sprite_source_outputs(names, &sprites->file, &memory->outputs)) {
             return stop(sprites, PACK_FAILED);
         }
     } else {
@@ -759,7 +759,8 @@ int run_sprite_pack(const pack_options* options, pack_memory* memory, pack_names
         const char* extra_paths[] = {sprites->spr_path, sprites->anim_path};
         const unsigned char* extra_bytes[] = {sprites->spr_bytes, sprites->anim_bytes};
         const int32_t extra_sizes[] = {sprites->spr_size, sprites->anim_size};
-        if (!write_sprite_outputs(options, memory, names, extra_paths, extra_bytes, extra_sizes, tags ? 2 : 1)) {
+        if (!write_sprite_outputs(options, memory, names, extra_paths, extra_bytes, extra_sizes, tags ? 2 : 1,
+                                  &memory->outputs)) {
             return stop(sprites, PACK_FAILED);
         }
     }
@@ -767,11 +768,11 @@ int run_sprite_pack(const pack_options* options, pack_memory* memory, pack_names
     print_compressed_summary(options, memory, names);
     const int unprinted = console_flush_error();
     if (unprinted != 0) {
-        give_up_pack_outputs(memory);
+        give_up_pack_outputs(&memory->outputs);
         return stop(sprites, pack_refuse("can't write the summary to standard output: %s; no file was changed",
                                          output_error_text(unprinted)));
     }
-    const bool committed = commit_pack_outputs(memory);
-    release_cleanup_signals(&memory->held);
+    const bool committed = commit_pack_outputs(&memory->outputs);
+    release_cleanup_signals(&memory->outputs.held);
     return stop(sprites, committed ? 0 : PACK_FAILED);
 }
