@@ -43,9 +43,9 @@ const char* largest_input_reason(compress_format format)
 
 } // namespace
 
-bool compress_pack_outputs(const pack_options* options, pack_memory* memory, const pack_names* names)
+bool compress_pack_outputs(const pack_options* options, const pack_memory* memory, const pack_names* names,
+                           pack_compressed* compressed)
 {
-    pack_compressed* compressed = &memory->compressed;
     if (!options->compressed) {
         return true;
     }
@@ -136,8 +136,8 @@ void print_compressed_summary(const pack_options* options, const pack_memory* me
     }
 }
 
-void release_pack_compressed(pack_memory* memory)
+void release_pack_compressed(pack_compressed* compressed)
 {
-    std::free(memory->compressed.allocation);
-    memory->compressed = pack_compressed{};
+    std::free(compressed->allocation);
+    *compressed = pack_compressed{};
 }

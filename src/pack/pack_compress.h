@@ -9,13 +9,15 @@
 #include "pack/pack_names.h"
 #include "pack/pack_options.h"
 
-// Every stream into memory->compressed; false after the refusal's line: an
-// output over the format's largest input (a raw LZSA block, the console's
-// 64 KiB segment), or one the format cannot hold.
-bool compress_pack_outputs(const pack_options* options, pack_memory* memory, const pack_names* names);
+// Every stream into `compressed`, the step's own record, from the stored
+// tiles and maps of `memory`, which it only reads; false after the refusal's
+// line: an output over the format's largest input (a raw LZSA block, the
+// console's 64 KiB segment), or one the format cannot hold.
+bool compress_pack_outputs(const pack_options* options, const pack_memory* memory, const pack_names* names,
+                           pack_compressed* compressed);
 
 // Each compressed output's raw and compressed size, a line each.
 void print_compressed_summary(const pack_options* options, const pack_memory* memory, const pack_names* names);
 
 // Frees the streams (any time; again is harmless).
-void release_pack_compressed(pack_memory* memory);
+void release_pack_compressed(pack_compressed* compressed);

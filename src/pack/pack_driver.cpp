@@ -78,7 +78,7 @@ bool make_palettes(const pack_options* options, pack_memory* memory)
 int finish(pack_run* run, int status)
 {
     release_pictures(&run->memory);
-    release_pack_compressed(&run->memory);
+    release_pack_compressed(&run->memory.compressed);
     std::free(run->allocation);
     return status;
 }
@@ -133,7 +133,7 @@ int run_pack(int argc, char** argv)
     }
     make_index_tiles(options, memory, &memory->indexed);
     if (!store_pack_tiles(options, memory, &memory->maps, memory->position_chunk, &memory->stored) ||
-        !compress_pack_outputs(options, memory, &run->names) ||
+        !compress_pack_outputs(options, memory, &run->names, &memory->compressed) ||
         !write_pack_outputs(options, memory, &run->names, &memory->outputs)) {
         return finish(run, PACK_FAILED);
     }

@@ -738,7 +738,7 @@ int run_sprite_pack(const pack_options* options, pack_memory* memory, pack_names
     const bool tags = options->frames_path != nullptr && sprites->data.tag_count > 0;
     if (!build_pack_names(options, memory, names) || !give_palettes(options, memory, sprites) ||
         !make_spr(options, memory, sprites) || (tags && !make_anim(options, sprites)) ||
-        !compress_pack_outputs(options, memory, names)) {
+        !compress_pack_outputs(options, memory, names, &memory->compressed)) {
         return stop(sprites, PACK_FAILED);
     }
     if (options->format != format_binary) {
