@@ -341,9 +341,11 @@ picture_status read_bitmap_header(picture_reader* reader)
     fields.info_size = bmp_u32_at(bytes, BMP_INFO_SIZE_AT);
     if (!is_read_layout(fields.info_size)) {
         return refuse_picture(reader, picture_unsupported,
-                              "a %u-byte information header is not one of the BMP layouts read (12, 16, 40, 52, 56, 64, "
-                              "108 or 124 bytes)",
-                              fields.info_size);
+                              "a %u-byte information header is not one of the BMP layouts read (%u, %u, %u, %u, %u, %u, "
+                              "%u or %u bytes)",
+                              fields.info_size, BMP_OS2_CORE_HEADER, BMP_OS2_SHORT_HEADER, BMP_INFO_HEADER,
+                              BMP_RGB_MASKS_HEADER, BMP_RGBA_MASKS_HEADER, BMP_OS2_FULL_HEADER, BMP_V4_HEADER,
+                              BMP_V5_HEADER);
     }
     if (length < FILE_HEADER_BYTES + static_cast<int64_t>(fields.info_size)) {
         return refuse_picture(reader, picture_truncated, "the file ends at byte %lld, inside its %u-byte information header",
