@@ -196,6 +196,7 @@ struct pack_reduction {
     colour_tile reduced[REDUCE_MOST_CLASSES]; // each tile as its reduced colours
     reduce_result result;
     reduce_workspace space;
+    given_palettes palettes; // colour modes: the reduction's palettes, which the tiles are assigned to
 };
 
 // Every output of a run, each with its own buffer.

@@ -54,11 +54,15 @@ int32_t given_entry(const given_palettes* given, int32_t palette, uint16_t value
     return -1;
 }
 
-// The given palettes as the sets hold their colours: in ws, palettes of
+// The palettes the tiles are assigned to, as the sets hold their colours: a
+// reduction's (colour modes), or the given ones; in ws, given palettes of
 // greys (an indexed picture's) as the shade-table entries of their levels,
-// copied into `shades`; entry 0 kept apart is 0.
+// copied into `shades`, entry 0 kept apart 0.
 const given_palettes* given_as_sets(const pack_options* options, const pack_memory* memory, given_palettes* shades)
 {
+    if (options->palette_path == nullptr && memory->reduction.done) {
+        return &memory->reduction.palettes;
+    }
     const given_palettes* given = &memory->given;
     if (options->mode != tile_mode_ws || options->palette_path == nullptr || given->are_shades) {
         return given;

@@ -206,10 +206,10 @@ bool reduce_pictures(const pack_options* options, pack_memory* memory)
     // The colour modes keep the reduction's palettes; mono's palette step
     // packs the chosen greys' shades itself.
     if (!mono) {
-        memory->given.count = result->palette_count;
+        reduction->palettes.count = result->palette_count;
         for (int32_t palette = 0; palette < result->palette_count; ++palette) {
             for (int32_t entry = 0; entry < 16; ++entry) {
-                memory->given.words[palette][entry] =
+                reduction->palettes.words[palette][entry] =
                     entry == 0 ? (zero_shown ? memory->zero.colour : 0) : result->palette[palette][entry];
             }
         }

@@ -7,9 +7,9 @@
 #include "pack/pack_options.h"
 
 // After choose_colour_zero. Fills memory->colours and every picture's map
-// anew from the reduction, and in the colour modes memory->given with its
-// palettes (choose_palettes then assigns each tile to them); false after a
-// refusal's line.
+// anew from the reduction, and in the colour modes memory->reduction.palettes
+// (choose_palettes then assigns each tile to them, as to given palettes);
+// false after a refusal's line.
 bool reduce_pictures(const pack_options* options, pack_memory* memory);
 
 // The summary's line of a reduction.
