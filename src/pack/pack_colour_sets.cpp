@@ -75,12 +75,12 @@ int32_t nearest_entry(const uint8_t* shades, int32_t level)
 // A grey level the pictures use that --shades lacks: where it is first.
 bool refuse_level_outside(const pack_options* options, const pack_memory* memory, int32_t level)
 {
-    for (int32_t e = 0; e < 4 && memory->compatible; ++e) {
-        const uint16_t word = memory->first_facts.palette_words[e];
+    for (int32_t e = 0; e < 4 && memory->input.compatible; ++e) {
+        const uint16_t word = memory->input.first_facts.palette_words[e];
         if (lcd_level(word & PICTURE_COLOR_MASK) == level) {
-            return refused("'%s': palette entry %d is %s, LCD level %d, which --shades %d,%d,%d,%d,%d,%d,%d,%d does not "
-                           "hold",
-                           memory->pictures[0].path, static_cast<int>(e), describe_colour(word).text,
+            return refused("'%s': palette entry %d is %s, LCD level %d, which --shades %d,%d,%d,%d,%d,%d,%d,%d does "
+                           "not hold",
+                           memory->input.pictures[0].path, static_cast<int>(e), describe_colour(word).text,
                            static_cast<int>(level), options->shades[0], options->shades[1], options->shades[2],
                            options->shades[3], options->shades[4], options->shades[5], options->shades[6],
                            options->shades[7]);
@@ -93,9 +93,9 @@ bool refuse_level_outside(const pack_options* options, const pack_memory* memory
             const bool kept_apart = memory->zero.mono_zero_kept && is_colour_zero(memory, value);
             if (!kept_apart && lcd_level(value & PICTURE_COLOR_MASK) == level) {
                 const tile_place* where = &store->first[n];
-                return refused("'%s': the pixel at x %d, y %d is %s, LCD level %d, which --shades %d,%d,%d,%d,%d,%d,%d,%d "
-                               "does not hold",
-                               memory->pictures[where->picture].path, static_cast<int>(where->x + i % 8),
+                return refused("'%s': the pixel at x %d, y %d is %s, LCD level %d, which --shades "
+                               "%d,%d,%d,%d,%d,%d,%d,%d does not hold",
+                               memory->input.pictures[where->picture].path, static_cast<int>(where->x + i % 8),
                                static_cast<int>(where->y + i / 8), describe_colour(value).text, static_cast<int>(level),
                                options->shades[0], options->shades[1], options->shades[2], options->shades[3],
                                options->shades[4], options->shades[5], options->shades[6], options->shades[7]);
@@ -127,20 +127,20 @@ bool gather_colour_sets(const pack_options* options, const pack_memory* memory, 
 {
     const bool mono = options->mode == tile_mode_ws;
     const colour_tiles* store = &memory->colours;
-    if (memory->compatible && !mono) {
+    if (memory->input.compatible && !mono) {
         // The picture's own indices are its tiles: one palette, no sets.
         out->count = 0;
         return true;
     }
     if (mono) {
         bool used[PACK_MONO_LEVELS] = {};
-        if (memory->compatible) {
+        if (memory->input.compatible) {
             // Kept indices: the levels of the picture's own entries 0-3.
             for (int32_t e = memory->zero.mono_zero_kept ? 1 : 0; e < 4; ++e) {
-                used[lcd_level(memory->first_facts.palette_words[e] & PICTURE_COLOR_MASK)] = true;
+                used[lcd_level(memory->input.first_facts.palette_words[e] & PICTURE_COLOR_MASK)] = true;
             }
         }
-        for (int32_t n = 0; n < store->count && !memory->compatible; ++n) {
+        for (int32_t n = 0; n < store->count && !memory->input.compatible; ++n) {
             for (uint16_t value : store->tiles[n].pixels) {
                 if (!memory->zero.mono_zero_kept || !is_colour_zero(memory, value)) {
                     used[lcd_level(value & PICTURE_COLOR_MASK)] = true;
@@ -212,7 +212,7 @@ namespace {
 // The sets of the colour tiles, by hash (none for kept indices).
 bool gather_sets(const pack_options* options, const pack_memory* memory, colour_set_table* out)
 {
-    if (memory->compatible) {
+    if (memory->input.compatible) {
         out->count = 0;
         return true;
     }
@@ -250,12 +250,11 @@ bool gather_sets(const pack_options* options, const pack_memory* memory, colour_
             } else {
                 list_values(text, sizeof text, colours, count, false);
             }
-            return refused("'%s': the tile at x %d, y %d has %d %s (%s), but a palette holds %d%s: drop %d",
-                               memory->pictures[where->picture].path, static_cast<int>(where->x),
-                               static_cast<int>(where->y), static_cast<int>(count),
-                               mono ? "grey levels" : "colours", text, static_cast<int>(capacity),
-                               mono && !memory->zero.mono_zero_kept ? "" : " besides colour zero",
-                               static_cast<int>(count - capacity));
+            return refused(
+                "'%s': the tile at x %d, y %d has %d %s (%s), but a palette holds %d%s: drop %d",
+                memory->input.pictures[where->picture].path, static_cast<int>(where->x), static_cast<int>(where->y),
+                static_cast<int>(count), mono ? "grey levels" : "colours", text, static_cast<int>(capacity),
+                mono && !memory->zero.mono_zero_kept ? "" : " besides colour zero", static_cast<int>(count - capacity));
         }
         const uint32_t hash = hash_set(colours, count);
         int32_t found = -1;
@@ -265,10 +264,10 @@ bool gather_sets(const pack_options* options, const pack_memory* memory, colour_
                 if (out->count >= PACK_MOST_SETS) {
                     const tile_place* where = &store->first[n];
                     return refused("'%s': the tile at x %d, y %d brings colour set %d: a pack holds at most %d "
-                                       "different ones",
-                                       memory->pictures[where->picture].path, static_cast<int>(where->x),
-                                       static_cast<int>(where->y), static_cast<int>(PACK_MOST_SETS + 1),
-                                       static_cast<int>(PACK_MOST_SETS));
+                                   "different ones",
+                                   memory->input.pictures[where->picture].path, static_cast<int>(where->x),
+                                   static_cast<int>(where->y), static_cast<int>(PACK_MOST_SETS + 1),
+                                   static_cast<int>(PACK_MOST_SETS));
                 }
                 found = out->count++;
                 colour_set* set = &out->sets[found];

@@ -61,9 +61,9 @@ bool choose_colour_zero(const pack_options* options, const pack_memory* memory, 
                 }
             }
             return refused("'%s': the tile at x %d, y %d has transparent pixels, which need the transparent "
-                               "palettes: leave out --opaque, or give --color-zero",
-                               memory->pictures[where->picture].path, static_cast<int>(where->x),
-                               static_cast<int>(where->y));
+                           "palettes: leave out --opaque, or give --color-zero",
+                           memory->input.pictures[where->picture].path, static_cast<int>(where->x),
+                           static_cast<int>(where->y));
         }
         out->mono_group_given = options->group != group_automatic;
         // A base among the transparent palettes (4-7, 12-15) chooses them.
@@ -78,7 +78,7 @@ bool choose_colour_zero(const pack_options* options, const pack_memory* memory, 
             return true;
         }
         if (options->group == group_automatic && base_transparent && !transparent && !options->has_colour_zero &&
-            !memory->compatible) {
+            !memory->input.compatible) {
             // Transparent palettes chosen by their number alone: no colour
             // of the pictures becomes transparent.
             out->colour = PICTURE_TRANSPARENT;
@@ -87,8 +87,8 @@ bool choose_colour_zero(const pack_options* options, const pack_memory* memory, 
         }
     }
     const char* why;
-    if (memory->compatible) {
-        out->colour = memory->first_facts.palette_words[0];
+    if (memory->input.compatible) {
+        out->colour = memory->input.first_facts.palette_words[0];
         why = "palette entry 0 of the picture, whose indices are kept";
     } else if (options->has_colour_zero) {
         out->colour = options->colour_zero;

@@ -31,7 +31,7 @@ void describe_output(const pack_options* options, const pack_names* names, int32
 // The tiles, and each picture's map (sprites have none; --raw-maps keeps them raw).
 int32_t output_count(const pack_options* options, const pack_memory* memory)
 {
-    return packs_sprites(options) || options->raw_maps ? 1 : 1 + memory->picture_count;
+    return packs_sprites(options) || options->raw_maps ? 1 : 1 + memory->input.picture_count;
 }
 
 const char* largest_input_reason(compress_format format)
@@ -54,7 +54,8 @@ bool compress_pack_outputs(const pack_options* options, const pack_memory* memor
     int64_t largest = 0;
     size_t streams_bytes = 0;
     for (int32_t output = 0; output < count; ++output) {
-        const int64_t raw = output == 0 ? graphics_size(options, memory) : map_size(&memory->pictures[output - 1]);
+        const int64_t raw = output == 0 ? graphics_size(options, memory)
+                                        : map_size(&memory->input.pictures[output - 1]);
         char name[PACK_NAME_BYTES + SYMBOL_BYTES + 16];
         describe_output(options, names, output, name, sizeof name);
         if (raw > static_cast<int64_t>(compress_largest_input(format))) {
@@ -98,10 +99,10 @@ bool compress_pack_outputs(const pack_options* options, const pack_memory* memor
         if (output == 0) {
             emit_graphics(options, memory, &sink);
         } else {
-            emit_map(options, &memory->pictures[output - 1], &sink);
+            emit_map(options, &memory->input.pictures[output - 1], &sink);
         }
-        if (memory->maps.error != 0) {
-            return refused("can't read back the maps' scratch file: %s", output_error_text(memory->maps.error));
+        if (memory->input.maps.error != 0) {
+            return refused("can't read back the maps' scratch file: %s", output_error_text(memory->input.maps.error));
         }
         const size_t bound = compress_output_bound(static_cast<size_t>(raw));
         const compress_result result =

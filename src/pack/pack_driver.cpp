@@ -41,7 +41,8 @@ void print_summary(const pack_run* run)
     const pack_options* options = &run->options;
     const pack_memory* memory = &run->memory;
     const pack_palettes* palettes = &memory->palettes;
-    console_printf("%d %s\n", static_cast<int>(memory->picture_count), memory->picture_count == 1 ? "picture" : "pictures");
+    console_printf("%d %s\n", static_cast<int>(memory->input.picture_count),
+                   memory->input.picture_count == 1 ? "picture" : "pictures");
     console_printf("%d tiles stored, tiles %d to %d (%d from --tiles)\n", static_cast<int>(memory->stored.count),
                    static_cast<int>(options->tile_base),
                    static_cast<int>(options->tile_base + memory->stored.count - 1),
@@ -97,7 +98,7 @@ int run_pack(int argc, char** argv)
     const uintptr_t start = (reinterpret_cast<uintptr_t>(allocation) + ALIGNMENT - 1) / ALIGNMENT * ALIGNMENT;
     pack_run* run = reinterpret_cast<pack_run*>(start);
     run->allocation = allocation;
-    run->memory.maps.handle = -1; // none yet: nothing to close
+    run->memory.input.maps.handle = -1; // none yet: nothing to close
     const pack_options* options = &run->options;
     pack_memory* memory = &run->memory;
     const pack_option_result parsed = read_pack_options(argc, argv, &run->options);
@@ -132,7 +133,7 @@ int run_pack(int argc, char** argv)
         return finish(run, PACK_FAILED);
     }
     make_index_tiles(options, memory, &memory->indexed);
-    if (!store_pack_tiles(options, memory, &memory->maps, memory->position_chunk, &memory->stored) ||
+    if (!store_pack_tiles(options, memory, &memory->input.maps, memory->position_chunk, &memory->stored) ||
         !compress_pack_outputs(options, memory, &run->names, &memory->compressed) ||
         !write_pack_outputs(options, memory, &run->names, &memory->outputs)) {
         return finish(run, PACK_FAILED);

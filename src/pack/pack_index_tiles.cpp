@@ -20,7 +20,7 @@ void make_index_tiles(const pack_options* options, const pack_memory* memory, in
         for (int32_t i = 0; i < TILE_PIXELS; ++i) {
             const uint16_t value = store->tiles[n].pixels[i];
             int32_t index = 0;
-            if (memory->compatible) {
+            if (memory->input.compatible) {
                 index = value;
             } else if (mono) {
                 if (!memory->zero.mono_zero_kept || !((value & PICTURE_TRANSPARENT) || value == memory->zero.colour)) {

@@ -51,7 +51,19 @@ struct pack_picture {
     int32_t tiles_wide;
     int32_t tiles_high;
     int64_t first_position; // the pictures' positions so far: where its own start
-    scratch_file* maps;     // the file they are in (pack_memory::maps)
+    scratch_file* maps;     // the file they are in (pack_input::maps)
+};
+
+// The read step's output (pack_read.h), besides the colour tiles: the
+// pictures, their positions in the maps' scratch file, and how the colour
+// tiles' values are to be read.
+struct pack_input {
+    pack_picture pictures[PACK_MOST_PICTURES];
+    int32_t picture_count;
+    scratch_file maps;         // every picture's positions, one after the other
+    bool values_are_indices;   // the colour tiles hold a single indexed picture's indices
+    picture_facts first_facts; // the first picture's facts (its palette, for the indexed case)
+    bool compatible;           // a single indexed picture of indices 0-15 keeps its palette and indices
 };
 
 // Positions read or written at once: a row of the widest picture, and the
@@ -226,16 +238,11 @@ struct pack_compressed {
 
 struct pack_memory {
     picture_reader reader;
-    pack_picture pictures[PACK_MOST_PICTURES];
-    int32_t picture_count;
-    scratch_file maps;       // every picture's positions, one after the other
+    pack_input input;
     uint16_t position_chunk[PACK_CHUNK_POSITIONS];
-    bool values_are_indices; // the colour tiles hold a single indexed picture's indices
-    picture_facts first_facts; // the first picture's facts (its palette, for the indexed case)
     colour_tiles colours;
     index_cache index_tiles_seen;
     colour_zero_choice zero;
-    bool compatible;         // a single indexed picture of indices 0-15 keeps its palette and indices
     given_palettes given;
     colour_set_table colour_sets;
     palette_step_memory palette_work;

@@ -103,16 +103,16 @@ bool build_pack_names(const pack_options* options, const pack_memory* memory, pa
     } else {
         symbol_from_file_name(names->prefix, false, names->symbol);
     }
-    const bool several = memory->picture_count > 1;
+    const bool several = memory->input.picture_count > 1;
     if (options->raw_maps) {
         compressed[0] = '\0';
     }
-    for (int32_t n = 0; n < memory->picture_count; ++n) {
-        const char* name = memory->pictures[n].name;
+    for (int32_t n = 0; n < memory->input.picture_count; ++n) {
+        const char* name = memory->input.pictures[n].name;
         for (int32_t m = 0; m < n && several; ++m) {
-            if (std::strcmp(memory->pictures[m].name, name) == 0) {
-                return refused("'%s' and '%s' would both write %s.%s.map: rename one", memory->pictures[m].path,
-                               memory->pictures[n].path, names->prefix, name);
+            if (std::strcmp(memory->input.pictures[m].name, name) == 0) {
+                return refused("'%s' and '%s' would both write %s.%s.map: rename one", memory->input.pictures[m].path,
+                               memory->input.pictures[n].path, names->prefix, name);
             }
         }
         const int length = several ? std::snprintf(names->maps[n], PACK_NAME_BYTES, "%s.%s.map%s", names->prefix, name,
@@ -124,19 +124,19 @@ bool build_pack_names(const pack_options* options, const pack_memory* memory, pa
         if (!several) {
             std::snprintf(names->map_symbols[n], sizeof names->map_symbols[n], "%s", names->symbol);
         } else if (!join_symbol(names->map_symbols[n], names->symbol, name)) {
-            return refused("the C names from '%s' are too long", memory->pictures[n].path);
+            return refused("the C names from '%s' are too long", memory->input.pictures[n].path);
         }
         for (int32_t m = 0; m < n && source; ++m) {
             if (std::strcmp(names->map_symbols[m], names->map_symbols[n]) == 0) {
                 return refused("'%s' and '%s' would both be named %s_map in %s: rename one",
-                               memory->pictures[m].path, memory->pictures[n].path, names->map_symbols[n],
+                               memory->input.pictures[m].path, memory->input.pictures[n].path, names->map_symbols[n],
                                names->source);
             }
         }
-        if (source && !options->target_host && map_size(&memory->pictures[n]) > SOURCE_ROM_ARRAY_MOST_BYTES) {
+        if (source && !options->target_host && map_size(&memory->input.pictures[n]) > SOURCE_ROM_ARRAY_MOST_BYTES) {
             return refused("'%s': its map is %lld bytes, but an array in the console's ROM holds at most %lld: use "
                            "--format binary, or --target host",
-                           memory->pictures[n].path, static_cast<long long>(map_size(&memory->pictures[n])),
+                           memory->input.pictures[n].path, static_cast<long long>(map_size(&memory->input.pictures[n])),
                            static_cast<long long>(SOURCE_ROM_ARRAY_MOST_BYTES));
         }
     }
@@ -178,7 +178,7 @@ int32_t list_pack_outputs(const pack_options* options, const pack_memory* memory
     if (options->mode == tile_mode_ws) {
         outputs[count++] = names->shades;
     }
-    for (int32_t n = 0; n < memory->picture_count; ++n) {
+    for (int32_t n = 0; n < memory->input.picture_count; ++n) {
         outputs[count++] = names->maps[n];
     }
     return count;

@@ -64,12 +64,12 @@ bool write_pack_outputs(const pack_options* options, const pack_memory* memory, 
             sink.stream = streams[next++];
             emit_shades(memory, &sink);
         }
-        for (int32_t n = 0; n < memory->picture_count; ++n) {
+        for (int32_t n = 0; n < memory->input.picture_count; ++n) {
             sink.stream = streams[next++];
             if (compressed->streams[1 + n] != nullptr) {
                 sink_bytes(&sink, compressed->streams[1 + n], static_cast<int32_t>(compressed->sizes[1 + n]));
             } else {
-                emit_map(options, &memory->pictures[n], &sink);
+                emit_map(options, &memory->input.pictures[n], &sink);
             }
         }
     } else {
@@ -79,8 +79,8 @@ bool write_pack_outputs(const pack_options* options, const pack_memory* memory, 
     if (options->depfile_path != nullptr) {
         write_depfile(options, memory, names, streams[next++]);
     }
-    if (memory->maps.error != 0) {
-        refused("can't read back the maps' scratch file: %s", output_error_text(memory->maps.error));
+    if (memory->input.maps.error != 0) {
+        refused("can't read back the maps' scratch file: %s", output_error_text(memory->input.maps.error));
         give_up(out);
         return false;
     }

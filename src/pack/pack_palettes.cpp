@@ -144,9 +144,9 @@ bool assign_to_given(const pack_options* options, const pack_memory* memory, pac
             const char* what = mono ? (missing_count == 1 ? "grey (LCD level" : "greys (LCD levels")
                                     : (missing_count == 1 ? "colour (" : "colours (");
             return refused("'%s': the tile at x %d, y %d fits no palette of '%s': the nearest lacks %d %s%s%s)",
-                           memory->pictures[where->picture].path, static_cast<int>(where->x),
-                           static_cast<int>(where->y), source, static_cast<int>(missing_count), what,
-                           mono ? " " : "", text);
+                           memory->input.pictures[where->picture].path, static_cast<int>(where->x),
+                           static_cast<int>(where->y), source, static_cast<int>(missing_count), what, mono ? " " : "",
+                           text);
         }
     }
     pack_palettes* palettes = out;
@@ -175,7 +175,7 @@ void name_left_out_sets(const pack_memory* memory, const palette_plan* plan)
             if (memory->colour_sets.tile_set[n] == s) {
                 const tile_place* where = &memory->colours.first[n];
                 pack_note("'%s': the tile at x %d, y %d (%d %s) is one that fits none of them",
-                          memory->pictures[where->picture].path, static_cast<int>(where->x),
+                          memory->input.pictures[where->picture].path, static_cast<int>(where->x),
                           static_cast<int>(where->y), static_cast<int>(memory->colour_sets.sets[s].count),
                           memory->colour_sets.sets[s].count == 1 ? "colour" : "colours");
                 ++named;
@@ -311,12 +311,12 @@ bool choose_palettes(const pack_options* options, const pack_memory* memory, pal
     pack_palettes* palettes = out;
     palettes->mono = options->mode == tile_mode_ws;
     std::memcpy(palettes->shade_levels, memory->colour_sets.shade_levels, sizeof palettes->shade_levels);
-    if (memory->compatible) {
+    if (memory->input.compatible) {
         palettes->count = 1;
         palettes->lower_bound = 1;
         palettes->number[0] = options->palette_base;
         // tilvex's words: a transparent entry by its colour.
-        std::memcpy(palettes->entries[0], memory->first_facts.palette_words, sizeof palettes->entries[0]);
+        std::memcpy(palettes->entries[0], memory->input.first_facts.palette_words, sizeof palettes->entries[0]);
         if (options->mode == tile_mode_ws) {
             // Kept indices in ws: the group's first palette from the base,
             // each entry the shade of the picture's own entry.
@@ -330,7 +330,7 @@ bool choose_palettes(const pack_options* options, const pack_memory* memory, pal
             palettes->number[0] = numbers[0];
             std::memset(palettes->entries[0], 0, sizeof palettes->entries[0]);
             for (int32_t e = memory->zero.mono_zero_kept ? 1 : 0; e < 4; ++e) {
-                const uint16_t word = memory->first_facts.palette_words[e];
+                const uint16_t word = memory->input.first_facts.palette_words[e];
                 palettes->entries[0][e] = static_cast<uint16_t>(shade_of[lcd_level(word & PICTURE_COLOR_MASK)]);
             }
         }

@@ -124,7 +124,7 @@ int32_t place_band_tile(pack_memory* memory, const picture_band* band, int32_t w
                         bool flips_allowed, const tile_place* where)
 {
     colour_tile tile;
-    if (memory->values_are_indices) {
+    if (memory->input.values_are_indices) {
         for (int32_t r = 0; r < 8; ++r) {
             widen_row(band->indices + static_cast<size_t>(r) * static_cast<size_t>(width) + column * 8,
                       tile.pixels + r * 8);
@@ -242,7 +242,7 @@ namespace {
 
 bool read_one_picture(const pack_options* options, pack_memory* memory, int32_t number)
 {
-    pack_picture* entry = &memory->pictures[number];
+    pack_picture* entry = &memory->input.pictures[number];
     entry->path = options->pictures[number];
     picture_name(entry->path, entry->name);
     picture_facts facts;
@@ -260,33 +260,34 @@ bool read_one_picture(const pack_options* options, pack_memory* memory, int32_t 
         return false;
     }
     if (number == 0) {
-        memory->first_facts = facts;
+        memory->input.first_facts = facts;
         if (options->keep_indices && !facts.indexed) {
             close_picture(&memory->reader);
             pack_refuse("'%s' is a %s without a palette: --keep-indices takes an indexed picture", entry->path,
                         facts.kind);
             return false;
         }
-        memory->values_are_indices = options->keep_indices ||
-                                     (options->picture_count == 1 && facts.indexed && !options->has_colour_zero &&
-                                      options->palette_path == nullptr && mode_facts(options->mode).bits_per_pixel == 4);
+        memory->input.values_are_indices = options->keep_indices ||
+                                           (options->picture_count == 1 && facts.indexed && !options->has_colour_zero &&
+                                            options->palette_path == nullptr &&
+                                            mode_facts(options->mode).bits_per_pixel == 4);
     }
     entry->tiles_wide = static_cast<int32_t>(facts.width / 8);
     entry->tiles_high = static_cast<int32_t>(facts.height / 8);
-    entry->maps = &memory->maps;
+    entry->maps = &memory->input.maps;
     entry->first_position = number == 0 ? 0
-                                        : memory->pictures[number - 1].first_position +
-                                              static_cast<int64_t>(memory->pictures[number - 1].tiles_wide) *
-                                                  memory->pictures[number - 1].tiles_high;
+                                        : memory->input.pictures[number - 1].first_position +
+                                              static_cast<int64_t>(memory->input.pictures[number - 1].tiles_wide) *
+                                                  memory->input.pictures[number - 1].tiles_high;
     // A picture read as its indices alone, two a byte where it has at most
     // 4 bits a pixel: the same tiles, found with a quarter of the bytes.
-    const bool packed = memory->values_are_indices && give_packed_indices(&memory->reader);
-    if (memory->values_are_indices && !packed) {
+    const bool packed = memory->input.values_are_indices && give_packed_indices(&memory->reader);
+    if (memory->input.values_are_indices && !packed) {
         give_indices_only(&memory->reader); // 8 bits a pixel: the indices alone
     }
     // Any other indexed picture: by its tiles of indices (packed where it
     // can be), through the index cache.
-    const bool by_index_tiles = !memory->values_are_indices && facts.indexed;
+    const bool by_index_tiles = !memory->input.values_are_indices && facts.indexed;
     if (by_index_tiles) {
         if (!give_packed_indices(&memory->reader)) {
             give_indices_only(&memory->reader);
@@ -327,8 +328,8 @@ bool read_one_picture(const pack_options* options, pack_memory* memory, int32_t 
             close_picture(&memory->reader);
             return refuse_full_store(options, entry->path, full_at * 8, row * 8);
         }
-        if (!write_positions(&memory->maps, entry->first_position + static_cast<int64_t>(row) * entry->tiles_wide, out,
-                             entry->tiles_wide)) {
+        if (!write_positions(&memory->input.maps, entry->first_position + static_cast<int64_t>(row) * entry->tiles_wide,
+                             out, entry->tiles_wide)) {
             close_picture(&memory->reader);
             return false;
         }
@@ -344,7 +345,7 @@ bool read_one_picture(const pack_options* options, pack_memory* memory, int32_t 
 // colours like any other: its tiles' values become the palette's colours.
 void indices_to_colours(pack_memory* memory)
 {
-    const picture_facts* facts = &memory->first_facts;
+    const picture_facts* facts = &memory->input.first_facts;
     colour_tiles* store = &memory->colours;
     for (int32_t n = 0; n < store->count; ++n) {
         for (uint16_t& value : store->tiles[n].pixels) {
@@ -389,18 +390,18 @@ bool read_pictures(const pack_options* options, pack_memory* memory)
     for (int32_t& head : memory->colours.hash_head) {
         head = -1;
     }
-    memory->picture_count = 0;
-    if (!scratch_open(&memory->maps)) {
+    memory->input.picture_count = 0;
+    if (!scratch_open(&memory->input.maps)) {
         return refused("can't make a scratch file for the maps in the temporary directory: %s",
-                       output_error_text(memory->maps.error));
+                       output_error_text(memory->input.maps.error));
     }
     for (int32_t n = 0; n < options->picture_count; ++n) {
-        memory->picture_count = n + 1;
+        memory->input.picture_count = n + 1;
         if (!read_one_picture(options, memory, n)) {
             return false;
         }
     }
-    memory->compatible = false;
+    memory->input.compatible = false;
     if (options->keep_indices) {
         // Every index must be one a tile of the mode holds, as it is.
         const int32_t indices = mode_facts(options->mode).palette_colours;
@@ -410,29 +411,29 @@ bool read_pictures(const pack_options* options, pack_memory* memory)
                     const tile_place* where = &memory->colours.first[n];
                     return refused("'%s': the tile at x %d, y %d has index %d, but a tile of --mode %s holds the "
                                    "indices 0 to %d: --keep-indices keeps them as they are",
-                                   memory->pictures[where->picture].path, static_cast<int>(where->x),
+                                   memory->input.pictures[where->picture].path, static_cast<int>(where->x),
                                    static_cast<int>(where->y), static_cast<int>(value), mode_name(options->mode),
                                    static_cast<int>(indices - 1));
                 }
             }
         }
-        memory->compatible = true;
+        memory->input.compatible = true;
         return true;
     }
-    if (memory->values_are_indices) {
+    if (memory->input.values_are_indices) {
         // Kept indices keep index 0 as the only transparent one: a pixel of
         // another transparent entry must become colour zero, by its colour.
-        const uint16_t* palette = memory->first_facts.palette;
+        const uint16_t* palette = memory->input.first_facts.palette;
         bool small = true;
         for (int32_t n = 0; n < memory->colours.count && small; ++n) {
             for (uint16_t value : memory->colours.tiles[n].pixels) {
                 small = small && value < 16 && (value == 0 || (palette[value] & PICTURE_TRANSPARENT) == 0);
             }
         }
-        memory->compatible = small;
+        memory->input.compatible = small;
         if (!small) {
             indices_to_colours(memory);
-            memory->values_are_indices = false;
+            memory->input.values_are_indices = false;
         }
     }
     return true;
@@ -440,7 +441,7 @@ bool read_pictures(const pack_options* options, pack_memory* memory)
 
 void release_pictures(pack_memory* memory)
 {
-    scratch_close(&memory->maps);
+    scratch_close(&memory->input.maps);
 }
 
 bool read_positions(scratch_file* maps, int64_t first, uint16_t* positions, int32_t count)

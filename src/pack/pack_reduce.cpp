@@ -45,7 +45,7 @@ int32_t find_or_add(pack_reduction* reduction, const reduce_tile* tile)
 // in its map.
 bool read_truecolour(pack_memory* memory, int32_t number)
 {
-    pack_picture* entry = &memory->pictures[number];
+    pack_picture* entry = &memory->input.pictures[number];
     picture_facts facts;
     picture_status status = open_picture(&memory->reader, entry->path, &facts);
     if (status != picture_ok) {
@@ -87,7 +87,7 @@ bool read_truecolour(pack_memory* memory, int32_t number)
             }
             memory->position_chunk[column] = static_cast<uint16_t>(found);
         }
-        if (!write_positions(&memory->maps, entry->first_position + static_cast<int64_t>(row) * entry->tiles_wide,
+        if (!write_positions(&memory->input.maps, entry->first_position + static_cast<int64_t>(row) * entry->tiles_wide,
                              memory->position_chunk, entry->tiles_wide)) {
             close_picture(&memory->reader);
             return false;
@@ -130,11 +130,11 @@ bool reduce_pictures(const pack_options* options, pack_memory* memory)
         head = -1;
     }
     int64_t positions = 0;
-    for (int32_t number = 0; number < memory->picture_count; ++number) {
+    for (int32_t number = 0; number < memory->input.picture_count; ++number) {
         if (!read_truecolour(memory, number)) {
             return false;
         }
-        positions += int64_t{memory->pictures[number].tiles_wide} * memory->pictures[number].tiles_high;
+        positions += int64_t{memory->input.pictures[number].tiles_wide} * memory->input.pictures[number].tiles_high;
     }
     if (positions > REDUCE_MOST_WEIGHT) {
         return refused("the pictures have %lld tile positions: a reduction takes at most %lld",
@@ -179,15 +179,15 @@ bool reduce_pictures(const pack_options* options, pack_memory* memory)
     for (int32_t& head : store->hash_head) {
         head = -1;
     }
-    memory->values_are_indices = false;
-    memory->compatible = false;
+    memory->input.values_are_indices = false;
+    memory->input.compatible = false;
     const bool flips_allowed = !options->no_flip;
-    for (int32_t number = 0; number < memory->picture_count; ++number) {
-        pack_picture* entry = &memory->pictures[number];
+    for (int32_t number = 0; number < memory->input.picture_count; ++number) {
+        pack_picture* entry = &memory->input.pictures[number];
         for (int32_t row = 0; row < entry->tiles_high; ++row) {
             uint16_t* row_positions = memory->position_chunk;
             const int64_t first = entry->first_position + static_cast<int64_t>(row) * entry->tiles_wide;
-            if (!read_positions(&memory->maps, first, row_positions, entry->tiles_wide)) {
+            if (!read_positions(&memory->input.maps, first, row_positions, entry->tiles_wide)) {
                 return false;
             }
             for (int32_t column = 0; column < entry->tiles_wide; ++column) {
@@ -198,7 +198,7 @@ bool reduce_pictures(const pack_options* options, pack_memory* memory)
                 }
                 row_positions[column] = static_cast<uint16_t>(placed);
             }
-            if (!write_positions(&memory->maps, first, row_positions, entry->tiles_wide)) {
+            if (!write_positions(&memory->input.maps, first, row_positions, entry->tiles_wide)) {
                 return false;
             }
         }

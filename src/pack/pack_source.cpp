@@ -47,7 +47,7 @@ void emit_map_array(const void* context, byte_sink* sink)
         sink_bytes(sink, compressed->streams[1 + from->picture],
                    static_cast<int32_t>(compressed->sizes[1 + from->picture]));
     } else {
-        emit_map(from->options, &from->memory->pictures[from->picture], sink);
+        emit_map(from->options, &from->memory->input.pictures[from->picture], sink);
     }
 }
 
@@ -96,8 +96,8 @@ void describe_pack(const pack_options* options, const pack_memory* memory, const
     // later in their group).
     add_define(source, symbol, "palette_base", options->palette_base);
     add_define(source, symbol, "palette_count", memory->palettes.count);
-    for (int32_t n = 0; n < memory->picture_count; ++n) {
-        const pack_picture* picture = &memory->pictures[n];
+    for (int32_t n = 0; n < memory->input.picture_count; ++n) {
+        const pack_picture* picture = &memory->input.pictures[n];
         const char* map = names->map_symbols[n];
         add_define(source, map, "map_width", picture->tiles_wide);
         add_define(source, map, "map_height", picture->tiles_high);
@@ -120,7 +120,7 @@ void describe_pack(const pack_options* options, const pack_memory* memory, const
         format->word = "compression";
         std::snprintf(format->value, sizeof format->value, "\"%s\"", compress_format_name(options->compression));
         add_define(source, symbol, "tiles_raw_size", compressed->raw_sizes[0]);
-        for (int32_t n = 0; n < memory->picture_count && !options->raw_maps; ++n) {
+        for (int32_t n = 0; n < memory->input.picture_count && !options->raw_maps; ++n) {
             add_define(source, names->map_symbols[n], "map_raw_size", compressed->raw_sizes[1 + n]);
         }
     }
@@ -130,9 +130,10 @@ void describe_pack(const pack_options* options, const pack_memory* memory, const
     if (options->mode == tile_mode_ws) {
         add_array(symbol, "shade", shade_size(), emit_shade_array, 0);
     }
-    for (int32_t n = 0; n < memory->picture_count; ++n) {
+    for (int32_t n = 0; n < memory->input.picture_count; ++n) {
         add_array(names->map_symbols[n], "map",
-                  options->compressed && !options->raw_maps ? compressed->sizes[1 + n] : map_size(&memory->pictures[n]),
+                  options->compressed && !options->raw_maps ? compressed->sizes[1 + n]
+                                                            : map_size(&memory->input.pictures[n]),
                   emit_map_array, n);
     }
 }

@@ -359,7 +359,7 @@ bool cover_one_frame(const pack_options* options, pack_memory* memory, sprite_pa
 // Reads one sheet whole and covers its frames, left to right, top to bottom.
 bool cover_sheet(const pack_options* options, pack_memory* memory, sprite_pack_memory* sprites, int16_t number)
 {
-    pack_picture* entry = &memory->pictures[number];
+    pack_picture* entry = &memory->input.pictures[number];
     entry->path = options->pictures[number];
     picture_name(entry->path, entry->name);
     picture_facts facts;
@@ -459,7 +459,7 @@ bool give_palettes(const pack_options* options, pack_memory* memory, const sprit
     for (int32_t n = 0; n < colours->count; ++n) {
         std::memcpy(colours->tiles[n].pixels, sprites->store.tiles[n].pixels, sizeof colours->tiles[n].pixels);
     }
-    memory->compatible = false;
+    memory->input.compatible = false;
     memory->zero.colour = options->has_colour_zero ? options->colour_zero : PICTURE_TRANSPARENT;
     memory->zero.reason = options->has_colour_zero ? "--color-zero" : "sprites: transparent pixels";
     memory->zero.mono_transparent = options->mode == tile_mode_ws;
@@ -728,12 +728,12 @@ int run_sprite_pack(const pack_options* options, pack_memory* memory, pack_names
     if (options->frames_path != nullptr && !load_sheet_data(options, sprites)) {
         return stop(sprites, PACK_FAILED);
     }
-    memory->picture_count = 0;
+    memory->input.picture_count = 0;
     for (int32_t n = 0; n < options->picture_count; ++n) {
         if (!cover_sheet(options, memory, sprites, static_cast<int16_t>(n))) {
             return stop(sprites, PACK_FAILED);
         }
-        memory->picture_count = n + 1;
+        memory->input.picture_count = n + 1;
     }
     const bool tags = options->frames_path != nullptr && sprites->data.tag_count > 0;
     if (!build_pack_names(options, memory, names) || !give_palettes(options, memory, sprites) ||

@@ -106,8 +106,8 @@ bool store_pack_tiles(const pack_options* options, const pack_memory* memory, sc
         }
     }
     out->reused = 0;
-    for (int32_t p = 0; p < memory->picture_count; ++p) {
-        const pack_picture* picture = &memory->pictures[p];
+    for (int32_t p = 0; p < memory->input.picture_count; ++p) {
+        const pack_picture* picture = &memory->input.pictures[p];
         const int64_t positions = static_cast<int64_t>(picture->tiles_wide) * picture->tiles_high;
         int64_t chunk_start = 0;
         int32_t chunk_count = 0;
