@@ -78,7 +78,7 @@ bool make_palettes(const pack_options* options, pack_memory* memory)
 
 int finish(pack_run* run, int status)
 {
-    release_pictures(&run->memory);
+    release_pictures(&run->memory.input);
     release_pack_compressed(&run->memory.compressed);
     std::free(run->allocation);
     return status;
@@ -116,8 +116,10 @@ int run_pack(int argc, char** argv)
     if (packs_sprites(options)) {
         return finish(run, run_sprite_pack(options, memory, &run->names));
     }
+    const read_parts parts{&memory->input, &memory->colours, &memory->reader, &memory->index_tiles_seen,
+                           memory->position_chunk};
     bool ready = load_given_palettes(options, &memory->reader, &memory->given) &&
-                 load_given_tiles(options, &memory->stored) && read_pictures(options, memory) &&
+                 load_given_tiles(options, &memory->stored) && read_pictures(options, &parts) &&
                  build_pack_names(options, memory, &run->names) && choose_colour_zero(options, memory, &memory->zero);
     if (ready && options->reduce) {
         // Pictures that fit as they are pack exactly as without --reduce;

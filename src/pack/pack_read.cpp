@@ -120,11 +120,11 @@ void widen_row(const uint8_t* indices, uint16_t* values)
 
 // Tile `column` of a band of colours (or, for a single indexed picture,
 // one-byte indices) placed among the colour tiles.
-int32_t place_band_tile(pack_memory* memory, const picture_band* band, int32_t width, int32_t column,
+int32_t place_band_tile(const read_parts* parts, const picture_band* band, int32_t width, int32_t column,
                         bool flips_allowed, const tile_place* where)
 {
     colour_tile tile;
-    if (memory->input.values_are_indices) {
+    if (parts->input->values_are_indices) {
         for (int32_t r = 0; r < 8; ++r) {
             widen_row(band->indices + static_cast<size_t>(r) * static_cast<size_t>(width) + column * 8,
                       tile.pixels + r * 8);
@@ -135,7 +135,7 @@ int32_t place_band_tile(pack_memory* memory, const picture_band* band, int32_t w
                         8 * sizeof(uint16_t));
         }
     }
-    return place_tile(&memory->colours, &tile, flips_allowed, where);
+    return place_tile(parts->colours, &tile, flips_allowed, where);
 }
 
 uint32_t hash_index_key(const unsigned char* key, int32_t bytes)
@@ -153,7 +153,7 @@ uint32_t hash_index_key(const unsigned char* key, int32_t bytes)
 
 // Tile `column` of a band of an indexed picture's indices (packed, or a
 // byte a pixel) placed by way of the index cache (pack_memory.h).
-int32_t place_index_tile(pack_memory* memory, const picture_band* band, const picture_facts* facts, int32_t column,
+int32_t place_index_tile(const read_parts* parts, const picture_band* band, const picture_facts* facts, int32_t column,
                          bool flips_allowed, const tile_place* where)
 {
     const int32_t width = static_cast<int32_t>(facts->width);
@@ -167,11 +167,11 @@ int32_t place_index_tile(pack_memory* memory, const picture_band* band, const pi
     for (int32_t r = 0; r < 8; ++r) {
         std::memcpy(key + r * row_bytes, start + static_cast<size_t>(r) * stride, static_cast<size_t>(row_bytes));
     }
-    index_cache* cache = &memory->index_tiles_seen;
+    index_cache* cache = parts->index_tiles_seen;
     const uint32_t slot = hash_index_key(key, key_bytes);
     const int32_t known = cache->values[slot];
     if (known >= 0 && std::memcmp(cache->keys[slot], key, static_cast<size_t>(key_bytes)) == 0) {
-        memory->colours.uses[known & POSITION_TILE_MASK] += 1;
+        parts->colours->uses[known & POSITION_TILE_MASK] += 1;
         return known;
     }
     colour_tile tile;
@@ -179,7 +179,7 @@ int32_t place_index_tile(pack_memory* memory, const picture_band* band, const pi
         const unsigned index = packed ? (i % 2 == 0 ? key[i / 2] >> 4 : key[i / 2] & 15u) : key[i];
         tile.pixels[i] = facts->palette[index];
     }
-    const int32_t placed = place_tile(&memory->colours, &tile, flips_allowed, where);
+    const int32_t placed = place_tile(parts->colours, &tile, flips_allowed, where);
     if (placed >= 0) {
         std::memcpy(cache->keys[slot], key, static_cast<size_t>(key_bytes));
         cache->values[slot] = placed;
@@ -240,59 +240,59 @@ bool refuse_picture(picture_status status, const char* path, const picture_reade
 
 namespace {
 
-bool read_one_picture(const pack_options* options, pack_memory* memory, int32_t number)
+bool read_one_picture(const pack_options* options, const read_parts* parts, int32_t number)
 {
-    pack_picture* entry = &memory->input.pictures[number];
+    pack_picture* entry = &parts->input->pictures[number];
     entry->path = options->pictures[number];
     picture_name(entry->path, entry->name);
     picture_facts facts;
-    picture_status status = open_picture(&memory->reader, entry->path, &facts);
+    picture_status status = open_picture(parts->reader, entry->path, &facts);
     if (status != picture_ok) {
-        refuse_picture(status, entry->path, &memory->reader);
-        close_picture(&memory->reader);
+        refuse_picture(status, entry->path, parts->reader);
+        close_picture(parts->reader);
         return false;
     }
     if (facts.width == 0 || facts.height == 0 || facts.width % 8 != 0 || facts.height % 8 != 0 ||
         facts.width > static_cast<uint32_t>(PACK_LARGEST_SIDE) || facts.height > static_cast<uint32_t>(PACK_LARGEST_SIDE)) {
-        close_picture(&memory->reader);
+        close_picture(parts->reader);
         pack_refuse("'%s' is %u x %u pixels: each side must be a multiple of 8 from 8 to %d", entry->path,
                     facts.width, facts.height, static_cast<int>(PACK_LARGEST_SIDE));
         return false;
     }
     if (number == 0) {
-        memory->input.first_facts = facts;
+        parts->input->first_facts = facts;
         if (options->keep_indices && !facts.indexed) {
-            close_picture(&memory->reader);
+            close_picture(parts->reader);
             pack_refuse("'%s' is a %s without a palette: --keep-indices takes an indexed picture", entry->path,
                         facts.kind);
             return false;
         }
-        memory->input.values_are_indices = options->keep_indices ||
+        parts->input->values_are_indices = options->keep_indices ||
                                            (options->picture_count == 1 && facts.indexed && !options->has_colour_zero &&
                                             options->palette_path == nullptr &&
                                             mode_facts(options->mode).bits_per_pixel == 4);
     }
     entry->tiles_wide = static_cast<int32_t>(facts.width / 8);
     entry->tiles_high = static_cast<int32_t>(facts.height / 8);
-    entry->maps = &memory->input.maps;
+    entry->maps = &parts->input->maps;
     entry->first_position = number == 0 ? 0
-                                        : memory->input.pictures[number - 1].first_position +
-                                              static_cast<int64_t>(memory->input.pictures[number - 1].tiles_wide) *
-                                                  memory->input.pictures[number - 1].tiles_high;
+                                        : parts->input->pictures[number - 1].first_position +
+                                              static_cast<int64_t>(parts->input->pictures[number - 1].tiles_wide) *
+                                                  parts->input->pictures[number - 1].tiles_high;
     // A picture read as its indices alone, two a byte where it has at most
     // 4 bits a pixel: the same tiles, found with a quarter of the bytes.
-    const bool packed = memory->input.values_are_indices && give_packed_indices(&memory->reader);
-    if (memory->input.values_are_indices && !packed) {
-        give_indices_only(&memory->reader); // 8 bits a pixel: the indices alone
+    const bool packed = parts->input->values_are_indices && give_packed_indices(parts->reader);
+    if (parts->input->values_are_indices && !packed) {
+        give_indices_only(parts->reader); // 8 bits a pixel: the indices alone
     }
     // Any other indexed picture: by its tiles of indices (packed where it
     // can be), through the index cache.
-    const bool by_index_tiles = !memory->input.values_are_indices && facts.indexed;
+    const bool by_index_tiles = !parts->input->values_are_indices && facts.indexed;
     if (by_index_tiles) {
-        if (!give_packed_indices(&memory->reader)) {
-            give_indices_only(&memory->reader);
+        if (!give_packed_indices(parts->reader)) {
+            give_indices_only(parts->reader);
         }
-        for (int32_t& value : memory->index_tiles_seen.values) {
+        for (int32_t& value : parts->index_tiles_seen->values) {
             value = -1;
         }
     }
@@ -300,23 +300,23 @@ bool read_one_picture(const pack_options* options, pack_memory* memory, int32_t 
     const int32_t width = static_cast<int32_t>(facts.width);
     for (int32_t row = 0; row < entry->tiles_high; ++row) {
         picture_band band;
-        status = read_picture_band(&memory->reader, &band);
+        status = read_picture_band(parts->reader, &band);
         if (status != picture_ok) {
-            refuse_picture(status, entry->path, &memory->reader);
-            close_picture(&memory->reader);
+            refuse_picture(status, entry->path, parts->reader);
+            close_picture(parts->reader);
             return false;
         }
-        uint16_t* out = memory->position_chunk;
+        uint16_t* out = parts->position_chunk;
         int32_t full_at = -1;
         if (packed) {
-            full_at = place_packed_band(&memory->colours, band.packed_indices, width, static_cast<int16_t>(number), row,
+            full_at = place_packed_band(parts->colours, band.packed_indices, width, static_cast<int16_t>(number), row,
                                         flips_allowed, out);
         } else {
             for (int32_t column = 0; column < entry->tiles_wide; ++column) {
                 const tile_place where{static_cast<int16_t>(number), column * 8, row * 8};
                 const int32_t placed = by_index_tiles
-                                           ? place_index_tile(memory, &band, &facts, column, flips_allowed, &where)
-                                           : place_band_tile(memory, &band, width, column, flips_allowed, &where);
+                                           ? place_index_tile(parts, &band, &facts, column, flips_allowed, &where)
+                                           : place_band_tile(parts, &band, width, column, flips_allowed, &where);
                 if (placed < 0) {
                     full_at = column;
                     break;
@@ -325,28 +325,28 @@ bool read_one_picture(const pack_options* options, pack_memory* memory, int32_t 
             }
         }
         if (full_at >= 0) {
-            close_picture(&memory->reader);
+            close_picture(parts->reader);
             return refuse_full_store(options, entry->path, full_at * 8, row * 8);
         }
-        if (!write_positions(&memory->input.maps, entry->first_position + static_cast<int64_t>(row) * entry->tiles_wide,
+        if (!write_positions(&parts->input->maps, entry->first_position + static_cast<int64_t>(row) * entry->tiles_wide,
                              out, entry->tiles_wide)) {
-            close_picture(&memory->reader);
+            close_picture(parts->reader);
             return false;
         }
     }
-    close_picture(&memory->reader);
+    close_picture(parts->reader);
     if (packed) {
-        unpack_packed_tiles(&memory->colours);
+        unpack_packed_tiles(parts->colours);
     }
     return true;
 }
 
 // A single indexed picture whose indices reach past 15 is packed by its
 // colours like any other: its tiles' values become the palette's colours.
-void indices_to_colours(pack_memory* memory)
+void indices_to_colours(const read_parts* parts)
 {
-    const picture_facts* facts = &memory->input.first_facts;
-    colour_tiles* store = &memory->colours;
+    const picture_facts* facts = &parts->input->first_facts;
+    colour_tiles* store = parts->colours;
     for (int32_t n = 0; n < store->count; ++n) {
         for (uint16_t& value : store->tiles[n].pixels) {
             value = value < facts->palette_size ? facts->palette[value] : 0;
@@ -385,63 +385,63 @@ bool refuse_full_store(const pack_options* options, const char* path, int32_t x,
     return false;
 }
 
-bool read_pictures(const pack_options* options, pack_memory* memory)
+bool read_pictures(const pack_options* options, const read_parts* parts)
 {
-    for (int32_t& head : memory->colours.hash_head) {
+    for (int32_t& head : parts->colours->hash_head) {
         head = -1;
     }
-    memory->input.picture_count = 0;
-    if (!scratch_open(&memory->input.maps)) {
+    parts->input->picture_count = 0;
+    if (!scratch_open(&parts->input->maps)) {
         return refused("can't make a scratch file for the maps in the temporary directory: %s",
-                       output_error_text(memory->input.maps.error));
+                       output_error_text(parts->input->maps.error));
     }
     for (int32_t n = 0; n < options->picture_count; ++n) {
-        memory->input.picture_count = n + 1;
-        if (!read_one_picture(options, memory, n)) {
+        parts->input->picture_count = n + 1;
+        if (!read_one_picture(options, parts, n)) {
             return false;
         }
     }
-    memory->input.compatible = false;
+    parts->input->compatible = false;
     if (options->keep_indices) {
         // Every index must be one a tile of the mode holds, as it is.
         const int32_t indices = mode_facts(options->mode).palette_colours;
-        for (int32_t n = 0; n < memory->colours.count; ++n) {
-            for (uint16_t value : memory->colours.tiles[n].pixels) {
+        for (int32_t n = 0; n < parts->colours->count; ++n) {
+            for (uint16_t value : parts->colours->tiles[n].pixels) {
                 if (value >= indices) {
-                    const tile_place* where = &memory->colours.first[n];
+                    const tile_place* where = &parts->colours->first[n];
                     return refused("'%s': the tile at x %d, y %d has index %d, but a tile of --mode %s holds the "
                                    "indices 0 to %d: --keep-indices keeps them as they are",
-                                   memory->input.pictures[where->picture].path, static_cast<int>(where->x),
+                                   parts->input->pictures[where->picture].path, static_cast<int>(where->x),
                                    static_cast<int>(where->y), static_cast<int>(value), mode_name(options->mode),
                                    static_cast<int>(indices - 1));
                 }
             }
         }
-        memory->input.compatible = true;
+        parts->input->compatible = true;
         return true;
     }
-    if (memory->input.values_are_indices) {
+    if (parts->input->values_are_indices) {
         // Kept indices keep index 0 as the only transparent one: a pixel of
         // another transparent entry must become colour zero, by its colour.
-        const uint16_t* palette = memory->input.first_facts.palette;
+        const uint16_t* palette = parts->input->first_facts.palette;
         bool small = true;
-        for (int32_t n = 0; n < memory->colours.count && small; ++n) {
-            for (uint16_t value : memory->colours.tiles[n].pixels) {
+        for (int32_t n = 0; n < parts->colours->count && small; ++n) {
+            for (uint16_t value : parts->colours->tiles[n].pixels) {
                 small = small && value < 16 && (value == 0 || (palette[value] & PICTURE_TRANSPARENT) == 0);
             }
         }
-        memory->input.compatible = small;
+        parts->input->compatible = small;
         if (!small) {
-            indices_to_colours(memory);
-            memory->input.values_are_indices = false;
+            indices_to_colours(parts);
+            parts->input->values_are_indices = false;
         }
     }
     return true;
 }
 
-void release_pictures(pack_memory* memory)
+void release_pictures(pack_input* input)
 {
-    scratch_close(&memory->input.maps);
+    scratch_close(&input->maps);
 }
 
 bool read_positions(scratch_file* maps, int64_t first, uint16_t* positions, int32_t count)

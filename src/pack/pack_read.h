@@ -6,12 +6,24 @@
 #include "pack/pack_memory.h"
 #include "pack/pack_options.h"
 
-// Reads every picture of `options` into `memory`, each band's positions
+// What the driver hands the read step: its output, the pictures and their
+// maps (`input`) and the distinct colour tiles (`colours`), and its working
+// memory, the run's picture reader, the index cache and a row of positions
+// (PACK_ROW_POSITIONS words at least).
+struct read_parts {
+    pack_input* input;
+    colour_tiles* colours;
+    picture_reader* reader;
+    index_cache* index_tiles_seen;
+    uint16_t* position_chunk;
+};
+
+// Reads every picture of `options` into `parts`, each band's positions
 // written to the maps' scratch file (opened here; release_pictures closes
 // it). False after the refusal's line.
-bool read_pictures(const pack_options* options, pack_memory* memory);
+bool read_pictures(const pack_options* options, const read_parts* parts);
 
-void release_pictures(pack_memory* memory);
+void release_pictures(pack_input* input);
 
 // Positions `first` to `first + count - 1` of the maps' scratch file; false
 // after the refusal's line when the system refuses them.
