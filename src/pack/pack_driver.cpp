@@ -127,7 +127,8 @@ int run_pack(int argc, char** argv)
         hold_back_refusals(true);
         const bool fits = make_palettes(options, memory);
         hold_back_refusals(false);
-        ready = fits || (reduce_pictures(options, memory) && make_palettes(options, memory));
+        ready = fits ||
+                (reduce_pictures(options, memory, &parts, &memory->reduction) && make_palettes(options, memory));
     } else {
         ready = ready && make_palettes(options, memory);
     }

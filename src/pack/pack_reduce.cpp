@@ -43,28 +43,28 @@ int32_t find_or_add(pack_reduction* reduction, const reduce_tile* tile)
 
 // One picture again, in 8-bit colour: each position's distinct tile number
 // in its map.
-bool read_truecolour(pack_memory* memory, int32_t number)
+bool read_truecolour(const read_parts* parts, pack_reduction* reduction, int32_t number)
 {
-    pack_picture* entry = &memory->input.pictures[number];
+    pack_picture* entry = &parts->input->pictures[number];
     picture_facts facts;
-    picture_status status = open_picture(&memory->reader, entry->path, &facts);
+    picture_status status = open_picture(parts->reader, entry->path, &facts);
     if (status != picture_ok) {
-        refuse_picture(status, entry->path, &memory->reader);
-        close_picture(&memory->reader);
+        refuse_picture(status, entry->path, parts->reader);
+        close_picture(parts->reader);
         return false;
     }
     if (facts.width != static_cast<uint32_t>(entry->tiles_wide) * 8 ||
-        facts.height != static_cast<uint32_t>(entry->tiles_high) * 8 || !give_truecolour(&memory->reader)) {
-        close_picture(&memory->reader);
+        facts.height != static_cast<uint32_t>(entry->tiles_high) * 8 || !give_truecolour(parts->reader)) {
+        close_picture(parts->reader);
         return refused("'%s' changed while tilvex-pack read it", entry->path);
     }
     const size_t width = facts.width;
     for (int32_t row = 0; row < entry->tiles_high; ++row) {
         picture_band band;
-        status = read_picture_band(&memory->reader, &band);
+        status = read_picture_band(parts->reader, &band);
         if (status != picture_ok) {
-            refuse_picture(status, entry->path, &memory->reader);
-            close_picture(&memory->reader);
+            refuse_picture(status, entry->path, parts->reader);
+            close_picture(parts->reader);
             return false;
         }
         for (int32_t column = 0; column < entry->tiles_wide; ++column) {
@@ -77,23 +77,23 @@ bool read_truecolour(pack_memory* memory, int32_t number)
                                                      : reduce_pixel{static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
                                                                     static_cast<uint8_t>(value >> 16), 255};
             }
-            const int32_t found = find_or_add(&memory->reduction, &tile);
+            const int32_t found = find_or_add(reduction, &tile);
             if (found < 0) {
-                close_picture(&memory->reader);
+                close_picture(parts->reader);
                 return refused("'%s': the tile at x %d, y %d is tile %d to reduce: a reduction takes at most %d "
                                "different ones",
                                entry->path, static_cast<int>(column * 8), static_cast<int>(row * 8),
                                static_cast<int>(REDUCE_MOST_CLASSES + 1), static_cast<int>(REDUCE_MOST_CLASSES));
             }
-            memory->position_chunk[column] = static_cast<uint16_t>(found);
+            parts->position_chunk[column] = static_cast<uint16_t>(found);
         }
-        if (!write_positions(&memory->input.maps, entry->first_position + static_cast<int64_t>(row) * entry->tiles_wide,
-                             memory->position_chunk, entry->tiles_wide)) {
-            close_picture(&memory->reader);
+        if (!write_positions(&parts->input->maps, entry->first_position + static_cast<int64_t>(row) * entry->tiles_wide,
+                             parts->position_chunk, entry->tiles_wide)) {
+            close_picture(parts->reader);
             return false;
         }
     }
-    close_picture(&memory->reader);
+    close_picture(parts->reader);
     return true;
 }
 
@@ -122,19 +122,19 @@ reduce_dither dither_of(pack_dither dither)
 
 } // namespace
 
-bool reduce_pictures(const pack_options* options, pack_memory* memory)
+bool reduce_pictures(const pack_options* options, const pack_memory* memory, const read_parts* parts,
+                     pack_reduction* reduction)
 {
-    pack_reduction* reduction = &memory->reduction;
     reduction->count = 0;
     for (int32_t& head : reduction->hash_head) {
         head = -1;
     }
     int64_t positions = 0;
-    for (int32_t number = 0; number < memory->input.picture_count; ++number) {
-        if (!read_truecolour(memory, number)) {
+    for (int32_t number = 0; number < parts->input->picture_count; ++number) {
+        if (!read_truecolour(parts, reduction, number)) {
             return false;
         }
-        positions += int64_t{memory->input.pictures[number].tiles_wide} * memory->input.pictures[number].tiles_high;
+        positions += int64_t{parts->input->pictures[number].tiles_wide} * parts->input->pictures[number].tiles_high;
     }
     if (positions > REDUCE_MOST_WEIGHT) {
         return refused("the pictures have %lld tile positions: a reduction takes at most %lld",
@@ -174,20 +174,20 @@ bool reduce_pictures(const pack_options* options, pack_memory* memory)
         }
     }
     // The colour tiles anew, as if the pictures had been drawn reduced.
-    colour_tiles* store = &memory->colours;
+    colour_tiles* store = parts->colours;
     store->count = 0;
     for (int32_t& head : store->hash_head) {
         head = -1;
     }
-    memory->input.values_are_indices = false;
-    memory->input.compatible = false;
+    parts->input->values_are_indices = false;
+    parts->input->compatible = false;
     const bool flips_allowed = !options->no_flip;
-    for (int32_t number = 0; number < memory->input.picture_count; ++number) {
-        pack_picture* entry = &memory->input.pictures[number];
+    for (int32_t number = 0; number < parts->input->picture_count; ++number) {
+        pack_picture* entry = &parts->input->pictures[number];
         for (int32_t row = 0; row < entry->tiles_high; ++row) {
-            uint16_t* row_positions = memory->position_chunk;
+            uint16_t* row_positions = parts->position_chunk;
             const int64_t first = entry->first_position + static_cast<int64_t>(row) * entry->tiles_wide;
-            if (!read_positions(&memory->input.maps, first, row_positions, entry->tiles_wide)) {
+            if (!read_positions(&parts->input->maps, first, row_positions, entry->tiles_wide)) {
                 return false;
             }
             for (int32_t column = 0; column < entry->tiles_wide; ++column) {
@@ -198,7 +198,7 @@ bool reduce_pictures(const pack_options* options, pack_memory* memory)
                 }
                 row_positions[column] = static_cast<uint16_t>(placed);
             }
-            if (!write_positions(&memory->input.maps, first, row_positions, entry->tiles_wide)) {
+            if (!write_positions(&parts->input->maps, first, row_positions, entry->tiles_wide)) {
                 return false;
             }
         }

@@ -5,12 +5,15 @@
 
 #include "pack/pack_memory.h"
 #include "pack/pack_options.h"
+#include "pack/pack_read.h"
 
-// After choose_colour_zero. Fills memory->colours and every picture's map
-// anew from the reduction, and in the colour modes memory->reduction.palettes
-// (choose_palettes then assigns each tile to them, as to given palettes);
-// false after a refusal's line.
-bool reduce_pictures(const pack_options* options, pack_memory* memory);
+// After choose_colour_zero, whose choice it reads in `memory`. Reads the
+// pictures again through the read step's `parts` and fills them anew from
+// the reduction (the colour tiles, every picture's map); `reduction` is its
+// own record, in the colour modes with the palettes choose_palettes then
+// assigns each tile to, as to given palettes. False after a refusal's line.
+bool reduce_pictures(const pack_options* options, const pack_memory* memory, const read_parts* parts,
+                     pack_reduction* reduction);
 
 // The summary's line of a reduction.
 void print_reduction_summary(const pack_memory* memory);
