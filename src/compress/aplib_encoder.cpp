@@ -40,7 +40,7 @@ uint32_t near_byte_distance(const uint8_t* input, size_t position) {
 }
 
 struct aplib_model {
-    static constexpr int ARRIVALS = 32;
+    static constexpr int ARRIVALS = 38;
     static constexpr int OTHER_OFFSETS = 256;
     static constexpr uint32_t CHAIN_STEPS = 4096;
     static constexpr uint32_t MIN_MATCH = 2;

@@ -45,7 +45,8 @@ size_t compress_output_bound(size_t input_size) {
 size_t compress_workspace_bytes(size_t input_size) {
     return aligned((input_size + 1) * PARSE_ARRIVALS * sizeof(parse_arrival)) +
            aligned((input_size + 1) * sizeof(parse_step)) + aligned(MATCH_HEAD_ENTRIES * sizeof(int32_t)) +
-           aligned((input_size + 1) * sizeof(int32_t)) + aligned((input_size + 1) * sizeof(int32_t));
+           aligned((input_size + 1) * sizeof(int32_t)) + aligned((input_size + 1) * sizeof(int32_t)) +
+           2 * aligned(2 * MATCH_OFFSET_ENTRIES * sizeof(uint32_t));
 }
 
 compress_result compress_bytes(compress_format format, const uint8_t* input, size_t input_size, uint8_t* output,
@@ -73,6 +74,10 @@ compress_result compress_bytes(compress_format format, const uint8_t* input, siz
     parse.finder.chain = reinterpret_cast<int32_t*>(place);
     place += aligned((input_size + 1) * sizeof(int32_t));
     parse.finder.run_start = reinterpret_cast<int32_t*>(place);
+    place += aligned((input_size + 1) * sizeof(int32_t));
+    parse.finder.length_stamp = reinterpret_cast<uint32_t*>(place);
+    place += aligned(2 * MATCH_OFFSET_ENTRIES * sizeof(uint32_t));
+    parse.finder.length_known = reinterpret_cast<uint32_t*>(place);
 
     switch (format) {
     case compress_format::zx0:

@@ -39,7 +39,7 @@ uint32_t offset_bits(uint32_t offset) {
 }
 
 struct lzsa2_model {
-    static constexpr int ARRIVALS = 32;
+    static constexpr int ARRIVALS = 38;
     static constexpr int OTHER_OFFSETS = 256;
     static constexpr uint32_t CHAIN_STEPS = 4096;
     static constexpr uint32_t MIN_MATCH = LZSA2_MIN_MATCH;

@@ -32,9 +32,16 @@ uint32_t length_limit(const match_finder& finder, size_t position) {
     return remaining < MATCH_LONGEST ? static_cast<uint32_t>(remaining) : MATCH_LONGEST;
 }
 
-void remember(match_lengths& lengths, uint32_t offset, uint32_t length) {
+void remember(match_finder& finder, uint32_t offset, uint32_t length) {
+    match_lengths& lengths = finder.current;
     if (lengths.count < MATCH_KNOWN_MOST) {
         lengths.known[lengths.count++] = match_candidate{offset, length};
+    }
+    // The first length told for an offset stands, as in the list.
+    const size_t place = (lengths.position & 1) * MATCH_OFFSET_ENTRIES + offset;
+    if (finder.length_stamp[place] != lengths.position + 1) {
+        finder.length_stamp[place] = static_cast<uint32_t>(lengths.position + 1);
+        finder.length_known[place] = length;
     }
 }
 
@@ -60,6 +67,9 @@ void match_finder_start(match_finder& finder, const uint8_t* input, size_t size,
     finder.current.count = 0;
     finder.previous.position = SIZE_MAX;
     finder.previous.count = 0;
+    for (size_t i = 0; i < 2 * MATCH_OFFSET_ENTRIES; ++i) {
+        finder.length_stamp[i] = 0;
+    }
 }
 
 match_found match_finder_at(match_finder& finder, size_t position, match_candidate* found) {
@@ -155,42 +165,37 @@ match_found match_finder_at(match_finder& finder, size_t position, match_candida
 
     // The longest first, for the next position's carry.
     if (count > 0) {
-        remember(finder.current, found[count - 1].offset, found[count - 1].length);
+        remember(finder, found[count - 1].offset, found[count - 1].length);
         for (int i = 0; i + 1 < count; ++i) {
-            remember(finder.current, found[i].offset, found[i].length);
+            remember(finder, found[i].offset, found[i].length);
         }
     }
     for (int i = 0; i < other_count; ++i) {
         found[count + i] = others[i];
-        remember(finder.current, others[i].offset, others[i].length);
+        remember(finder, others[i].offset, others[i].length);
     }
     return match_found{count, count + other_count};
 }
 
 uint32_t match_finder_length_at(match_finder& finder, size_t position, uint32_t offset) {
-    match_lengths& current = finder.current;
-    for (int i = 0; i < current.count; ++i) {
-        if (current.known[i].offset == offset) {
-            return current.known[i].length;
-        }
+    const size_t here = (position & 1) * MATCH_OFFSET_ENTRIES + offset;
+    if (finder.length_stamp[here] == position + 1) {
+        return finder.length_known[here];
     }
     const uint32_t limit = length_limit(finder, position);
     uint32_t length = 0;
     bool carried = false;
-    const match_lengths& previous = finder.previous;
-    if (previous.position + 1 == position) {
-        for (int i = 0; i < previous.count; ++i) {
-            const match_candidate& known = previous.known[i];
-            if (known.offset == offset && known.length > 0 && known.length < MATCH_LONGEST) {
-                length = known.length - 1;
-                carried = true;
-                break;
-            }
+    const size_t before = MATCH_OFFSET_ENTRIES - (position & 1) * MATCH_OFFSET_ENTRIES + offset;
+    if (position > 0 && finder.length_stamp[before] == position) {
+        const uint32_t known = finder.length_known[before];
+        if (known > 0 && known < MATCH_LONGEST) {
+            length = known - 1;
+            carried = true;
         }
     }
     if (!carried && offset <= position) {
         length = common_length(finder.input, position - offset, position, limit);
     }
-    remember(current, offset, length);
+    remember(finder, offset, length);
     return length;
 }

@@ -46,12 +46,18 @@ struct match_finder {
     size_t run_end;     // where the current position's run ends
     match_lengths current;
     match_lengths previous;
+    // The lengths of match_lengths by offset, for the position of each
+    // parity: known[parity][offset] holds position + 1 and the length (0 in
+    // stamp: not known there).
+    uint32_t* length_stamp; // 2 * MATCH_OFFSET_ENTRIES
+    uint32_t* length_known; // 2 * MATCH_OFFSET_ENTRIES
 };
 
 constexpr size_t MATCH_HEAD_ENTRIES = 65536;
+constexpr size_t MATCH_OFFSET_ENTRIES = 65536;
 
 // head, chain and run_start must point at storage of MATCH_HEAD_ENTRIES, size
-// and size entries.
+// and size entries, length_stamp and length_known at 2 * MATCH_OFFSET_ENTRIES.
 void match_finder_start(match_finder& finder, const uint8_t* input, size_t size, uint32_t min_match,
                         uint32_t max_offset, int other_most, uint32_t chain_steps);
 // The candidates at a position (called for every position, in order).

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 constexpr uint32_t PARSE_NO_COST = UINT32_MAX;
-constexpr int PARSE_ARRIVALS = 32;      // ways kept at each position, at most (a model may keep fewer)
+constexpr int PARSE_ARRIVALS = 64;      // ways kept at each position, at most (a model may keep fewer)
 constexpr uint32_t PARSE_LONGEST = 65535; // a run or match length the decoders count in 16 bits
 
 enum parse_kind : uint8_t {
@@ -31,11 +31,17 @@ struct parse_arrival {
     uint8_t after_match;  // 1 after a match, 0 after a literal, 2 at the start
     uint8_t step_kind;    // parse_kind
     uint8_t run_share;    // half the open run's length code: kept or dropped by cost + run_share
-    uint8_t unused;
+    uint8_t repeat_margin; // at most this many bits more to code the repeat offset anew: its worth
 };
 
 inline uint32_t arrival_rank(const parse_arrival& arrival) {
     return arrival.cost + arrival.run_share;
+}
+
+// The arrival dropped first when a position's slots are full: the one whose
+// cost is furthest past what its repeat offset could still save.
+inline int64_t arrival_keep_rank(const parse_arrival& arrival) {
+    return static_cast<int64_t>(arrival_rank(arrival)) - arrival.repeat_margin;
 }
 
 // One step of the chosen path, in stream order.
@@ -93,11 +99,11 @@ inline void relax(parse_arrival* slots, const parse_arrival& candidate) {
             }
             return;
         }
-        if (arrival_rank(here) > arrival_rank(slots[worst])) {
+        if (arrival_keep_rank(here) > arrival_keep_rank(slots[worst])) {
             worst = slot;
         }
     }
-    if (arrival_rank(candidate) < arrival_rank(slots[worst])) {
+    if (arrival_keep_rank(candidate) < arrival_keep_rank(slots[worst])) {
         slots[worst] = candidate;
     }
 }
@@ -134,7 +140,30 @@ bool optimal_parse(const Model& model, const uint8_t* input, size_t size, parse_
     start.repeat = Model::INITIAL_REPEAT;
     start.after_match = 2;
     start.run_share = 0;
+    start.repeat_margin = 0;
     arrivals[0] = start;
+
+    // Each offset's margin: the most bits a new match at it costs past a
+    // repeat match of the same length.
+    static_assert(Model::MAX_OFFSET < 65536, "offsets in 16 bits");
+    uint8_t margins[65536];
+    {
+        parse_arrival after_literal = start;
+        after_literal.after_match = 0;
+        const uint32_t farthest = size < Model::MAX_OFFSET ? static_cast<uint32_t>(size) : Model::MAX_OFFSET;
+        for (uint32_t offset = 1; offset <= farthest; ++offset) {
+            uint32_t most = 0;
+            for (uint32_t length = 2; length <= 16; ++length) {
+                const uint32_t coded = model.match(after_literal, offset, length);
+                const uint32_t again = Model::HAS_REPEAT ? model.repeat(after_literal, 0, length) : PARSE_NO_COST;
+                if (coded != PARSE_NO_COST && again != PARSE_NO_COST && coded > again && coded - again > most) {
+                    most = coded - again;
+                }
+            }
+            margins[offset] = static_cast<uint8_t>(most < 255 ? most : 255);
+        }
+        margins[0] = 0;
+    }
 
     match_finder& finder = workspace.finder;
     match_finder_start(finder, input, size, Model::MIN_MATCH, Model::MAX_OFFSET, Model::OTHER_OFFSETS,
@@ -255,6 +284,7 @@ bool optimal_parse(const Model& model, const uint8_t* input, size_t size, parse_
                     next.literals = 0;
                     next.after_match = 1;
                     next.step_kind = PARSE_MATCH;
+                    next.repeat_margin = margins[offset];
                     next.step_offset = static_cast<uint16_t>(offset);
                     next.step_length = static_cast<uint16_t>(length);
                     next.run_share = 0;
@@ -278,6 +308,7 @@ bool optimal_parse(const Model& model, const uint8_t* input, size_t size, parse_
                 next.literals = 0;
                 next.after_match = 1;
                 next.step_kind = PARSE_MATCH;
+                next.repeat_margin = margins[offset];
                 next.step_offset = static_cast<uint16_t>(offset);
                 next.step_length = static_cast<uint16_t>(length);
                 next.run_share = 0;

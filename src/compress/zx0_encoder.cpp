@@ -19,7 +19,7 @@ uint32_t high_part(uint32_t offset) {
 }
 
 struct zx0_model {
-    static constexpr int ARRIVALS = 32;
+    static constexpr int ARRIVALS = 64;
     static constexpr int OTHER_OFFSETS = 256;
     static constexpr uint32_t CHAIN_STEPS = 4096;
     static constexpr uint32_t MIN_MATCH = 2;
