@@ -16,26 +16,26 @@
 #include <cstdint>
 
 struct bmp_info {
-    uint16_t width;          // pixels
-    uint16_t height;         // pixels
-    uint8_t bits_per_pixel;  // accepted only when 4
-    int32_t file_size;       // the input's length in bytes
-    uint16_t row_bytes;      // bytes of one pixel row: width / 2
-    int32_t palette_offset;  // where the palette starts: 14 + header size
+    uint16_t width;         // pixels
+    uint16_t height;        // pixels
+    uint8_t bits_per_pixel; // accepted only when 4
+    int32_t file_size;      // the input's length in bytes
+    uint16_t row_bytes;     // bytes of one pixel row: width / 2
+    int32_t palette_offset; // where the palette starts: 14 + header size
 };
 
 enum bmp_status {
     bmp_ok,
-    bmp_too_short,        // shorter than the fields read
-    bmp_bad_depth,        // bits per pixel other than 4
-    bmp_bad_size,         // width or height not a multiple of 8
-    bmp_compressed,       // compression field not 0
-    bmp_top_down,         // negative height: rows stored top-down
-    bmp_too_large,        // negative width, or a side of 65,536 pixels or more
-    bmp_bad_header_size,  // information header shorter than 40 bytes
-    bmp_truncated,        // pixel rows would overlap the headers
-    bmp_file_too_large,   // 2 GiB or more: offsets would not fit 32 bits
-    bmp_unreadable,       // the file did not give the bytes its length promised
+    bmp_too_short,       // shorter than the fields read
+    bmp_bad_depth,       // bits per pixel other than 4
+    bmp_bad_size,        // width or height not a multiple of 8
+    bmp_compressed,      // compression field not 0
+    bmp_top_down,        // negative height: rows stored top-down
+    bmp_too_large,       // negative width, or a side of 65,536 pixels or more
+    bmp_bad_header_size, // information header shorter than 40 bytes
+    bmp_truncated,       // pixel rows would overlap the headers
+    bmp_file_too_large,  // 2 GiB or more: offsets would not fit 32 bits
+    bmp_unreadable,      // the file did not give the bytes its length promised
 };
 
 // The field layout is formats/bmp_format.h; tilvex reads the palette after

@@ -8,8 +8,8 @@
 #include <cstdint>
 
 enum input_kind {
-    input_bmp,     // starts with "BM"
-    input_empty,   // no bytes at all
+    input_bmp,   // starts with "BM"
+    input_empty, // no bytes at all
     input_jpeg,
     input_gif,
     input_tiff,

@@ -202,8 +202,8 @@ int create_outputs(run_files* run, output_mode mode)
         if (!mode_creates(mode, static_cast<output_kind>(kind))) {
             continue;
         }
-        if (!output_create(&run->outputs[kind], run->names[kind], output_buffer(run->memory, static_cast<output_kind>(kind)),
-                           OUTPUT_BUFFER_BYTES[kind])) {
+        if (!output_create(&run->outputs[kind], run->names[kind],
+                           output_buffer(run->memory, static_cast<output_kind>(kind)), OUTPUT_BUFFER_BYTES[kind])) {
             return kind;
         }
         run->output_open[kind] = true;
@@ -241,7 +241,8 @@ int32_t run_passes(run_files* run, output_mode mode, output_kind* unwritten)
     }
     console_line(COLOR_PROGRESS_LINE);
     if (mode == mode_color_map) {
-        int32_t removed = build_tile_map(&bands, &run->memory->map_pass, graphics, &run->outputs[output_map], &run->map_facts);
+        int32_t removed =
+            build_tile_map(&bands, &run->memory->map_pass, graphics, &run->outputs[output_map], &run->map_facts);
         return removed == TILE_MAP_UNREADABLE ? PASSES_UNREADABLE : removed;
     }
     return write_color_tiles(&bands, graphics) ? 0 : PASSES_UNREADABLE;
@@ -268,7 +269,8 @@ int commit_outputs(run_files* run, held_signals* held)
 
 int convert(run_files* run, const char* input_path, output_mode mode)
 {
-    console_printf(SIZE_LINES_FORMAT, static_cast<unsigned>(run->input.width), static_cast<unsigned>(run->input.height));
+    console_printf(SIZE_LINES_FORMAT, static_cast<unsigned>(run->input.width),
+                   static_cast<unsigned>(run->input.height));
     output_kind unwritten = OUTPUT_KINDS;
     int32_t removed_count = run_passes(run, mode, &unwritten);
     if (unwritten != OUTPUT_KINDS) {

@@ -23,9 +23,11 @@ const char* const CANT_OPEN_FORMAT = "Can't open '%s'\n";
 const char* const CANT_CREATE_FORMAT = "can't create '%s'\n";
 const char* const CANT_WRITE_FORMAT = "can't write '%s'\n";
 const char* const CANT_READ_FORMAT = "can't read '%s'\n";
-const char* const PATH_TOO_LONG_FORMAT = "Path too long (" TILVEX_LIMIT_TEXT(TILVEX_OUTPUT_NAME_MOST_CHARACTERS) " characters at most): '%s'\n";
+const char* const PATH_TOO_LONG_FORMAT =
+    "Path too long (" TILVEX_LIMIT_TEXT(TILVEX_OUTPUT_NAME_MOST_CHARACTERS) " characters at most): '%s'\n";
 const char* const OVERWRITES_INPUT_FORMAT = "can't create '%s': it is the input bitmap\n";
-const char* const TOO_MANY_TILES_FORMAT = "Too many unique tiles for a map (" TILVEX_LIMIT_TEXT(TILVEX_COLOR_CONSOLE_TILES) " at most) in '%s'\n";
+const char* const TOO_MANY_TILES_FORMAT =
+    "Too many unique tiles for a map (" TILVEX_LIMIT_TEXT(TILVEX_COLOR_CONSOLE_TILES) " at most) in '%s'\n";
 
 const char* const SIZE_LINES_FORMAT = "Xsize: %u\nYsize: %u\n\n";
 const char* const PALETTE_PROGRESS_LINE = "Converting bmp palette...";
@@ -63,17 +65,19 @@ const char* bmp_status_message(bmp_status status)
     return "BMP header is not supported !";
 }
 
-const char* const SEE_PREPARING =
-    "see \"Preparing pictures\" in man tilvex or in README.md (packaged: /usr/share/doc/tilvex/README.md)";
+const char* const SEE_PREPARING = "see \"Preparing pictures\" in man tilvex or in README.md (packaged: "
+                                  "/usr/share/doc/tilvex/README.md)";
 const char* const READ_AS_IT_IS = "tilvex-pack reads it as it is";
 
 const char* pack_reading(int64_t width, int64_t height, bool colours_fit)
 {
     const int64_t high = height < 0 ? -height : height;
-    const bool whole_tiles = width > 0 && high > 0 && width % 8 == 0 && high % 8 == 0 && width <= 65528 && high <= 65528;
+    const bool whole_tiles = width > 0 && high > 0 && width % 8 == 0 && high % 8 == 0 && width <= 65528 &&
+                             high <= 65528;
     if (whole_tiles) {
         return colours_fit ? READ_AS_IT_IS
-                           : "tilvex-pack reads it as it is if no 8 x 8 tile has more than 15 colours besides colour zero";
+                           : "tilvex-pack reads it as it is if no 8 x 8 tile has more than 15 colours besides colour "
+                             "zero";
     }
     return colours_fit ? "tilvex-pack reads it once each side is a multiple of 8"
                        : "tilvex-pack reads it once each side is a multiple of 8 and no 8 x 8 tile has more than 15 "
@@ -148,9 +152,8 @@ void explain_high_index(const png_reader* reader, const char* path)
     } else if (used <= 16) {
         detail_line("'%s': its pixels use %u colour%s, with indices up to %u of a %d-colour palette; its colours "
                     "fit: %s, or renumber the palette so that they are indices 0 to 15, in the order you want (%s)",
-                    path, used, used == 1 ? "" : "s", census_highest(census),
-                    static_cast<int>(reader->palette_entries), pack_reading(reader->width, reader->height, true),
-                    SEE_PREPARING);
+                    path, used, used == 1 ? "" : "s", census_highest(census), static_cast<int>(reader->palette_entries),
+                    pack_reading(reader->width, reader->height, true), SEE_PREPARING);
     } else {
         detail_line("'%s': its pixels use %u colours of a %d-colour palette; %s, or reduce the picture to 16 "
                     "colours, keeping their order (%s)",

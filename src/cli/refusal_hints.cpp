@@ -12,8 +12,8 @@ namespace {
 // program that takes the file as it is (READ_AS_IT_IS).
 const char* const SAVE_AS = "save it as a 16-colour (4-bit) BMP or an indexed PNG";
 // An OS/2 or short header: the Windows header is the BMP's.
-const char* const SAVE_AS_WINDOWS =
-    "save it as a 16-colour (4-bit) BMP with a Windows header of 40 bytes or more, or as an indexed PNG";
+const char* const SAVE_AS_WINDOWS = "save it as a 16-colour (4-bit) BMP with a Windows header of 40 bytes or more, or "
+                                    "as an indexed PNG";
 
 // Files that are no bitmap at all, by their signature. A PNG never gets here:
 // the PNG reader takes every file with its signature.

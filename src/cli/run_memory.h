@@ -7,7 +7,7 @@
 #include "encode/output_buffers.h"
 
 struct tilvex_memory {
-    input_memory input;       // the read window and the PNG reader's rows
+    input_memory input; // the read window and the PNG reader's rows
     alignas(64) unsigned char graphics[GRAPHICS_BUFFER_BYTES];
     alignas(64) unsigned char palette[PALETTE_BUFFER_BYTES];
     alignas(64) unsigned char map[MAP_BUFFER_BYTES];

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 struct index_census {
-    bool counted;      // every pixel was seen
-    uint64_t used[4];  // bit i % 64 of word i / 64: index i occurs
+    bool counted;     // every pixel was seen
+    uint64_t used[4]; // bit i % 64 of word i / 64: index i occurs
 };
 
 inline void census_add(index_census* census, const unsigned char* indices, int64_t count)

@@ -15,8 +15,8 @@
 
 // The console.
 constexpr int32_t COLOR_CONSOLE_TILES = TILVEX_COLOR_CONSOLE_TILES; // tiles the WonderSwan Color addresses (two banks)
-constexpr int32_t MONO_CONSOLE_TILES = 512;   // tiles the mono WonderSwan addresses (one bank)
-constexpr int32_t CONSOLE_PALETTES = 16;      // palettes in palette memory, colour and mono alike
+constexpr int32_t MONO_CONSOLE_TILES = 512;                         // tiles the mono WonderSwan addresses (one bank)
+constexpr int32_t CONSOLE_PALETTES = 16;                            // palettes in palette memory, colour and mono alike
 
 // Pictures. A bitmap's header holds a side of up to 65,535 pixels; a picture
 // cut into tiles has a side that is a multiple of 8, so at most 65,528.

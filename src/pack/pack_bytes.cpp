@@ -99,7 +99,8 @@ void emit_map(const pack_options* options, const pack_picture* picture, byte_sin
             for (int32_t row_index = top; row_index < bottom; ++row_index) {
                 // A read that fails leaves its error in the scratch file,
                 // which the caller checks before anything is put in place.
-                const int64_t first = picture->first_position + static_cast<int64_t>(row_index) * picture->tiles_wide + left;
+                const int64_t first =
+                    picture->first_position + static_cast<int64_t>(row_index) * picture->tiles_wide + left;
                 if (!scratch_read_at(picture->maps, first * 2, row, static_cast<int64_t>(right - left) * 2)) {
                     std::memset(row, 0, sizeof row);
                 }

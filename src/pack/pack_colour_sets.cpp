@@ -190,9 +190,9 @@ bool gather_colour_sets(const pack_options* options, const pack_memory* memory, 
             char text[128];
             list_values(text, sizeof text, level_list, levels, true);
             return refused("the pictures use %d grey levels (LCD levels %s), but the shade table holds %d: "
-                               "merge %d of them",
-                               static_cast<int>(levels), text, static_cast<int>(PACK_SHADE_ENTRIES),
-                               static_cast<int>(levels - PACK_SHADE_ENTRIES));
+                           "merge %d of them",
+                           static_cast<int>(levels), text, static_cast<int>(PACK_SHADE_ENTRIES),
+                           static_cast<int>(levels - PACK_SHADE_ENTRIES));
         }
         // The shade table: the levels used, ascending; entries left over
         // repeat the darkest level used (0 when none is).
@@ -277,7 +277,8 @@ bool gather_sets(const pack_options* options, const pack_memory* memory, colour_
                 break;
             }
             const colour_set* set = &out->sets[candidate];
-            if (set->count == count && std::memcmp(set->colours, colours, static_cast<size_t>(count) * sizeof(uint16_t)) == 0) {
+            if (set->count == count &&
+                std::memcmp(set->colours, colours, static_cast<size_t>(count) * sizeof(uint16_t)) == 0) {
                 found = candidate;
                 break;
             }

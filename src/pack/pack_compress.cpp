@@ -36,9 +36,9 @@ int32_t output_count(const pack_options* options, const pack_memory* memory)
 
 const char* largest_input_reason(compress_format format)
 {
-    return format == compress_format::lzsa1 || format == compress_format::lzsa2
-               ? "a raw LZSA block holds"
-               : "the console's decompressors write one 64 KiB segment:";
+    return format == compress_format::lzsa1 || format == compress_format::lzsa2 ? "a raw LZSA block holds"
+                                                                                : "the console's decompressors write "
+                                                                                  "one 64 KiB segment:";
 }
 
 } // namespace
@@ -105,9 +105,8 @@ bool compress_pack_outputs(const pack_options* options, const pack_memory* memor
             return refused("can't read back the maps' scratch file: %s", output_error_text(memory->input.maps.error));
         }
         const size_t bound = compress_output_bound(static_cast<size_t>(raw));
-        const compress_result result =
-            compress_bytes(format, raw_bytes, static_cast<size_t>(capture->pending), place, bound, workspace,
-                           workspace_bytes);
+        const compress_result result = compress_bytes(format, raw_bytes, static_cast<size_t>(capture->pending), place,
+                                                      bound, workspace, workspace_bytes);
         if (result.status != compress_status::ok || capture->pending != raw) {
             char name[PACK_NAME_BYTES + SYMBOL_BYTES + 16];
             describe_output(options, names, output, name, sizeof name);

@@ -1,8 +1,8 @@
 // --compress FORMAT: the tile output and every map output compressed whole
 // (compress/compress.h) before any output is created; the palettes, and the
-// sprite and animation tables of --sprites, stay as they are. Binary files are named PREFIX.gfx.FORMAT and PREFIX.map.FORMAT
-// (PREFIX.NAME.map.FORMAT); C and asm hold the streams in the arrays, with
-// SYMBOL_tiles_raw_size and SYMBOL_map_raw_size beside the arrays' sizes.
+// sprite and animation tables of --sprites, stay as they are. Binary files are named PREFIX.gfx.FORMAT and
+// PREFIX.map.FORMAT (PREFIX.NAME.map.FORMAT); C and asm hold the streams in the arrays, with SYMBOL_tiles_raw_size and
+// SYMBOL_map_raw_size beside the arrays' sizes.
 #pragma once
 
 #include "pack/pack_memory.h"

@@ -73,8 +73,8 @@ bool check_name(const char* role, const char* word)
     if (why == nullptr) {
         return true;
     }
-    return refused("--depfile: %s '%s' holds %s (byte %d, 0x%02X): rename it, or leave out --depfile", role, word,
-                   why, static_cast<int>(at - word) + 1, static_cast<unsigned>(static_cast<unsigned char>(*at)));
+    return refused("--depfile: %s '%s' holds %s (byte %d, 0x%02X): rename it, or leave out --depfile", role, word, why,
+                   static_cast<int>(at - word) + 1, static_cast<unsigned>(static_cast<unsigned char>(*at)));
 }
 
 void write_make_word(write_stream* stream, const char* word, make_place place)
@@ -139,7 +139,8 @@ bool check_depfile_names(const pack_options* options, const pack_memory* memory,
     return true;
 }
 
-void write_depfile(const pack_options* options, const pack_memory* memory, const pack_names* names, write_stream* stream)
+void write_depfile(const pack_options* options, const pack_memory* memory, const pack_names* names,
+                   write_stream* stream)
 {
     const char* targets[PACK_MOST_OUTPUTS];
     const int32_t target_count = list_pack_outputs(options, memory, names, targets);

@@ -11,4 +11,5 @@
 // the refusal's line naming the name and its byte.
 bool check_depfile_names(const pack_options* options, const pack_memory* memory, const pack_names* names);
 
-void write_depfile(const pack_options* options, const pack_memory* memory, const pack_names* names, write_stream* stream);
+void write_depfile(const pack_options* options, const pack_memory* memory, const pack_names* names,
+                   write_stream* stream);

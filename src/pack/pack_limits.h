@@ -7,15 +7,16 @@
 
 #include <cstdint>
 
-constexpr int32_t PACK_LARGEST_SIDE = TILED_LARGEST_SIDE; // pixels, either side of a picture
+constexpr int32_t PACK_LARGEST_SIDE = TILED_LARGEST_SIDE;  // pixels, either side of a picture
 constexpr int32_t PACK_TILES_COLOUR = COLOR_CONSOLE_TILES; // tiles of the Color modes (two banks of 512)
-constexpr int32_t PACK_TILES_MONO = MONO_CONSOLE_TILES;   // tiles of the mono console (one bank)
-constexpr int32_t PACK_PALETTES = CONSOLE_PALETTES; // palettes of the console: 16
+constexpr int32_t PACK_TILES_MONO = MONO_CONSOLE_TILES;    // tiles of the mono console (one bank)
+constexpr int32_t PACK_PALETTES = CONSOLE_PALETTES;        // palettes of the console: 16
 static_assert(PLAN_MOST_PALETTES == CONSOLE_PALETTES, "the palette step plans the console's palettes");
 // Outputs open in one run: graphics, palettes, shades (ws) and the depfile
 // besides the maps.
 constexpr int32_t PACK_FIXED_OUTPUTS = 4;
-constexpr int32_t PACK_MOST_PICTURES = OUTPUT_MAX_OPEN - PACK_FIXED_OUTPUTS < 60 ? OUTPUT_MAX_OPEN - PACK_FIXED_OUTPUTS : 60;
+constexpr int32_t PACK_MOST_PICTURES = OUTPUT_MAX_OPEN - PACK_FIXED_OUTPUTS < 60 ? OUTPUT_MAX_OPEN - PACK_FIXED_OUTPUTS
+                                                                                 : 60;
 // Distinct colour tiles (mirror images counted once): a pack that fits the
 // console has at most 1,024 stored tiles, each shown in at most 16 palettes.
 constexpr int32_t PACK_MOST_COLOUR_TILES = PACK_TILES_COLOUR * PACK_PALETTES;

@@ -92,9 +92,9 @@ struct colour_tiles {
     colour_tile mirrored[PACK_MOST_COLOUR_TILES][3];
     packed_tile packed[PACK_MOST_COLOUR_TILES][4];
     int32_t count;
-    int64_t uses[PACK_MOST_COLOUR_TILES];   // positions that show it
+    int64_t uses[PACK_MOST_COLOUR_TILES]; // positions that show it
     tile_place first[PACK_MOST_COLOUR_TILES];
-    int32_t hash_head[COLOUR_HASH_SLOTS];   // first image of each hash chain, -1 for none
+    int32_t hash_head[COLOUR_HASH_SLOTS]; // first image of each hash chain, -1 for none
     int32_t hash_next[4 * PACK_MOST_COLOUR_TILES];
 };
 
@@ -140,12 +140,12 @@ struct stored_tiles {
 // .pal, words of 12-bit colours (colour modes) or shade indices (mono), entry
 // 0 first, and each colour tile's palette.
 struct pack_palettes {
-    int32_t count;           // palettes the pack uses
-    int32_t lower_bound;     // no plan has fewer
+    int32_t count;                 // palettes the pack uses
+    int32_t lower_bound;           // no plan has fewer
     int32_t number[PACK_PALETTES]; // the console palette of each (P upward; mono: its group's)
     uint16_t entries[PACK_PALETTES][16];
     bool mono;
-    uint8_t shade_levels[PACK_SHADE_ENTRIES]; // mono: the LCD level of each shade-table entry
+    uint8_t shade_levels[PACK_SHADE_ENTRIES];     // mono: the LCD level of each shade-table entry
     int16_t tile_palette[PACK_MOST_COLOUR_TILES]; // each colour tile's, counted from 0: the pack's first
 };
 
@@ -177,12 +177,12 @@ struct colour_set_table {
 
 // The colour-zero step's output (pack_colour_zero.h).
 struct colour_zero_choice {
-    uint16_t colour;         // a 12-bit colour, or PICTURE_TRANSPARENT: only transparent pixels
-    const char* reason;      // how it was chosen, for the note on standard error
-    bool mono_transparent;   // ws: the tiles go to the transparent palettes
-    bool mono_group_given;   // ws: --opaque or --transparent chose the group
-    bool mono_zero_kept;     // ws: entry 0 of each palette is colour zero's (transparent palettes, or
-                             // --color-zero with opaque ones, where it shows colour zero's shade)
+    uint16_t colour;       // a 12-bit colour, or PICTURE_TRANSPARENT: only transparent pixels
+    const char* reason;    // how it was chosen, for the note on standard error
+    bool mono_transparent; // ws: the tiles go to the transparent palettes
+    bool mono_group_given; // ws: --opaque or --transparent chose the group
+    bool mono_zero_kept;   // ws: entry 0 of each palette is colour zero's (transparent palettes, or
+                           // --color-zero with opaque ones, where it shows colour zero's shade)
 };
 
 // --in-palette: palettes fixed by hand, 16 entries each, entry 0 first.
@@ -197,10 +197,10 @@ struct given_palettes {
 // its memory. Untouched (no page of it used) when nothing is reduced.
 constexpr int32_t REDUCE_TILE_HASH_SLOTS = 2 * REDUCE_MOST_CLASSES;
 struct pack_reduction {
-    bool done;                               // the pictures were reduced
-    int32_t count;                           // distinct truecolour tiles
+    bool done;     // the pictures were reduced
+    int32_t count; // distinct truecolour tiles
     reduce_tile tiles[REDUCE_MOST_CLASSES];
-    int32_t uses[REDUCE_MOST_CLASSES];       // positions that show each
+    int32_t uses[REDUCE_MOST_CLASSES]; // positions that show each
     int32_t hash_head[REDUCE_TILE_HASH_SLOTS];
     int32_t hash_next[REDUCE_MOST_CLASSES];
     uint8_t palette_of[REDUCE_MOST_CLASSES];

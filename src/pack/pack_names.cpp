@@ -70,7 +70,8 @@ bool build_pack_names(const pack_options* options, const pack_memory* memory, pa
     } else {
         const char* first = options->pictures[0];
         if (!join(names->prefix, first, "", "")) {
-            return refused("'%s' is too long for a name: at most %d bytes", first, static_cast<int>(PACK_NAME_BYTES - 1));
+            return refused("'%s' is too long for a name: at most %d bytes", first,
+                           static_cast<int>(PACK_NAME_BYTES - 1));
         }
         char* dot = std::strrchr(names->prefix, '.');
         if (dot != nullptr && dot > file_part(names->prefix)) {
@@ -79,8 +80,7 @@ bool build_pack_names(const pack_options* options, const pack_memory* memory, pa
     }
     // A prefix that names a directory would make hidden files (out/.gfx).
     const char* last = file_part(names->prefix);
-    if (options->prefix != nullptr &&
-        (*last == '\0' || std::strcmp(last, ".") == 0 || std::strcmp(last, "..") == 0)) {
+    if (options->prefix != nullptr && (*last == '\0' || std::strcmp(last, ".") == 0 || std::strcmp(last, "..") == 0)) {
         return refused("-o '%s' names a directory, not the start of a file name: add a name, such as -o '%s%sNAME'",
                        options->prefix, options->prefix, *last == '\0' ? "" : "/");
     }
@@ -91,8 +91,8 @@ bool build_pack_names(const pack_options* options, const pack_memory* memory, pa
     if (options->compressed) {
         std::snprintf(compressed, sizeof compressed, ".%s", compress_format_name(options->compression));
     }
-    if (!join(names->graphics, names->prefix, ".gfx", compressed) || !join(names->palettes, names->prefix, ".pal", "") ||
-        !join(names->shades, names->prefix, ".shade", "") ||
+    if (!join(names->graphics, names->prefix, ".gfx", compressed) ||
+        !join(names->palettes, names->prefix, ".pal", "") || !join(names->shades, names->prefix, ".shade", "") ||
         !join(names->source, names->prefix, options->format == format_asm ? ".s" : ".c", "") ||
         !join(names->header, names->prefix, ".h", "")) {
         return refused(too_long, names->prefix, static_cast<int>(PACK_NAME_BYTES - 1));
@@ -115,9 +115,9 @@ bool build_pack_names(const pack_options* options, const pack_memory* memory, pa
                                memory->input.pictures[n].path, names->prefix, name);
             }
         }
-        const int length = several ? std::snprintf(names->maps[n], PACK_NAME_BYTES, "%s.%s.map%s", names->prefix, name,
-                                                   compressed)
-                                   : std::snprintf(names->maps[n], PACK_NAME_BYTES, "%s.map%s", names->prefix, compressed);
+        const int length =
+            several ? std::snprintf(names->maps[n], PACK_NAME_BYTES, "%s.%s.map%s", names->prefix, name, compressed)
+                    : std::snprintf(names->maps[n], PACK_NAME_BYTES, "%s.map%s", names->prefix, compressed);
         if (length < 0 || length >= PACK_NAME_BYTES) {
             return refused(too_long, names->prefix, static_cast<int>(PACK_NAME_BYTES - 1));
         }
@@ -153,8 +153,8 @@ bool build_pack_names(const pack_options* options, const pack_memory* memory, pa
         }
         for (int32_t n = 0; n < count; ++n) {
             if (same_final_file(outputs[n], options->depfile_path)) {
-                return refused("--depfile '%s' names the output %s: name another file",
-                               options->depfile_path, outputs[n]);
+                return refused("--depfile '%s' names the output %s: name another file", options->depfile_path,
+                               outputs[n]);
             }
         }
         if (!check_depfile_names(options, memory, names)) {

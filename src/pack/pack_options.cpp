@@ -249,7 +249,8 @@ bool take_compress(void* reading, const char* argument, const char* value)
 {
     pack_options* options = options_of(reading);
     if (!compress_format_from_name(value, &options->compression)) {
-        return refuse(reading, fault(pack_option_bad_value, argument, value, "zx0, zx0-classic, lzsa1, lzsa2 or aplib"));
+        return refuse(reading,
+                      fault(pack_option_bad_value, argument, value, "zx0, zx0-classic, lzsa1, lzsa2 or aplib"));
     }
     options->compressed = true;
     return true;
@@ -377,7 +378,8 @@ bool take_sprites(void* reading, const char* argument, const char* value)
     pack_options* options = options_of(reading);
     if (!read_pair(value, 'x', 1, 256, &options->sprite_width, &options->sprite_height)) {
         options->sprite_width = 0;
-        return refuse(reading, fault(pack_option_bad_value, argument, value, "WxH, a frame's pixels, each from 1 to 256"));
+        return refuse(reading,
+                      fault(pack_option_bad_value, argument, value, "WxH, a frame's pixels, each from 1 to 256"));
     }
     return true;
 }
@@ -388,8 +390,8 @@ bool take_pivot(void* reading, const char* argument, const char* value)
     pack_options* options = options_of(reading);
     reading_of(reading)->pivot_given = true;
     if (!read_pair(value, ',', 0, 256, &options->pivot_x, &options->pivot_y)) {
-        return refuse(reading,
-                      fault(pack_option_bad_value, argument, value, "X,Y, pixels from the frame's top left, each from 0 to 256"));
+        return refuse(reading, fault(pack_option_bad_value, argument, value,
+                                     "X,Y, pixels from the frame's top left, each from 0 to 256"));
     }
     return true;
 }
@@ -506,8 +508,9 @@ pack_option_result check_together(const pack_reading* reading)
     }
     if (options->format == format_binary &&
         (options->symbol != nullptr || reading->target_given || reading->bank_given)) {
-        return fault(pack_option_needs_source,
-                     options->symbol != nullptr ? "--symbol" : reading->target_given ? "--target" : "--bank");
+        return fault(pack_option_needs_source, options->symbol != nullptr ? "--symbol"
+                                               : reading->target_given    ? "--target"
+                                                                          : "--bank");
     }
     if (options->bank != 0 && options->target_host) {
         return fault(pack_option_bank_needs_wonderful);
@@ -519,8 +522,8 @@ pack_option_result check_together(const pack_reading* reading)
         return fault(pack_option_frames_one_sheet);
     }
     if (!packs_sprites(options)) {
-        const char* sprite_option = reading->pivot_given    ? "--pivot"
-                                    : options->sprite_front ? "--front"
+        const char* sprite_option = reading->pivot_given       ? "--pivot"
+                                    : options->sprite_front    ? "--front"
                                     : options->sprite_mirrored ? "--mirrored"
                                                                : nullptr;
         if (sprite_option != nullptr) {
@@ -560,10 +563,10 @@ pack_option_result check_together(const pack_reading* reading)
             return fault(pack_option_keep_indices_one_picture);
         }
         const char* other = options->palette_path != nullptr ? "--in-palette"
-                            : options->has_colour_zero      ? "--color-zero"
-                            : options->reduce               ? "--reduce"
-                            : options->sprite_width > 0     ? "--sprites"
-                                                            : nullptr;
+                            : options->has_colour_zero       ? "--color-zero"
+                            : options->reduce                ? "--reduce"
+                            : options->sprite_width > 0      ? "--sprites"
+                                                             : nullptr;
         if (other != nullptr) {
             return fault(pack_option_keep_indices_with, other);
         }

@@ -98,8 +98,8 @@ bool assign_to_given(const pack_options* options, const pack_memory* memory, pac
                        static_cast<int>(options->palette_base));
     }
     if (options->palette_base + given->count > PACK_PALETTES) {
-        return refused("'%s' holds %d palettes: from --palette-base %d they would pass palette %d",
-                       source, static_cast<int>(given->count), static_cast<int>(options->palette_base),
+        return refused("'%s' holds %d palettes: from --palette-base %d they would pass palette %d", source,
+                       static_cast<int>(given->count), static_cast<int>(options->palette_base),
                        static_cast<int>(PACK_PALETTES - 1));
     }
     int16_t set_palette[PACK_MOST_SETS];
@@ -255,15 +255,16 @@ bool plan_with_search(const pack_options* options, const pack_memory* memory, pa
         std::snprintf(count_text, sizeof count_text, "%d", static_cast<int>(unlimited));
         char ways[160];
         std::snprintf(ways, sizeof ways, "%s%s%s%s%s", can_raise ? "raise --palettes (up to " : "",
-                      can_raise ? count_text : "", can_raise ? ")" : "",
-                      can_raise && can_lower ? " or " : "", can_lower ? "lower --palette-base" : "");
+                      can_raise ? count_text : "", can_raise ? ")" : "", can_raise && can_lower ? " or " : "",
+                      can_lower ? "lower --palette-base" : "");
         const char* fewer = options->mode == tile_mode_ws ? "grey levels" : "colours";
         char hint[320];
         if (can_raise || can_lower) {
             std::snprintf(hint, sizeof hint, "%s, or use fewer %s in the tiles named", ways, fewer);
         } else {
-            std::snprintf(hint, sizeof hint, "use fewer %s in the tiles named: every%s palette from 0 is allowed already",
-                          fewer, group_text(options, memory));
+            std::snprintf(hint, sizeof hint,
+                          "use fewer %s in the tiles named: every%s palette from 0 is allowed already", fewer,
+                          group_text(options, memory));
         }
         if (options->mode == tile_mode_ws) {
             pack_note("the %s palettes are %s; %s", memory->zero.mono_transparent ? "transparent" : "opaque",
@@ -279,8 +280,8 @@ bool plan_with_search(const pack_options* options, const pack_memory* memory, pa
     palettes->lower_bound = plan->lower_bound;
     const bool opaque_mono = options->mode == tile_mode_ws && !memory->zero.mono_zero_kept;
     // Opaque palettes with a colour zero show its shade at entry 0.
-    const bool zero_shade =
-        options->mode == tile_mode_ws && memory->zero.mono_zero_kept && !memory->zero.mono_transparent;
+    const bool zero_shade = options->mode == tile_mode_ws && memory->zero.mono_zero_kept &&
+                            !memory->zero.mono_transparent;
     const uint16_t zero_word = memory->zero.colour & PICTURE_TRANSPARENT ? 0 : memory->zero.colour;
     for (int32_t p = 0; p < plan->palette_count; ++p) {
         palettes->number[p] = numbers[p];

@@ -131,7 +131,8 @@ int32_t place_band_tile(const read_parts* parts, const picture_band* band, int32
         }
     } else {
         for (int32_t r = 0; r < 8; ++r) {
-            std::memcpy(tile.pixels + r * 8, band->colors + static_cast<size_t>(r) * static_cast<size_t>(width) + column * 8,
+            std::memcpy(tile.pixels + r * 8,
+                        band->colors + static_cast<size_t>(r) * static_cast<size_t>(width) + column * 8,
                         8 * sizeof(uint16_t));
         }
     }
@@ -253,10 +254,11 @@ bool read_one_picture(const pack_options* options, const read_parts* parts, int3
         return false;
     }
     if (facts.width == 0 || facts.height == 0 || facts.width % 8 != 0 || facts.height % 8 != 0 ||
-        facts.width > static_cast<uint32_t>(PACK_LARGEST_SIDE) || facts.height > static_cast<uint32_t>(PACK_LARGEST_SIDE)) {
+        facts.width > static_cast<uint32_t>(PACK_LARGEST_SIDE) ||
+        facts.height > static_cast<uint32_t>(PACK_LARGEST_SIDE)) {
         close_picture(parts->reader);
-        pack_refuse("'%s' is %u x %u pixels: each side must be a multiple of 8 from 8 to %d", entry->path,
-                    facts.width, facts.height, static_cast<int>(PACK_LARGEST_SIDE));
+        pack_refuse("'%s' is %u x %u pixels: each side must be a multiple of 8 from 8 to %d", entry->path, facts.width,
+                    facts.height, static_cast<int>(PACK_LARGEST_SIDE));
         return false;
     }
     if (number == 0) {

@@ -73,9 +73,10 @@ bool read_truecolour(const read_parts* parts, pack_reduction* reduction, int32_t
                 const uint32_t value = band.truecolour[static_cast<size_t>(pixel / 8) * width +
                                                        static_cast<size_t>(column) * 8 + pixel % 8];
                 // A transparent pixel's colour does not count.
-                tile.pixel[pixel] = value >> 24 == 0 ? reduce_pixel{0, 0, 0, 0}
-                                                     : reduce_pixel{static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-                                                                    static_cast<uint8_t>(value >> 16), 255};
+                tile.pixel[pixel] = value >> 24 == 0
+                                        ? reduce_pixel{0, 0, 0, 0}
+                                        : reduce_pixel{static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                                                       static_cast<uint8_t>(value >> 16), 255};
             }
             const int32_t found = find_or_add(reduction, &tile);
             if (found < 0) {
@@ -170,7 +171,8 @@ bool reduce_pictures(const pack_options* options, const pack_memory* memory, con
         const uint16_t* palette = result->palette[reduction->palette_of[tile]];
         for (int32_t pixel = 0; pixel < REDUCE_TILE_PIXELS; ++pixel) {
             const bool clear = reduction->tiles[tile].pixel[pixel].a == 0;
-            reduction->reduced[tile].pixels[pixel] = clear ? PICTURE_TRANSPARENT : palette[reduction->indices[tile][pixel]];
+            reduction->reduced[tile].pixels[pixel] = clear ? PICTURE_TRANSPARENT
+                                                           : palette[reduction->indices[tile][pixel]];
         }
     }
     // The colour tiles anew, as if the pictures had been drawn reduced.
@@ -192,7 +194,8 @@ bool reduce_pictures(const pack_options* options, const pack_memory* memory, con
             }
             for (int32_t column = 0; column < entry->tiles_wide; ++column) {
                 const tile_place where{static_cast<int16_t>(number), column * 8, row * 8};
-                const int32_t placed = place_colour_tile(store, &reduction->reduced[row_positions[column]], flips_allowed, &where);
+                const int32_t placed =
+                    place_colour_tile(store, &reduction->reduced[row_positions[column]], flips_allowed, &where);
                 if (placed < 0) {
                     return refuse_full_store(options, entry->path, column * 8, row * 8);
                 }
@@ -209,8 +212,8 @@ bool reduce_pictures(const pack_options* options, const pack_memory* memory, con
         reduction->palettes.count = result->palette_count;
         for (int32_t palette = 0; palette < result->palette_count; ++palette) {
             for (int32_t entry = 0; entry < 16; ++entry) {
-                reduction->palettes.words[palette][entry] =
-                    entry == 0 ? (zero_shown ? memory->zero.colour : 0) : result->palette[palette][entry];
+                reduction->palettes.words[palette][entry] = entry == 0 ? (zero_shown ? memory->zero.colour : 0)
+                                                                       : result->palette[palette][entry];
             }
         }
     }

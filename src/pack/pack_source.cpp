@@ -68,8 +68,7 @@ void add_define(pack_source* source, const char* base, const char* word, long lo
     std::snprintf(define->value, sizeof define->value, "(%lld)", value);
 }
 
-void describe_pack(const pack_options* options, const pack_memory* memory, const pack_names* names,
-                   pack_source* source)
+void describe_pack(const pack_options* options, const pack_memory* memory, const pack_names* names, pack_source* source)
 {
     source_file* file = &source->file;
     *file = source_file{};
@@ -106,8 +105,8 @@ void describe_pack(const pack_options* options, const pack_memory* memory, const
             add_define(source, map, "map_piece_height", options->split_height);
         }
     }
-    const auto add_array = [&](const char* base, const char* word, int64_t size,
-                               void (*emit)(const void*, byte_sink*), int32_t picture) {
+    const auto add_array = [&](const char* base, const char* word, int64_t size, void (*emit)(const void*, byte_sink*),
+                               int32_t picture) {
         const int32_t n = file->array_count++;
         source->contexts[n] = array_context{options, memory, picture};
         source->arrays[n] = source_array{base, word, size, emit, &source->contexts[n]};

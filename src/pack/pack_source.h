@@ -9,8 +9,10 @@
 
 // The arrays of tiles, palettes and maps, as C or GNU as, for the Wonderful
 // toolchain or the host (source/source_writer.h).
-void write_source(const pack_options* options, const pack_memory* memory, const pack_names* names, write_stream* stream);
+void write_source(const pack_options* options, const pack_memory* memory, const pack_names* names,
+                  write_stream* stream);
 
 // The header: mode, bases, counts and map sizes as defines, and each
 // array's size and declaration.
-void write_header(const pack_options* options, const pack_memory* memory, const pack_names* names, write_stream* stream);
+void write_header(const pack_options* options, const pack_memory* memory, const pack_names* names,
+                  write_stream* stream);

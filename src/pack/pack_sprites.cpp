@@ -46,14 +46,14 @@ constexpr int32_t FRAME_SLOTS = 1 << 16;
 constexpr int32_t SHEET_DATA_MOST_BYTES = 8 << 20;
 
 struct frame_place {
-    uint64_t hash;      // of the box of its opaque pixels, to find a repeated frame
+    uint64_t hash;                      // of the box of its opaque pixels, to find a repeated frame
     int32_t box_x, box_y, box_w, box_h; // that box (0 x 0 for a frame of no opaque pixel)
     int16_t sheet;
-    int32_t x, y;       // the frame's top left in its sheet
+    int32_t x, y; // the frame's top left in its sheet
     int32_t width, height;
-    int32_t first;      // its sprites: pool[first .. first + count)
+    int32_t first; // its sprites: pool[first .. first + count)
     int32_t count;
-    int32_t bound;      // the cover's lower bound
+    int32_t bound; // the cover's lower bound
     bool proven;
 };
 
@@ -61,7 +61,7 @@ struct sprite_pack_memory {
     cover_memory cover;
     frame_cover result;
     sprite_tile_store store;
-    int32_t tile_frame[SPRITE_MOST_TILES];       // the frame that first needed each tile
+    int32_t tile_frame[SPRITE_MOST_TILES]; // the frame that first needed each tile
     uint16_t frame_pixels[FRAME_MOST_SIDE * FRAME_MOST_SIDE];
     int32_t frame_count;
     frame_place frames[SPR_MOST_FRAMES];
@@ -70,13 +70,13 @@ struct sprite_pack_memory {
     int64_t sprite_total;
     int64_t bound_total;
     int32_t proven_frames;
-    int64_t partly_clear;   // pixels of alpha 1-127 made transparent
-    int64_t partly_kept;    // pixels of alpha 128-254 kept
+    int64_t partly_clear; // pixels of alpha 1-127 made transparent
+    int64_t partly_kept;  // pixels of alpha 128-254 kept
     spr_writer spr;
     unsigned char spr_bytes[SPR_MOST_BYTES];
     int32_t spr_size;
     char spr_path[PACK_NAME_BYTES + 8];
-    sheet_data data;                                  // --frames
+    sheet_data data; // --frames
     char json[SHEET_DATA_MOST_BYTES];
     anim_writer anim;
     unsigned char anim_bytes[ANIM_MOST_BYTES];
@@ -91,7 +91,7 @@ struct sprite_pack_memory {
     char tag_frames[SHEET_MOST_TAGS][SYMBOL_BYTES];
     char made_by[96];
     source_file file;
-    int32_t frame_slots[FRAME_SLOTS];                 // frames by their hash: frame + 1, 0 where empty
+    int32_t frame_slots[FRAME_SLOTS]; // frames by their hash: frame + 1, 0 where empty
 };
 
 // The box of the frame's opaque pixels (0 x 0 at 0, 0 when there are none).
@@ -210,8 +210,8 @@ bool refuse_cover(const pack_options* options, const sprite_pack_memory* sprites
                        static_cast<int>(cover->where_x), static_cast<int>(cover->where_y),
                        static_cast<int>(cover->found), static_cast<int>(SPRITE_TILE_MOST_COLOURS));
     case FRAME_COVER_TILES_FULL:
-        return refused("'%s': frame %d (x %d, y %d) needs sprite tile %d, past tile %d, the last a sprite shows",
-                       path, static_cast<int>(number), static_cast<int>(frame->x), static_cast<int>(frame->y),
+        return refused("'%s': frame %d (x %d, y %d) needs sprite tile %d, past tile %d, the last a sprite shows", path,
+                       static_cast<int>(number), static_cast<int>(frame->x), static_cast<int>(frame->y),
                        static_cast<int>(options->tile_base + SPRITE_MOST_TILES),
                        static_cast<int>(SPRITE_MOST_TILES - 1));
     }
@@ -246,9 +246,9 @@ bool cover_one_frame(const pack_options* options, pack_memory* memory, sprite_pa
                      int16_t sheet_number, int32_t x, int32_t y, int32_t width, int32_t height)
 {
     if (sprites->frame_count >= SPR_MOST_FRAMES) {
-        return refused("'%s': frame %d (x %d, y %d) is one more than a .spr holds (%d)", options->pictures[sheet_number],
-                       static_cast<int>(sprites->frame_count), static_cast<int>(x), static_cast<int>(y),
-                       static_cast<int>(SPR_MOST_FRAMES));
+        return refused("'%s': frame %d (x %d, y %d) is one more than a .spr holds (%d)",
+                       options->pictures[sheet_number], static_cast<int>(sprites->frame_count), static_cast<int>(x),
+                       static_cast<int>(y), static_cast<int>(SPR_MOST_FRAMES));
     }
     frame_place* frame = &sprites->frames[sprites->frame_count];
     *frame = frame_place{0, 0, 0, 0, 0, sheet_number, x, y, width, height, sprites->pool_count, 0, 0, false};
@@ -283,10 +283,9 @@ bool cover_one_frame(const pack_options* options, pack_memory* memory, sprite_pa
                         moved_sprite(sprites->pool[earlier->first + s], earlier, frame, mirrored);
                 }
                 // Top to bottom, then left to right, as a cover's.
-                std::sort(sprites->pool + frame->first, sprites->pool + sprites->pool_count,
-                          [](const placed_sprite& a, const placed_sprite& b) {
-                              return a.y != b.y ? a.y < b.y : a.x < b.x;
-                          });
+                std::sort(
+                    sprites->pool + frame->first, sprites->pool + sprites->pool_count,
+                    [](const placed_sprite& a, const placed_sprite& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
             } else {
                 frame->first = earlier->first;
             }
@@ -313,8 +312,8 @@ bool cover_one_frame(const pack_options* options, pack_memory* memory, sprite_pa
     const sprite_frame view{sprites->frame_pixels, width, width, height, PICTURE_TRANSPARENT};
     cover_frame(&view, &sprites->store, options->effort * COVER_STEPS_PER_EFFORT, &sprites->cover, &sprites->result);
     const frame_cover* cover = &sprites->result;
-    if (cover->status == FRAME_COVER_DONE && options->tile_base + sprites->store.count + cover->new_tile_count >
-                                                 SPRITE_MOST_TILES) {
+    if (cover->status == FRAME_COVER_DONE &&
+        options->tile_base + sprites->store.count + cover->new_tile_count > SPRITE_MOST_TILES) {
         return refused("'%s': frame %d (x %d, y %d) needs sprite tile %d, past tile %d, the last a sprite shows: the "
                        "sheets need more than %d tiles from --tile-base %d",
                        options->pictures[sheet_number], static_cast<int>(sprites->frame_count), static_cast<int>(x),
@@ -426,7 +425,8 @@ bool cover_sheet(const pack_options* options, pack_memory* memory, sprite_pack_m
     for (int32_t f = 0; options->frames_path != nullptr && f < sprites->data.frame_count && covered; ++f) {
         const sheet_frame* frame = &sprites->data.frames[f];
         if (static_cast<int64_t>(frame->x) + frame->w > width || static_cast<int64_t>(frame->y) + frame->h > height) {
-            covered = refused("'%s' (--frames): frame %d's rectangle (x %d, y %d, w %d, h %d) lies outside '%s' (%d x %d "
+            covered = refused("'%s' (--frames): frame %d's rectangle (x %d, y %d, w %d, h %d) lies outside '%s' (%d x "
+                              "%d "
                               "pixels)",
                               options->frames_path, static_cast<int>(f), static_cast<int>(frame->x),
                               static_cast<int>(frame->y), static_cast<int>(frame->w), static_cast<int>(frame->h),
@@ -442,8 +442,8 @@ bool cover_sheet(const pack_options* options, pack_memory* memory, sprite_pack_m
         for (int32_t x = 0; x < width && covered; x += options->sprite_width) {
             fill_frame(options, sprites, sheet, width, x, y, options->sprite_width, options->sprite_height, 0, 0,
                        options->sprite_width, options->sprite_height);
-            covered = cover_one_frame(options, memory, sprites, number, x, y, options->sprite_width,
-                                      options->sprite_height);
+            covered =
+                cover_one_frame(options, memory, sprites, number, x, y, options->sprite_width, options->sprite_height);
         }
     }
     std::free(sheet);
@@ -527,9 +527,8 @@ bool load_sheet_data(const pack_options* options, sprite_pack_memory* sprites)
                        static_cast<long long>(length), static_cast<int>(SHEET_DATA_MOST_BYTES));
     }
     // The window is the whole file's room: the text is viewed in place.
-    const unsigned char* text =
-        length == 0 ? reinterpret_cast<const unsigned char*>(sprites->json)
-                    : window_view(&file, 0, static_cast<int32_t>(length), reach_forward);
+    const unsigned char* text = length == 0 ? reinterpret_cast<const unsigned char*>(sprites->json)
+                                            : window_view(&file, 0, static_cast<int32_t>(length), reach_forward);
     if (text == nullptr) {
         window_close(&file);
         return refused("can't read '%s' (--frames)", path);
@@ -686,7 +685,8 @@ bool describe_sprite_source(const pack_options* options, const pack_memory* memo
             }
         }
         add_define(sprites, symbol, sprites->tag_symbols[t], t);
-        add_define(sprites, symbol, sprites->tag_frames[t], sprites->data.tags[t].tag.to - sprites->data.tags[t].tag.from + 1);
+        add_define(sprites, symbol, sprites->tag_frames[t],
+                   sprites->data.tags[t].tag.to - sprites->data.tags[t].tag.from + 1);
     }
     const auto add_array = [&](const char* word, int64_t size, void (*emit)(const void*, byte_sink*)) {
         sprites->arrays[file->array_count++] = source_array{symbol, word, size, emit, context};

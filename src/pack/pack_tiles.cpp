@@ -70,8 +70,8 @@ bool load_given_tiles(const pack_options* options, stored_tiles* out)
     }
     if (length / tile_bytes > room) {
         window_close(&file);
-        return refused("'%s' holds %lld tiles, but from --tile-base %d there is room for %d (--mode %s holds %d)",
-                       path, static_cast<long long>(length / tile_bytes), static_cast<int>(options->tile_base),
+        return refused("'%s' holds %lld tiles, but from --tile-base %d there is room for %d (--mode %s holds %d)", path,
+                       static_cast<long long>(length / tile_bytes), static_cast<int>(options->tile_base),
                        static_cast<int>(room), mode_name(options->mode),
                        static_cast<int>(mode_tile_limit(options->mode)));
     }
@@ -120,8 +120,8 @@ bool store_pack_tiles(const pack_options* options, const pack_memory* memory, sc
                     return false;
                 }
                 chunk_start = i;
-                chunk_count = static_cast<int32_t>(positions - i < PACK_CHUNK_POSITIONS ? positions - i
-                                                                                         : PACK_CHUNK_POSITIONS);
+                chunk_count =
+                    static_cast<int32_t>(positions - i < PACK_CHUNK_POSITIONS ? positions - i : PACK_CHUNK_POSITIONS);
                 if (!read_positions(maps, picture->first_position + chunk_start, chunk, chunk_count)) {
                     return false;
                 }

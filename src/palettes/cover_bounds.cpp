@@ -7,7 +7,10 @@
 
 namespace {
 
-int32_t ceil_div(int32_t a, int32_t b) { return (a + b - 1) / b; }
+int32_t ceil_div(int32_t a, int32_t b)
+{
+    return (a + b - 1) / b;
+}
 
 // Palettes of `slots` free colours that the colours of a link need: at least
 // one, and their count over the slots.

@@ -270,8 +270,9 @@ bool cover_search(const reduced_sets* sets, const colour_index* index, int32_t k
         }
         budget->used += k;
         for (int32_t i = 0; i < nearest_count && i < 4; ++i) {
-            std::swap(nearest[i], nearest[i + static_cast<int32_t>(random_below(
-                                                         random, static_cast<uint32_t>(nearest_count - i)))]);
+            std::swap(
+                nearest[i],
+                nearest[i + static_cast<int32_t>(random_below(random, static_cast<uint32_t>(nearest_count - i)))]);
         }
         cover_move best_move{};
         cover_move trial_move{};

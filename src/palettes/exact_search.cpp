@@ -10,9 +10,9 @@ struct search {
     step_budget* budget;
     int32_t k;
     int32_t words;
-    int32_t slack;     // palette slots beyond one per distinct colour
-    int32_t used;      // palettes opened
-    int32_t repeated;  // colours held by a second (third, ...) palette
+    int32_t slack;    // palette slots beyond one per distinct colour
+    int32_t used;     // palettes opened
+    int32_t repeated; // colours held by a second (third, ...) palette
     bool out_of_steps;
 };
 
@@ -183,8 +183,8 @@ exact_outcome exact_search(const reduced_sets* sets, int32_t k, step_budget* bud
     if (k < 1 || k > PLAN_MOST_PALETTES) {
         return exact_out_of_steps;
     }
-    search run{sets, state, budget, k, (sets->value_count + 63) / 64, k * sets->capacity - sets->value_count, 0, 0,
-               false};
+    search run{sets, state, budget, k, (sets->value_count + 63) / 64, k * sets->capacity - sets->value_count,
+               0,    0,     false};
     if (run.slack < 0) {
         return exact_refuted;
     }

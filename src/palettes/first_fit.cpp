@@ -10,8 +10,8 @@ void add_to_palette(first_fit_state* state, int32_t palette, const uint16_t* col
 {
     uint16_t merged[2 * PLAN_MOST_COLOURS];
     const uint16_t* own = state->colours[palette];
-    int32_t merged_size = static_cast<int32_t>(
-        std::set_union(own, own + state->size[palette], colours, colours + size, merged) - merged);
+    int32_t merged_size =
+        static_cast<int32_t>(std::set_union(own, own + state->size[palette], colours, colours + size, merged) - merged);
     std::copy(merged, merged + merged_size, state->colours[palette]);
     state->size[palette] = merged_size;
 }

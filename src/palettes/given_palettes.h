@@ -23,9 +23,9 @@ struct given_request {
 
 struct given_assignment {
     int32_t refused_count;
-    int16_t set_palette[PLAN_MOST_SETS];     // -1 where the set fits no palette
-    int16_t nearest_palette[PLAN_MOST_SETS]; // refused sets: the palette missing the fewest colours
-    int32_t missing_count[PLAN_MOST_SETS];   // refused sets: colours missing from nearest_palette
+    int16_t set_palette[PLAN_MOST_SETS];                 // -1 where the set fits no palette
+    int16_t nearest_palette[PLAN_MOST_SETS];             // refused sets: the palette missing the fewest colours
+    int32_t missing_count[PLAN_MOST_SETS];               // refused sets: colours missing from nearest_palette
     uint16_t missing[PLAN_MOST_SETS][PLAN_MOST_COLOURS]; // those colours, ascending
 };
 

@@ -114,8 +114,8 @@ int32_t merge_palettes(const reduced_sets* sets, merge_rule rule, merge_state* s
             if (c == best_a || state->palette_of[c] != c) {
                 continue;
             }
-            state->shared[std::min(c, best_a)][std::max(c, best_a)] = shared_colours(
-                state, std::min(c, best_a), std::max(c, best_a), sets->capacity);
+            state->shared[std::min(c, best_a)][std::max(c, best_a)] =
+                shared_colours(state, std::min(c, best_a), std::max(c, best_a), sets->capacity);
         }
         budget->used += count;
         // Partners that may have changed: a's own; those of earlier palettes
@@ -127,7 +127,8 @@ int32_t merge_palettes(const reduced_sets* sets, merge_rule rule, merge_state* s
             }
             if (state->partner[c] == best_a || state->partner[c] == best_b) {
                 find_partner(state, c, count, budget);
-            } else if (c < best_a && state->shared[c][best_a] >= 0 && better_partner(state, c, best_a, state->partner[c])) {
+            } else if (c < best_a && state->shared[c][best_a] >= 0 &&
+                       better_partner(state, c, best_a, state->partner[c])) {
                 state->partner[c] = static_cast<int16_t>(best_a);
             }
         }

@@ -4,7 +4,10 @@
 
 namespace {
 
-int32_t over(int32_t size, int32_t capacity) { return size > capacity ? size - capacity : 0; }
+int32_t over(int32_t size, int32_t capacity)
+{
+    return size > capacity ? size - capacity : 0;
+}
 
 void put_set(const reduced_sets* sets, overload_state* state, int32_t set, int32_t palette)
 {
@@ -126,7 +129,8 @@ void build_start(const reduced_sets* sets, int32_t k, const set_packing* start, 
             ++j;
         }
         for (int32_t m = j - 1; m > i; --m) {
-            std::swap(state->order[m], state->order[i + static_cast<int32_t>(random_below(random, static_cast<uint32_t>(m - i + 1)))]);
+            std::swap(state->order[m],
+                      state->order[i + static_cast<int32_t>(random_below(random, static_cast<uint32_t>(m - i + 1)))]);
         }
         i = j;
     }
@@ -145,8 +149,7 @@ void save_packing(const overload_state* state, int32_t k, int32_t set_count, set
 } // namespace
 
 overload_result overload_search(const reduced_sets* sets, int32_t k, const set_packing* start, plan_random* random,
-                                step_budget* budget, overload_state* state, set_packing* packing,
-                                set_packing* least)
+                                step_budget* budget, overload_state* state, set_packing* packing, set_packing* least)
 {
     overload_result result{false, 1 << 30};
     if (k < 1 || k > PLAN_SEARCH_PALETTES) {
@@ -261,8 +264,7 @@ overload_result overload_search(const reduced_sets* sets, int32_t k, const set_p
                         move_delta = delta;
                         move_growth = growth;
                         ties = 1;
-                    } else if (delta == move_delta && growth == move_growth &&
-                               random_below(random, ++ties) == 0) {
+                    } else if (delta == move_delta && growth == move_growth && random_below(random, ++ties) == 0) {
                         move_set = set;
                         move_to = to;
                     }

@@ -8,8 +8,8 @@
 #include "palettes/plan_workspace.h"
 
 struct overload_result {
-    bool found;          // a packing into k palettes within capacity
-    int32_t least_over;  // the fewest colours over capacity, summed over palettes, seen
+    bool found;         // a packing into k palettes within capacity
+    int32_t least_over; // the fewest colours over capacity, summed over palettes, seen
 };
 
 // Searches for a packing of the reduced sets into k palettes (1 to
@@ -21,8 +21,7 @@ struct overload_result {
 // success, packing holds the result; in any case least holds the state
 // with the fewest colours over capacity seen.
 overload_result overload_search(const reduced_sets* sets, int32_t k, const set_packing* start, plan_random* random,
-                                step_budget* budget, overload_state* state, set_packing* packing,
-                                set_packing* least);
+                                step_budget* budget, overload_state* state, set_packing* packing, set_packing* least);
 
 // From a packing into k palettes that may be over capacity: takes sets out
 // of each overloaded palette (the one whose leaving frees most colours

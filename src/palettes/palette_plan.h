@@ -16,8 +16,8 @@
 #include <cstdint>
 
 constexpr int32_t PLAN_MOST_PALETTES = 16;
-constexpr int32_t PLAN_MOST_COLOURS = 16; // colours one palette holds, at most
-constexpr int32_t PLAN_MOST_SETS = 4096;  // distinct colour sets of one pack
+constexpr int32_t PLAN_MOST_COLOURS = 16;  // colours one palette holds, at most
+constexpr int32_t PLAN_MOST_SETS = 4096;   // distinct colour sets of one pack
 constexpr int32_t PLAN_MOST_VALUES = 4096; // a colour is a value below this (12 bits)
 constexpr int32_t PLAN_DEFAULT_EFFORT = 3;
 
@@ -51,19 +51,19 @@ enum plan_set_fate : int8_t {
 };
 
 struct palette_plan {
-    bool fits;                // palette_count <= most_palettes; only then are the palettes valid
-    int32_t palette_count;    // palettes of the best plan found
-    int32_t lower_bound;      // no plan has fewer palettes (sound, never above palette_count)
+    bool fits;             // palette_count <= most_palettes; only then are the palettes valid
+    int32_t palette_count; // palettes of the best plan found
+    int32_t lower_bound;   // no plan has fewer palettes (sound, never above palette_count)
     uint16_t colours[PLAN_MOST_PALETTES][PLAN_MOST_COLOURS]; // palette p's colours, entry 1 upward
     int32_t colour_count[PLAN_MOST_PALETTES];
     int16_t set_palette[PLAN_MOST_SETS]; // the palette of each set (when refused: see below)
 
     // Added with the planner.
     plan_status status;
-    int32_t packed_palettes; // palettes in colours[]: palette_count, or when refused those of the packing below
-    bool proven_best;        // palette_count == lower_bound
+    int32_t packed_palettes;  // palettes in colours[]: palette_count, or when refused those of the packing below
+    bool proven_best;         // palette_count == lower_bound
     int32_t distinct_colours; // over all sets
-    int32_t reduced_sets;    // distinct sets not contained in another
+    int32_t reduced_sets;     // distinct sets not contained in another
     // Refusal facts. With plan_too_many_palettes, colours, colour_count and
     // set_palette describe the best packing into most_palettes palettes
     // found (in the same order), the sets left out of it at palette -1;
@@ -76,7 +76,7 @@ struct palette_plan {
     // pack fit (the fewest found, not proven fewest).
     int32_t colours_over;
     plan_set_fate set_fate[PLAN_MOST_SETS];
-    int64_t steps_used;      // counted work, for benchmarks
+    int64_t steps_used; // counted work, for benchmarks
 };
 
 struct plan_workspace;

@@ -80,8 +80,8 @@ int32_t settle_palettes(const reduced_sets* sets, final_palettes* work, final_pa
         std::fill(work->size, work->size + work->count, 0);
         for (int32_t s = 0; s < sets->request_count; ++s) {
             if (request_palette[s] >= 0) {
-                merge_into(work->colours[request_palette[s]], &work->size[request_palette[s]],
-                           sets->request_colours[s], sets->request_size[s]);
+                merge_into(work->colours[request_palette[s]], &work->size[request_palette[s]], sets->request_colours[s],
+                           sets->request_size[s]);
             }
         }
     }

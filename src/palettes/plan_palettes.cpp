@@ -203,8 +203,7 @@ void run_stage(const reduced_sets* sets, int32_t stage, int64_t steps, int32_t* 
     }
 
     step_budget fit_budget{0, steps / 20};
-    fit_in_several_orders(sets, 16, &random, &workspace->first_fit, &workspace->trial, &workspace->least,
-                          &fit_budget);
+    fit_in_several_orders(sets, 16, &random, &workspace->first_fit, &workspace->trial, &workspace->least, &fit_budget);
     plan->steps_used += fit_budget.used;
     if (workspace->least.palette_count < best->palette_count) {
         std::copy(workspace->least.set_palette, workspace->least.set_palette + sets->count, best->set_palette);
@@ -238,8 +237,8 @@ void run_stage(const reduced_sets* sets, int32_t stage, int64_t steps, int32_t* 
     // The cover search down from the best count, dissolving the palette
     // with the fewest sets first, then others at random.
     step_budget cover_budget{0, steps / 5};
-    for (int32_t attempt = 0; best->palette_count > *lower && best->palette_count <= PLAN_SEARCH_PALETTES &&
-                              steps_left(&cover_budget);
+    for (int32_t attempt = 0;
+         best->palette_count > *lower && best->palette_count <= PLAN_SEARCH_PALETTES && steps_left(&cover_budget);
          ++attempt) {
         int32_t members[PLAN_SEARCH_PALETTES] = {};
         for (int32_t s = 0; s < sets->count; ++s) {
@@ -326,8 +325,7 @@ void plan_palettes(const plan_request* request, palette_plan* plan, plan_workspa
             order[s] = static_cast<int16_t>(s);
         }
         step_budget fit_budget{0, int64_t{1} << 40};
-        const int32_t fitted =
-            fit_in_order(sets, order, false, &workspace->first_fit, &workspace->trial, &fit_budget);
+        const int32_t fitted = fit_in_order(sets, order, false, &workspace->first_fit, &workspace->trial, &fit_budget);
         plan->steps_used += fit_budget.used;
         if (fitted < best->palette_count) {
             std::copy(workspace->trial.set_palette, workspace->trial.set_palette + sets->count, best->set_palette);

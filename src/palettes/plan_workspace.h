@@ -16,10 +16,10 @@ constexpr int32_t PLAN_VALUE_WORDS = PLAN_MOST_VALUES / 64;
 // another dropped, the rest ordered by size (largest first), then colours.
 struct reduced_sets {
     int32_t capacity;
-    int32_t value_count;                  // distinct colours of the sets that fit a palette
-    uint16_t value_of[PLAN_MOST_VALUES];  // dense colour -> value
-    int16_t dense_of[PLAN_MOST_VALUES];   // value -> dense colour, -1 where unused
-    int32_t count;                        // reduced sets
+    int32_t value_count;                                 // distinct colours of the sets that fit a palette
+    uint16_t value_of[PLAN_MOST_VALUES];                 // dense colour -> value
+    int16_t dense_of[PLAN_MOST_VALUES];                  // value -> dense colour, -1 where unused
+    int32_t count;                                       // reduced sets
     uint16_t colours[PLAN_MOST_SETS][PLAN_MOST_COLOURS]; // dense colours, ascending
     int32_t size[PLAN_MOST_SETS];
     // Each request set's colours, sorted, without repeats (values), and its size
@@ -40,7 +40,10 @@ struct step_budget {
     int64_t limit;
 };
 
-inline bool steps_left(const step_budget* budget) { return budget->used < budget->limit; }
+inline bool steps_left(const step_budget* budget)
+{
+    return budget->used < budget->limit;
+}
 
 // A packing of the reduced sets into palettes (palette numbers, in no order).
 struct set_packing {
@@ -65,8 +68,8 @@ struct overload_state {
 struct exact_state {
     uint64_t bits[PLAN_MOST_PALETTES][PLAN_VALUE_WORDS];
     int32_t size[PLAN_MOST_PALETTES];
-    uint8_t cover[PLAN_MOST_VALUES];    // palettes holding each colour
-    int32_t placed_at[PLAN_MOST_SETS];  // depth a set was placed or covered at, -1 while open
+    uint8_t cover[PLAN_MOST_VALUES];   // palettes holding each colour
+    int32_t placed_at[PLAN_MOST_SETS]; // depth a set was placed or covered at, -1 while open
     int16_t set_palette[PLAN_MOST_SETS];
 };
 
@@ -86,9 +89,9 @@ struct merge_state {
     merge_rule rule;
     uint16_t colours[MERGE_STATE_SETS][PLAN_MOST_COLOURS];
     int32_t size[MERGE_STATE_SETS];
-    int16_t palette_of[MERGE_STATE_SETS]; // a merged palette points to the one it joined
+    int16_t palette_of[MERGE_STATE_SETS];              // a merged palette points to the one it joined
     int8_t shared[MERGE_STATE_SETS][MERGE_STATE_SETS]; // [a][b] for a < b
-    int16_t partner[MERGE_STATE_SETS]; // each palette's best later partner, -1 if none fits
+    int16_t partner[MERGE_STATE_SETS];                 // each palette's best later partner, -1 if none fits
 };
 
 // The final palettes as value lists, before they are put in order.
@@ -112,7 +115,7 @@ struct clique_state {
     int32_t count;
     int16_t set_of[CLIQUE_MOST_SETS];
     uint64_t adjacent[CLIQUE_MOST_SETS][CLIQUE_WORDS];
-    uint64_t open[CLIQUE_MOST_DEPTH + 1][CLIQUE_WORDS]; // the candidates left at each depth
+    uint64_t open[CLIQUE_MOST_DEPTH + 1][CLIQUE_WORDS];  // the candidates left at each depth
     int16_t order[CLIQUE_MOST_DEPTH][CLIQUE_MOST_SETS];  // each depth's candidates by colour class
     int16_t colour[CLIQUE_MOST_DEPTH][CLIQUE_MOST_SETS]; // and the classes so far
     int16_t chosen[CLIQUE_MOST_DEPTH];
@@ -130,7 +133,7 @@ struct cover_state {
     int32_t critical[PLAN_SEARCH_PALETTES][PLAN_MOST_COLOURS];
     int32_t size[PLAN_SEARCH_PALETTES];
     uint8_t holders[PLAN_MOST_SETS];
-    int16_t open[PLAN_MOST_SETS];      // the sets no palette holds
+    int16_t open[PLAN_MOST_SETS]; // the sets no palette holds
     int16_t open_slot[PLAN_MOST_SETS];
     int32_t open_count;
     int32_t stamp[PLAN_MOST_SETS];

@@ -11,10 +11,10 @@ constexpr int32_t SHADE_LEVELS = 16;
 constexpr int32_t SHADE_TABLE_ENTRIES = 8;
 
 struct shade_table {
-    bool fits;                            // at most 8 levels used
-    int32_t levels_found;                 // levels used
-    uint8_t found[SHADE_LEVELS];          // those levels, ascending
-    uint8_t level[SHADE_TABLE_ENTRIES];   // entry -> LCD level (fits only)
+    bool fits;                          // at most 8 levels used
+    int32_t levels_found;               // levels used
+    uint8_t found[SHADE_LEVELS];        // those levels, ascending
+    uint8_t level[SHADE_TABLE_ENTRIES]; // entry -> LCD level (fits only)
 };
 
 // levels_used: bit L set where LCD level L is used (bits 16 and up ignored).

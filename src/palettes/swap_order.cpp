@@ -13,8 +13,7 @@ int32_t mirrored_pixel(int32_t index, bool left_right, bool top_bottom)
     return (top_bottom ? 7 - row : row) * 8 + (left_right ? 7 - column : column);
 }
 
-bool shape_of_image(const uint16_t* pixels, uint16_t colour_zero, bool left_right, bool top_bottom,
-                    tile_shape* shape)
+bool shape_of_image(const uint16_t* pixels, uint16_t colour_zero, bool left_right, bool top_bottom, tile_shape* shape)
 {
     shape->colour_count = 0;
     for (int32_t i = 0; i < SHAPE_PIXELS; ++i) {
@@ -114,8 +113,7 @@ bool shape_of_tile(const uint16_t* pixels, uint16_t colour_zero, tile_shape* sha
     return true;
 }
 
-int32_t order_palette_colours(const swap_tile* tiles, int32_t tile_count, palette_plan* plan,
-                              swap_workspace* workspace)
+int32_t order_palette_colours(const swap_tile* tiles, int32_t tile_count, palette_plan* plan, swap_workspace* workspace)
 {
     if (!request_is_sound(tiles, tile_count, plan)) {
         return -1;
@@ -178,8 +176,8 @@ int32_t order_palette_colours(const swap_tile* tiles, int32_t tile_count, palett
             for (int32_t n = 0; n < t.shape.colour_count && agrees; ++n) {
                 const int32_t position = entry_in(plan, q, t.shape.colours[n]);
                 const int32_t entry = entry_in(plan, u.palette, u.shape.colours[n]);
-                agrees = entry < size && (entry_of[position] == entry ||
-                                          (entry_of[position] < 0 && colour_at[entry] < 0));
+                agrees = entry < size &&
+                         (entry_of[position] == entry || (entry_of[position] < 0 && colour_at[entry] < 0));
             }
             if (!agrees) {
                 continue;

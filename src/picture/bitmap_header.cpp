@@ -58,8 +58,9 @@ const char* compression_name(uint32_t compression, uint32_t info_size)
 
 bool is_read_layout(uint32_t size)
 {
-    return size == BMP_OS2_CORE_HEADER || size == BMP_OS2_SHORT_HEADER || size == BMP_INFO_HEADER || size == BMP_RGB_MASKS_HEADER ||
-           size == BMP_RGBA_MASKS_HEADER || size == BMP_OS2_FULL_HEADER || size == BMP_V4_HEADER || size == BMP_V5_HEADER;
+    return size == BMP_OS2_CORE_HEADER || size == BMP_OS2_SHORT_HEADER || size == BMP_INFO_HEADER ||
+           size == BMP_RGB_MASKS_HEADER || size == BMP_RGBA_MASKS_HEADER || size == BMP_OS2_FULL_HEADER ||
+           size == BMP_V4_HEADER || size == BMP_V5_HEADER;
 }
 
 bool is_os2(uint32_t size)
@@ -126,8 +127,9 @@ picture_status take_mask(picture_reader* reader, uint32_t bits, int m, uint32_t 
         if (m == 3) {
             return picture_ok; // no alpha channel
         }
-        return refuse_picture(reader, picture_damaged, "%u bits per pixel with %s mask of 0x%0*X is not a valid bitfield",
-                              bits, CHANNEL_NAMES[m], digits, mask);
+        return refuse_picture(reader, picture_damaged,
+                              "%u bits per pixel with %s mask of 0x%0*X is not a valid bitfield", bits,
+                              CHANNEL_NAMES[m], digits, mask);
     }
     if (bits < 32 && (mask >> bits) != 0) {
         return refuse_picture(reader, picture_damaged,
@@ -212,7 +214,8 @@ picture_status check_encoding(picture_reader* reader, const header_fields& field
         }
         if (bits == 0) {
             return refuse_picture(reader, picture_damaged,
-                                  "0 bits per pixel, which only a JPEG or PNG inside the bitmap has, yet its compression "
+                                  "0 bits per pixel, which only a JPEG or PNG inside the bitmap has, yet its "
+                                  "compression "
                                   "is %s: BMP pictures of 1, 2, 4, 8, 16, 24 or 32 bits are read",
                                   name != nullptr ? name : "unknown");
         }
@@ -284,13 +287,15 @@ picture_status read_palette(picture_reader* reader, const header_fields& fields,
     const int64_t start = fields.masks_end;
     const int32_t entry_bytes = fields.palette_entry_bytes;
     if (fields.colors_used > most) {
-        return refuse_picture(reader, picture_damaged, "the header counts %u palette entries; %u bits per pixel have %lld",
-                              fields.colors_used, fields.bits, static_cast<long long>(most));
+        return refuse_picture(reader, picture_damaged,
+                              "the header counts %u palette entries; %u bits per pixel have %lld", fields.colors_used,
+                              fields.bits, static_cast<long long>(most));
     }
     if (start + count * entry_bytes > pixel_offset) {
         if (fields.colors_used != 0 || pixel_offset - start < entry_bytes) {
             return refuse_picture(reader, picture_damaged,
-                                  "the palette of %lld entries (bytes %lld to %lld) runs into the pixel data at byte %lld",
+                                  "the palette of %lld entries (bytes %lld to %lld) runs into the pixel data at byte "
+                                  "%lld",
                                   static_cast<long long>(count), static_cast<long long>(start),
                                   static_cast<long long>(start + count * entry_bytes - 1),
                                   static_cast<long long>(pixel_offset));
@@ -312,8 +317,7 @@ picture_status read_palette(picture_reader* reader, const header_fields& fields,
     }
     for (int64_t n = 0; n < count; ++n) {
         const unsigned char* entry = entries + n * entry_bytes;
-        reader->facts.palette[n] =
-            static_cast<uint16_t>((entry[2] >> 4) << 8 | (entry[1] >> 4) << 4 | (entry[0] >> 4));
+        reader->facts.palette[n] = static_cast<uint16_t>((entry[2] >> 4) << 8 | (entry[1] >> 4) << 4 | (entry[0] >> 4));
         reader->palette_truecolour[n] = truecolour_of(entry[2], entry[1], entry[0]);
         if (n < 16) {
             reader->facts.palette_words[n] = reader->facts.palette[n];
@@ -341,14 +345,16 @@ picture_status read_bitmap_header(picture_reader* reader)
     fields.info_size = bmp_u32_at(bytes, BMP_INFO_SIZE_AT);
     if (!is_read_layout(fields.info_size)) {
         return refuse_picture(reader, picture_unsupported,
-                              "a %u-byte information header is not one of the BMP layouts read (%u, %u, %u, %u, %u, %u, "
+                              "a %u-byte information header is not one of the BMP layouts read (%u, %u, %u, %u, %u, "
+                              "%u, "
                               "%u or %u bytes)",
                               fields.info_size, BMP_OS2_CORE_HEADER, BMP_OS2_SHORT_HEADER, BMP_INFO_HEADER,
                               BMP_RGB_MASKS_HEADER, BMP_RGBA_MASKS_HEADER, BMP_OS2_FULL_HEADER, BMP_V4_HEADER,
                               BMP_V5_HEADER);
     }
     if (length < FILE_HEADER_BYTES + static_cast<int64_t>(fields.info_size)) {
-        return refuse_picture(reader, picture_truncated, "the file ends at byte %lld, inside its %u-byte information header",
+        return refuse_picture(reader, picture_truncated,
+                              "the file ends at byte %lld, inside its %u-byte information header",
                               static_cast<long long>(length), fields.info_size);
     }
     parse_fields(bytes, &fields);
@@ -374,7 +380,9 @@ picture_status read_bitmap_header(picture_reader* reader)
     reader->facts.width = static_cast<uint32_t>(fields.width);
     reader->facts.height = static_cast<uint32_t>(height);
     bitmap->bits = static_cast<int32_t>(fields.bits);
-    bitmap->encoding = fields.compression == BMP_BI_RLE8 ? bitmap_rle8 : fields.compression == BMP_BI_RLE4 ? bitmap_rle4 : bitmap_plain;
+    bitmap->encoding = fields.compression == BMP_BI_RLE8   ? bitmap_rle8
+                       : fields.compression == BMP_BI_RLE4 ? bitmap_rle4
+                                                           : bitmap_plain;
 
     const int64_t pixel_offset = bmp_u32_at(bytes, BMP_PIXEL_OFFSET_AT);
     if (pixel_offset < fields.masks_end) {
@@ -406,7 +414,8 @@ picture_status read_bitmap_header(picture_reader* reader)
         if (pixel_offset + needed > length) {
             const int64_t whole_rows = (length - pixel_offset) / bitmap->row_stride;
             return refuse_picture(reader, picture_truncated,
-                                  "the %lld rows of %lld bytes need %lld bytes from byte %lld; the file ends at byte %lld, "
+                                  "the %lld rows of %lld bytes need %lld bytes from byte %lld; the file ends at byte "
+                                  "%lld, "
                                   "after %lld whole rows",
                                   static_cast<long long>(height), static_cast<long long>(bitmap->row_stride),
                                   static_cast<long long>(needed), static_cast<long long>(pixel_offset),

@@ -13,8 +13,8 @@ namespace {
 struct rle_walk {
     int64_t position; // file offset of the next command
     uint32_t x;
-    uint32_t row;     // stored row, 0 first in the file
-    bool ended;       // end of bitmap, or every row done
+    uint32_t row; // stored row, 0 first in the file
+    bool ended;   // end of bitmap, or every row done
 };
 
 const char* encoding_name(const picture_reader* reader)
@@ -49,8 +49,8 @@ const unsigned char* command_bytes(picture_reader* reader, rle_walk* walk, int32
 
 picture_status past_row(picture_reader* reader, const rle_walk& walk)
 {
-    return refuse_picture(reader, picture_damaged, "%s data runs past the end of row %u" ROWS_COUNTED, encoding_name(reader),
-                          picture_row(reader, walk.row));
+    return refuse_picture(reader, picture_damaged, "%s data runs past the end of row %u" ROWS_COUNTED,
+                          encoding_name(reader), picture_row(reader, walk.row));
 }
 
 // Runs commands from `walk` until its row ends: an end of line, a delta to
@@ -110,7 +110,8 @@ picture_status run_rle_row(picture_reader* reader, rle_walk* walk, uint8_t* indi
             const uint32_t up = move[3];
             if (walk->x + right > width || walk->row + up >= height) {
                 return refuse_picture(reader, picture_damaged,
-                                      "an %s delta of %u right and %u rows in row %u moves past the picture" ROWS_COUNTED,
+                                      "an %s delta of %u right and %u rows in row %u moves past the "
+                                      "picture" ROWS_COUNTED,
                                       encoding_name(reader), right, up, picture_row(reader, walk->row));
             }
             walk->position += 4;

@@ -35,11 +35,11 @@ enum picture_status {
 };
 
 struct picture_facts {
-    uint32_t width;  // pixels, a multiple of 8
-    uint32_t height; // pixels, a multiple of 8
-    char kind[PICTURE_KIND_BYTES]; // e.g. "8-bit BMP", "RGBA PNG", "indexed PNG (4-bit)"
-    bool indexed;                  // the pixels are palette indices (BMP of 1-8 bits, PNG colour type 3)
-    int32_t palette_size;          // entries in the file's palette (indexed only)
+    uint32_t width;                         // pixels, a multiple of 8
+    uint32_t height;                        // pixels, a multiple of 8
+    char kind[PICTURE_KIND_BYTES];          // e.g. "8-bit BMP", "RGBA PNG", "indexed PNG (4-bit)"
+    bool indexed;                           // the pixels are palette indices (BMP of 1-8 bits, PNG colour type 3)
+    int32_t palette_size;                   // entries in the file's palette (indexed only)
     uint16_t palette[PICTURE_MOST_PALETTE]; // each entry as a pixel value (transparent where its alpha is 0);
                                             // 0 past palette_size
     // The first 16 entries' colours with their alpha not looked at (a

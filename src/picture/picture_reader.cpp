@@ -42,8 +42,8 @@ picture_status refuse_unknown(picture_reader* reader, const unsigned char* start
     const int64_t count = length < SNIFF_BYTES ? length : SNIFF_BYTES;
     int32_t used = 0;
     for (int64_t i = 0; i < count; ++i) {
-        used += std::snprintf(shown + used, sizeof shown - static_cast<size_t>(used), i == 0 ? "%02x" : " %02x",
-                              start[i]);
+        used +=
+            std::snprintf(shown + used, sizeof shown - static_cast<size_t>(used), i == 0 ? "%02x" : " %02x", start[i]);
     }
     return refuse_picture(reader, picture_unknown_format,
                           "the file starts with %s, not with \"BM\" (BMP) nor the PNG signature", shown);
@@ -99,8 +99,8 @@ picture_status read_picture_band(picture_reader* reader, picture_band* band)
         return refuse_picture(reader, picture_cant_read, "no band left: the picture has %u rows",
                               static_cast<unsigned>(reader->facts.height));
     }
-    const picture_status status =
-        reader->format == picture_format_bmp ? read_bitmap_band(reader) : read_png_picture_band(reader);
+    const picture_status status = reader->format == picture_format_bmp ? read_bitmap_band(reader)
+                                                                       : read_png_picture_band(reader);
     if (status != picture_ok) {
         reader->status = status;
         return status;

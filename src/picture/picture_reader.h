@@ -32,7 +32,7 @@
 #include <cstdint>
 
 constexpr int32_t PICTURE_WINDOW_BYTES = 512 * 1024; // holds a row of the widest 32-bit bitmap (262,112 bytes)
-constexpr int64_t PICTURE_INTERLACED_MOST_BYTES = int64_t{4} << 20; // 4 MiB of decoded rows
+constexpr int64_t PICTURE_INTERLACED_MOST_BYTES = int64_t{4} << 20;                           // 4 MiB of decoded rows
 constexpr int32_t PICTURE_WIDEST_SAMPLE_ROW = static_cast<int32_t>(PICTURE_LARGEST_SIDE) * 8; // RGBA, 16 bits a sample
 constexpr int32_t PICTURE_BAND_PIXELS = PICTURE_BAND_ROWS * static_cast<int32_t>(PICTURE_LARGEST_SIDE);
 
@@ -54,7 +54,7 @@ struct rle_row_start {
     uint32_t offset; // the row's first command
     uint32_t end;    // after the row's last command
     uint16_t column;
-    uint16_t empty;  // 1: no command writes to the row (a delta or the end skipped it)
+    uint16_t empty; // 1: no command writes to the row (a delta or the end skipped it)
 };
 
 struct bitmap_state {
@@ -63,9 +63,9 @@ struct bitmap_state {
     int64_t data_end;     // file offset where the pixel data ends
     int32_t bits;         // bits a pixel
     bitmap_encoding encoding;
-    bool top_down;        // rows stored from the top (a negative height)
-    bool os2;             // an OS/2 information header (12, 16 or 64 bytes)
-    bool alpha;           // the alpha channel counts (a mask is given and some pixel's alpha is not 0)
+    bool top_down; // rows stored from the top (a negative height)
+    bool os2;      // an OS/2 information header (12, 16 or 64 bytes)
+    bool alpha;    // the alpha channel counts (a mask is given and some pixel's alpha is not 0)
     bitmap_channel red, green, blue, opacity;
 };
 
@@ -78,29 +78,29 @@ struct png_state {
     uint8_t bit_depth;
     uint8_t color_type;
     bool interlaced;
-    bool has_key;         // tRNS names a transparent grey or RGB sample
+    bool has_key; // tRNS names a transparent grey or RGB sample
     uint16_t key_grey, key_red, key_green, key_blue;
     int32_t sample_row_bytes; // one decoded row in the file's own sample format
-    bool decoding;        // the header, palette and tRNS are read: the rows come next
+    bool decoding;            // the header, palette and tRNS are read: the rows come next
     uint32_t rows_done;
 };
 
 struct picture_reader {
     read_window file;
     picture_format format;
-    picture_status status;      // picture_ok, or why the last call failed
+    picture_status status;             // picture_ok, or why the last call failed
     char detail[PICTURE_DETAIL_BYTES]; // what was wrong, with the file's own numbers ("" when nothing)
     picture_facts facts;
-    uint32_t next_row;          // top row of the next band
+    uint32_t next_row; // top row of the next band
     bitmap_state bitmap;
     png_state png;
-    index_table indexed;        // indexed pictures (and greyscale PNG below 8 bits): a byte's pixels
+    index_table indexed; // indexed pictures (and greyscale PNG below 8 bits): a byte's pixels
     uint16_t band_colors[PICTURE_BAND_PIXELS];
     uint8_t band_indices[PICTURE_BAND_PIXELS];
-    bool packed_wanted;         // give_packed_indices said yes: bands give packed indices alone
-    bool indices_only;          // give_indices_only said yes: bands give a byte a pixel alone
+    bool packed_wanted; // give_packed_indices said yes: bands give packed indices alone
+    bool indices_only;  // give_indices_only said yes: bands give a byte a pixel alone
     unsigned char band_packed[PICTURE_BAND_PIXELS / 2];
-    bool truecolour_wanted;     // give_truecolour said yes: bands give 8-bit colour too
+    bool truecolour_wanted;                            // give_truecolour said yes: bands give 8-bit colour too
     uint32_t palette_truecolour[PICTURE_MOST_PALETTE]; // indexed: each entry in 8-bit colour (alpha not set)
     uint32_t band_truecolour[PICTURE_BAND_PIXELS];
     uint8_t sample_row[PICTURE_WIDEST_SAMPLE_ROW];

@@ -50,18 +50,20 @@ picture_status refuse_error(picture_reader* reader, int error)
         error = PNG_CODE_CRC;
     }
     if (png.stream.read_failed) {
-        return refuse_picture(reader, picture_cant_read, "a read at byte %lld failed: the file changed or the system "
-                              "refused it", static_cast<long long>(png.stream.position));
+        return refuse_picture(reader, picture_cant_read,
+                              "a read at byte %lld failed: the file changed or the system "
+                              "refused it",
+                              static_cast<long long>(png.stream.position));
     }
     switch (png_code_kind_of(error)) {
     case png_code_ended:
         if (!png.decoding) {
-            return refuse_picture(reader, picture_truncated, "the file ends at byte %lld, before the picture's first row",
-                                  length);
+            return refuse_picture(reader, picture_truncated,
+                                  "the file ends at byte %lld, before the picture's first row", length);
         }
         if (png.interlaced && png.rows_done == 0) {
-            return refuse_picture(reader, picture_truncated, "the file ends at byte %lld, inside its interlaced image data",
-                                  length);
+            return refuse_picture(reader, picture_truncated,
+                                  "the file ends at byte %lld, inside its interlaced image data", length);
         }
         if (png.rows_done < reader->facts.height) {
             return refuse_picture(reader, picture_truncated,
@@ -116,7 +118,8 @@ picture_status read_palette(picture_reader* reader)
     for (uint32_t n = 0; n < entries.count; ++n) {
         const png_colour& entry = entries.entries[n];
         const bool clear = n < transparency.entries && transparency.alpha[n] == 0;
-        const uint16_t colour = static_cast<uint16_t>((entry.red >> 4) << 8 | (entry.green >> 4) << 4 | (entry.blue >> 4));
+        const uint16_t colour =
+            static_cast<uint16_t>((entry.red >> 4) << 8 | (entry.green >> 4) << 4 | (entry.blue >> 4));
         reader->facts.palette[n] = clear ? PICTURE_TRANSPARENT : colour;
         reader->palette_truecolour[n] = truecolour_of(entry.red, entry.green, entry.blue);
         if (n < 16) {
@@ -206,8 +209,9 @@ picture_status open_png_picture(picture_reader* reader)
     png->bit_depth = header.bit_depth;
     png->color_type = header.color_type;
     png->interlaced = header.interlaced;
-    std::snprintf(reader->facts.kind, sizeof reader->facts.kind, "%s PNG (%u-bit)%s", color_type_name(header.color_type),
-                  static_cast<unsigned>(header.bit_depth), png->interlaced ? ", interlaced" : "");
+    std::snprintf(reader->facts.kind, sizeof reader->facts.kind, "%s PNG (%u-bit)%s",
+                  color_type_name(header.color_type), static_cast<unsigned>(header.bit_depth),
+                  png->interlaced ? ", interlaced" : "");
     picture_status status = check_picture_size(reader, header.width, header.height);
     if (status != picture_ok) {
         return status;
@@ -215,8 +219,8 @@ picture_status open_png_picture(picture_reader* reader)
     reader->facts.width = header.width;
     reader->facts.height = header.height;
     reader->facts.indexed = header.color_type == PNG_INDEXED;
-    png->sample_row_bytes = static_cast<int32_t>(static_cast<int64_t>(header.width) *
-                                                 png_channels(header.color_type) * header.bit_depth / 8);
+    png->sample_row_bytes = static_cast<int32_t>(static_cast<int64_t>(header.width) * png_channels(header.color_type) *
+                                                 header.bit_depth / 8);
     const int64_t whole = static_cast<int64_t>(png->sample_row_bytes) * header.height;
     if (png->interlaced && whole > PICTURE_INTERLACED_MOST_BYTES) {
         return refuse_picture(reader, picture_unsupported,

@@ -88,7 +88,8 @@ picture_status convert_png_row(picture_reader* reader, const unsigned char* samp
     case GREY_ALPHA:
         for (uint32_t x = 0; x < width; ++x) {
             const uint32_t alpha = sample_at(samples, 2 * static_cast<size_t>(x) + 1, depth) >> (depth - 8);
-            colors[x] = alpha == 0 ? PICTURE_TRANSPARENT : grey_color(sample_at(samples, 2 * static_cast<size_t>(x), depth), depth);
+            colors[x] = alpha == 0 ? PICTURE_TRANSPARENT
+                                   : grey_color(sample_at(samples, 2 * static_cast<size_t>(x), depth), depth);
         }
         return picture_ok;
     case RGB:
@@ -122,10 +123,11 @@ picture_status convert_png_row(picture_reader* reader, const unsigned char* samp
         for (uint32_t x = 0; x < width; ++x) {
             const size_t at = 4 * static_cast<size_t>(x);
             const uint32_t alpha = sample_at(samples, at + 3, depth) >> (depth - 8);
-            colors[x] = alpha == 0 ? PICTURE_TRANSPARENT
-                                   : static_cast<uint16_t>(channel_nibble(sample_at(samples, at, depth), depth) << 8 |
-                                                           channel_nibble(sample_at(samples, at + 1, depth), depth) << 4 |
-                                                           channel_nibble(sample_at(samples, at + 2, depth), depth));
+            colors[x] = alpha == 0
+                            ? PICTURE_TRANSPARENT
+                            : static_cast<uint16_t>(channel_nibble(sample_at(samples, at, depth), depth) << 8 |
+                                                    channel_nibble(sample_at(samples, at + 1, depth), depth) << 4 |
+                                                    channel_nibble(sample_at(samples, at + 2, depth), depth));
         }
         return picture_ok;
     }

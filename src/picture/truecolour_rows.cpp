@@ -75,9 +75,9 @@ void bitmap_truecolour_row(const picture_reader* reader, const unsigned char* ro
             pixel = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
                     static_cast<uint32_t>(p[3]) << 24;
         }
-        truecolour[x] = with_alpha(
-            truecolour_of(channel_of(pixel, bitmap.red), channel_of(pixel, bitmap.green), channel_of(pixel, bitmap.blue)),
-            colors[x]);
+        truecolour[x] = with_alpha(truecolour_of(channel_of(pixel, bitmap.red), channel_of(pixel, bitmap.green),
+                                                 channel_of(pixel, bitmap.blue)),
+                                   colors[x]);
     }
 }
 
@@ -96,15 +96,17 @@ void png_truecolour_row(const picture_reader* reader, const unsigned char* sampl
         case PNG_GREY:
         case PNG_GREY_ALPHA: {
             const uint32_t grey =
-                depth < 8 ? widen(indices[x], depth)
-                          : widen(sample_at(samples, (png.color_type == PNG_GREY ? 1 : 2) * static_cast<size_t>(x), depth),
-                                  depth);
+                depth < 8
+                    ? widen(indices[x], depth)
+                    : widen(sample_at(samples, (png.color_type == PNG_GREY ? 1 : 2) * static_cast<size_t>(x), depth),
+                            depth);
             colour = truecolour_of(grey, grey, grey);
             break;
         }
         default: { // RGB, RGBA
             const size_t at = (png.color_type == PNG_RGB ? 3 : 4) * static_cast<size_t>(x);
-            colour = truecolour_of(widen(sample_at(samples, at, depth), depth), widen(sample_at(samples, at + 1, depth), depth),
+            colour = truecolour_of(widen(sample_at(samples, at, depth), depth),
+                                   widen(sample_at(samples, at + 1, depth), depth),
                                    widen(sample_at(samples, at + 2, depth), depth));
             break;
         }

@@ -45,8 +45,8 @@ bool directory_of(const char* path, directory_identity* identity)
 
 bool file_id(const char* path, BY_HANDLE_FILE_INFORMATION* info)
 {
-    HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         return false;
     }
@@ -64,8 +64,8 @@ bool same_existing_file(const char* first_path, const char* second_path)
     if (!file_id(first_path, &first) || !file_id(second_path, &second)) {
         return false;
     }
-    return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
-           first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+    return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber && first.nFileIndexHigh == second.nFileIndexHigh &&
+           first.nFileIndexLow == second.nFileIndexLow;
 }
 
 bool same_final_file(const char* first_path, const char* second_path)
@@ -78,8 +78,8 @@ bool same_final_file(const char* first_path, const char* second_path)
     if (!directory_of(first_path, &first) || !directory_of(second_path, &second)) {
         return false;
     }
-    return same_directory(first, second) && same_name(first_path + directory_length(first_path),
-                                                      second_path + directory_length(second_path));
+    return same_directory(first, second) &&
+           same_name(first_path + directory_length(first_path), second_path + directory_length(second_path));
 }
 
 #else

@@ -35,9 +35,9 @@ enum output_placement {
 
 // What the commit keeps of the earlier file at the final name.
 enum earlier_file_kept {
-    kept_nothing,    // none there (or not yet looked at)
-    kept_by_link,    // a hard link under the hidden name; the final name still shows it
-    kept_by_rename,  // renamed to the hidden name (the file system has no hard links)
+    kept_nothing,   // none there (or not yet looked at)
+    kept_by_link,   // a hard link under the hidden name; the final name still shows it
+    kept_by_rename, // renamed to the hidden name (the file system has no hard links)
 };
 
 struct write_stream {
@@ -47,15 +47,15 @@ struct write_stream {
     int32_t pending; // bytes in the buffer not yet written
     int error;       // the first failure: an errno value or one of the OUTPUT_ values below; 0 if none
     output_placement placement;
-    int slot;  // the signal clean-up entry for the temporary file, or -1
-    bool live; // created and neither committed nor discarded
+    int slot;                        // the signal clean-up entry for the temporary file, or -1
+    bool live;                       // created and neither committed nor discarded
     int directory;                   // POSIX: the final file's directory, open from output_create on; else -1
     directory_identity directory_id; // placed_via_temporary: that directory's identity, for its lock
     int32_t name_offset;             // where the final file's own name starts in `target`
     earlier_file_kept kept;
-    char target[OUTPUT_PATH_BYTES];            // the final file: the name with its links resolved
-    char temporary[OUTPUT_HIDDEN_NAME_BYTES];  // the temporary file's name in that directory
-    char kept_name[OUTPUT_HIDDEN_NAME_BYTES];  // during the commit: the earlier file's hidden name
+    char target[OUTPUT_PATH_BYTES];           // the final file: the name with its links resolved
+    char temporary[OUTPUT_HIDDEN_NAME_BYTES]; // the temporary file's name in that directory
+    char kept_name[OUTPUT_HIDDEN_NAME_BYTES]; // during the commit: the earlier file's hidden name
     int kept_left; // after a commit: why the earlier file's hidden copy (kept_name) could not be removed; 0 if it was
 };
 

@@ -148,7 +148,8 @@ int prepare_output(write_stream* stream, const char* path)
         return errno == ENXIO ? OUTPUT_IS_FIFO : errno;
     }
     struct stat opened;
-    if (fstat(descriptor, &opened) != 0 || !(S_ISREG(opened.st_mode) || S_ISCHR(opened.st_mode) || S_ISBLK(opened.st_mode))) {
+    if (fstat(descriptor, &opened) != 0 ||
+        !(S_ISREG(opened.st_mode) || S_ISCHR(opened.st_mode) || S_ISBLK(opened.st_mode))) {
         int error = S_ISFIFO(opened.st_mode) ? OUTPUT_IS_FIFO : S_ISSOCK(opened.st_mode) ? OUTPUT_IS_SOCKET : EINVAL;
         close_file(descriptor);
         return error;

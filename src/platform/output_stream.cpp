@@ -75,4 +75,3 @@ bool output_close(write_stream* stream)
     }
     return stream->error == 0;
 }
-

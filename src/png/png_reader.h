@@ -33,28 +33,28 @@ struct png_buffers {
 
 enum png_status {
     png_ok,
-    png_unreadable,          // the file did not give bytes it has: it changed or could not be read
-    png_not_indexed,         // greyscale, truecolour, with alpha, or 16 bits a sample
-    png_bad_size,            // width or height not a multiple of 8
-    png_too_large,           // a side over PNG_LARGEST_SIDE
-    png_interlaced_too_large,// an interlaced image over PNG_INTERLACED_MOST_PIXELS
-    png_no_palette,          // no PLTE chunk
-    png_index_too_high,      // a pixel's index of 16 or more
-    png_index_beyond_palette,// a pixel's index the palette has no entry for
-    png_crc_mismatch,        // a chunk's CRC does not match its bytes
-    png_truncated,           // the file ends inside a chunk, or before the image is complete
-    png_no_iend,             // the file ends after whole chunks, but without IEND
-    png_zlib_error,          // the compressed image data is not a valid zlib stream
-    png_data_ends_early,     // the image data (its IDAT run) ends before the image does
-    png_chunk_order,         // IHDR not first, or a critical chunk after the image data
-    png_no_memory,           // no memory for an interlaced image held whole
-    png_damaged,             // any other fault libspng finds
+    png_unreadable,           // the file did not give bytes it has: it changed or could not be read
+    png_not_indexed,          // greyscale, truecolour, with alpha, or 16 bits a sample
+    png_bad_size,             // width or height not a multiple of 8
+    png_too_large,            // a side over PNG_LARGEST_SIDE
+    png_interlaced_too_large, // an interlaced image over PNG_INTERLACED_MOST_PIXELS
+    png_no_palette,           // no PLTE chunk
+    png_index_too_high,       // a pixel's index of 16 or more
+    png_index_beyond_palette, // a pixel's index the palette has no entry for
+    png_crc_mismatch,         // a chunk's CRC does not match its bytes
+    png_truncated,            // the file ends inside a chunk, or before the image is complete
+    png_no_iend,              // the file ends after whole chunks, but without IEND
+    png_zlib_error,           // the compressed image data is not a valid zlib stream
+    png_data_ends_early,      // the image data (its IDAT run) ends before the image does
+    png_chunk_order,          // IHDR not first, or a critical chunk after the image data
+    png_no_memory,            // no memory for an interlaced image held whole
+    png_damaged,              // any other fault libspng finds
 };
 
 struct png_reader {
     read_window* file;
     png_buffers* buffers;
-    png_stream stream;   // the chunk walk: every ancillary chunk stepped over, a second PLTE stopped at
+    png_stream stream; // the chunk walk: every ancillary chunk stepped over, a second PLTE stopped at
     png_decoder decoder;
     unsigned char* interlaced_image; // an interlaced image whole, while it is being converted
     uint32_t width;
@@ -63,17 +63,17 @@ struct png_reader {
     uint8_t color_type; // as the header gives it, for the refusal's words
     bool interlaced;
     int32_t palette_entries;
-    int32_t index_limit;  // the lowest index no pixel may have: 16, or fewer palette entries
-    uint32_t rows_done;   // rows decoded (interlaced: all once the image is held)
+    int32_t index_limit; // the lowest index no pixel may have: 16, or fewer palette entries
+    uint32_t rows_done;  // rows decoded (interlaced: all once the image is held)
     uint32_t next_top_row;
-    png_status status;    // why the last call failed
-    int spng_error;       // libspng's code behind a damage status (formats/png_codec.h)
-    uint32_t fault_x;     // the first pixel with a refused index
+    png_status status; // why the last call failed
+    int spng_error;    // libspng's code behind a damage status (formats/png_codec.h)
+    uint32_t fault_x;  // the first pixel with a refused index
     uint32_t fault_y;
     uint32_t fault_index;
     // Filled by count_png_indices after png_index_too_high:
-    index_census census;     // the indices every pixel of the image uses
-    bool fault_transparent;  // fault_index is a palette entry of alpha 0 (tRNS)
+    index_census census;    // the indices every pixel of the image uses
+    bool fault_transparent; // fault_index is a palette entry of alpha 0 (tRNS)
 };
 
 // Whether the file starts with the 8-byte PNG signature; signature_unreadable

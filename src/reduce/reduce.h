@@ -15,8 +15,8 @@
 #include <cstdint>
 
 constexpr int32_t REDUCE_MOST_PALETTES = 16;
-constexpr int32_t REDUCE_MOST_COLOURS = 15;  // colours of a palette besides colour zero
-constexpr int32_t REDUCE_MOST_CLASSES = 4096; // distinct tiles (mirror images one) of one reduction
+constexpr int32_t REDUCE_MOST_COLOURS = 15;    // colours of a palette besides colour zero
+constexpr int32_t REDUCE_MOST_CLASSES = 4096;  // distinct tiles (mirror images one) of one reduction
 constexpr int32_t REDUCE_MOST_CANDIDATES = 16; // colours of a restricted choice (mono's shades)
 constexpr int32_t REDUCE_DEFAULT_EFFORT = 3;
 constexpr int32_t REDUCE_MOST_EFFORT = 10;
@@ -38,19 +38,19 @@ enum reduce_dither { reduce_dither_none, reduce_dither_ordered, reduce_dither_fl
 
 struct reduce_request {
     const reduce_tile* tiles;
-    int32_t tile_count;        // any number; at most REDUCE_MOST_CLASSES distinct
+    int32_t tile_count;          // any number; at most REDUCE_MOST_CLASSES distinct
     const int32_t* tile_weights; // how many times each tile is shown (at least 1), or null for once each
-    int32_t most_palettes;     // 1 to REDUCE_MOST_PALETTES
-    int32_t capacity;          // colours a palette holds besides colour zero, 1 to REDUCE_MOST_COLOURS
-    uint16_t colour_zero;      // the 12-bit colour of index 0 (red in bits 8-11)
-    bool zero_is_visible;      // opaque pixels may take index 0 too (an opaque palette group)
-    int32_t effort;            // 1 (quick) to REDUCE_MOST_EFFORT
+    int32_t most_palettes;       // 1 to REDUCE_MOST_PALETTES
+    int32_t capacity;            // colours a palette holds besides colour zero, 1 to REDUCE_MOST_COLOURS
+    uint16_t colour_zero;        // the 12-bit colour of index 0 (red in bits 8-11)
+    bool zero_is_visible;        // opaque pixels may take index 0 too (an opaque palette group)
+    int32_t effort;              // 1 (quick) to REDUCE_MOST_EFFORT
     reduce_dither dither;
-    int32_t dither_weight;     // percent, 0 to 100 (ordered and floyd)
+    int32_t dither_weight; // percent, 0 to 100 (ordered and floyd)
     // A restricted choice of colours (mono's shades), or null for every
     // 12-bit colour.
     const uint16_t* candidates;
-    int32_t candidate_count;   // 1 to REDUCE_MOST_CANDIDATES when candidates is given
+    int32_t candidate_count; // 1 to REDUCE_MOST_CANDIDATES when candidates is given
     // The mono console: above 0, the reduction first chooses this many of
     // the 16 greys (the LCD's levels, channel value v for level 15 - v) that
     // show the pixels best, and then takes its colours from them alone
@@ -68,17 +68,18 @@ enum reduce_status {
 // tile_count long each.
 struct reduce_result {
     reduce_status status;
-    int32_t palette_count;                  // palettes used
-    uint16_t palette[REDUCE_MOST_PALETTES][REDUCE_MOST_COLOURS + 1]; // entry 0 is colour zero; unused entries colour zero
-    int32_t class_count;                    // distinct tiles
-    int32_t grey_count;                     // choose_greys: the greys chosen, ascending
+    int32_t palette_count; // palettes used
+    uint16_t palette[REDUCE_MOST_PALETTES]
+                    [REDUCE_MOST_COLOURS + 1]; // entry 0 is colour zero; unused entries colour zero
+    int32_t class_count;                       // distinct tiles
+    int32_t grey_count;                        // choose_greys: the greys chosen, ascending
     uint16_t greys[REDUCE_MOST_CANDIDATES];
-    uint8_t* tile_palette;                  // per tile: its palette
-    uint8_t (*tile_indices)[REDUCE_TILE_PIXELS];   // per tile: its 64 indices
+    uint8_t* tile_palette;                       // per tile: its palette
+    uint8_t (*tile_indices)[REDUCE_TILE_PIXELS]; // per tile: its 64 indices
     // Measures of the result against the input, over every pixel of every tile.
-    double oklab_distance_sum;              // sum of Oklab distances
-    double rgb_squared_sum;                 // sum of squared 8-bit channel errors (alpha-0 pixels count as exact)
-    int64_t pixel_count;                    // 64 a tile, times its weight
+    double oklab_distance_sum; // sum of Oklab distances
+    double rgb_squared_sum;    // sum of squared 8-bit channel errors (alpha-0 pixels count as exact)
+    int64_t pixel_count;       // 64 a tile, times its weight
 };
 
 struct reduce_workspace; // the search's memory (reduce/reduce_workspace.h): the caller's

@@ -71,7 +71,8 @@ void render_class(const reduce_request* request, int32_t number, reduce_workspac
             const int32_t index = nearest_index(request, palette, wanted, space, -1);
             out[pixel] = static_cast<uint8_t>(index);
             const lab shown = colour_of_index(request, palette, index, space);
-            const lab error{(wanted.l - shown.l) * weight, (wanted.a - shown.a) * weight, (wanted.b - shown.b) * weight};
+            const lab error{(wanted.l - shown.l) * weight, (wanted.a - shown.a) * weight,
+                            (wanted.b - shown.b) * weight};
             const int32_t x = pixel % 8;
             const int32_t y = pixel / 8;
             const struct {

@@ -134,8 +134,8 @@ void first_grouping(reduce_workspace* space, int32_t groups)
         }
         for (int32_t group = 0; group < space->group_count; ++group) {
             if (sum[group][3] > 0.0) {
-                seed[group] = lab{sum[group][0] / sum[group][3], sum[group][1] / sum[group][3],
-                                  sum[group][2] / sum[group][3]};
+                seed[group] =
+                    lab{sum[group][0] / sum[group][3], sum[group][1] / sum[group][3], sum[group][2] / sum[group][3]};
             }
         }
     }

@@ -40,17 +40,17 @@ struct reduce_workspace {
     // read as all zero and other alphas as 255.
     int32_t class_count;
     reduce_tile image[REDUCE_MOST_CLASSES];
-    int32_t weight[REDUCE_MOST_CLASSES];        // tiles of the class
+    int32_t weight[REDUCE_MOST_CLASSES]; // tiles of the class
     int32_t hash_head[REDUCE_HASH_HEADS];
     int32_t hash_next[REDUCE_MOST_CLASSES];
-    int32_t order[REDUCE_MOST_CLASSES];         // sorting scratch; then class -> sorted number
+    int32_t order[REDUCE_MOST_CLASSES]; // sorting scratch; then class -> sorted number
 
     // Each class's distinct opaque colours in raster order of first use.
     int32_t colour_count[REDUCE_MOST_CLASSES];
     lab colour[REDUCE_MOST_CLASSES][REDUCE_TILE_PIXELS];
     int32_t colour_weight[REDUCE_MOST_CLASSES][REDUCE_TILE_PIXELS]; // pixels of it times the class's weight
     uint8_t pixel_colour[REDUCE_MOST_CLASSES][REDUCE_TILE_PIXELS];  // pixel -> distinct colour, or REDUCE_TRANSPARENT
-    int32_t opaque_weight[REDUCE_MOST_CLASSES];               // opaque pixels times weight
+    int32_t opaque_weight[REDUCE_MOST_CLASSES];                     // opaque pixels times weight
     // The same colours and weights in single precision, one array an axis,
     // for the many distances of the search.
     float colour_l[REDUCE_MOST_CLASSES][REDUCE_TILE_PIXELS];
@@ -61,9 +61,9 @@ struct reduce_workspace {
     // The search.
     int32_t group_count;
     int32_t group_of[REDUCE_MOST_CLASSES];
-    double class_error[REDUCE_MOST_CLASSES];   // weighted distance sum with its group's palette
+    double class_error[REDUCE_MOST_CLASSES]; // weighted distance sum with its group's palette
     search_palette palette[REDUCE_MOST_PALETTES];
-    lab feature[REDUCE_MOST_CLASSES];          // a class's mean colour, for the first grouping
+    lab feature[REDUCE_MOST_CLASSES]; // a class's mean colour, for the first grouping
     // What regrouping knows from its last pass: each class's error with each
     // palette as it was then, less what the palette has moved since, is a
     // floor of its error now (no colour comes nearer than the entries moved);
@@ -84,8 +84,8 @@ struct reduce_workspace {
     float pooled_l[REDUCE_MOST_CLASSES * REDUCE_TILE_PIXELS];
     float pooled_a[REDUCE_MOST_CLASSES * REDUCE_TILE_PIXELS];
     float pooled_b[REDUCE_MOST_CLASSES * REDUCE_TILE_PIXELS];
-    int32_t pooled_near[REDUCE_MOST_CLASSES * REDUCE_TILE_PIXELS];   // nearest lane
-    float pooled_squared[REDUCE_MOST_CLASSES * REDUCE_TILE_PIXELS];  // its squared distance
+    int32_t pooled_near[REDUCE_MOST_CLASSES * REDUCE_TILE_PIXELS];  // nearest lane
+    float pooled_squared[REDUCE_MOST_CLASSES * REDUCE_TILE_PIXELS]; // its squared distance
 
     // The rendered indices of each class (its first image).
     uint8_t class_indices[REDUCE_MOST_CLASSES][REDUCE_TILE_PIXELS];

@@ -47,11 +47,11 @@ struct source_define {
 };
 
 struct source_file {
-    sink_form form;       // sink_c or sink_asm
+    sink_form form; // sink_c or sink_asm
     source_target target;
-    char bank;            // 0: none; '0', '1' or 'L'
-    const char* made_by;  // the first comment's words: the program, its version and options, no file name
-    const char* guard;    // a C name: the header's include guard is made of it
+    char bank;           // 0: none; '0', '1' or 'L'
+    const char* made_by; // the first comment's words: the program, its version and options, no file name
+    const char* guard;   // a C name: the header's include guard is made of it
     const source_array* arrays;
     int32_t array_count;
     const source_define* defines;

@@ -106,7 +106,8 @@ anim_status add_anim_tag(anim_writer* writer, const anim_tag* tag, const int32_t
     }
     *steps = static_cast<int32_t>(total);
     const int32_t size = 2 + ANIM_STEP_BYTES * *steps;
-    if (writer->tag_count >= ANIM_MOST_TAGS || 2 + 2 * (writer->tag_count + 1) + writer->pool_size + size > ANIM_MOST_BYTES) {
+    if (writer->tag_count >= ANIM_MOST_TAGS ||
+        2 + 2 * (writer->tag_count + 1) + writer->pool_size + size > ANIM_MOST_BYTES) {
         return ANIM_FILE_FULL;
     }
     uint8_t* record = writer->pool + writer->pool_size;

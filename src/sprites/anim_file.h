@@ -20,22 +20,22 @@ constexpr int32_t ANIM_STEP_BYTES = 3;
 constexpr int32_t ANIM_LONGEST_STEP = 255;
 
 enum anim_direction {
-    ANIM_FORWARD,           // from .. to
-    ANIM_REVERSE,           // to .. from
-    ANIM_PINGPONG,          // from .. to .. from + 1, the ends once
-    ANIM_PINGPONG_REVERSE,  // to .. from .. to - 1
+    ANIM_FORWARD,          // from .. to
+    ANIM_REVERSE,          // to .. from
+    ANIM_PINGPONG,         // from .. to .. from + 1, the ends once
+    ANIM_PINGPONG_REVERSE, // to .. from .. to - 1
 };
 
 struct anim_tag {
-    int32_t from, to;        // frames, from <= to
+    int32_t from, to; // frames, from <= to
     anim_direction direction;
-    int32_t repeat;          // passes before holding the last step; 0 loops for ever
+    int32_t repeat; // passes before holding the last step; 0 loops for ever
 };
 
 enum anim_status {
     ANIM_DONE,
-    ANIM_TOO_MANY_STEPS,   // more than 255 steps
-    ANIM_FILE_FULL,        // the file would pass 65,535 bytes or 4,096 tags
+    ANIM_TOO_MANY_STEPS, // more than 255 steps
+    ANIM_FILE_FULL,      // the file would pass 65,535 bytes or 4,096 tags
 };
 
 // A duration in milliseconds as console frames at 75.47 a second, rounded

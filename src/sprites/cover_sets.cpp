@@ -143,14 +143,14 @@ void find_cover_sets(cover_sets* sets)
             // Maximal when no opaque pixel that could share a sprite with the
             // whole box lies outside it.
             const int32_t inside = opaque_in_box(sets, bx0, by0, bx1, by1);
-            const int32_t reach = opaque_in_box(sets, bx1 - WINDOW_REACH, by1 - WINDOW_REACH, bx0 + WINDOW_REACH,
-                                                by0 + WINDOW_REACH);
+            const int32_t reach =
+                opaque_in_box(sets, bx1 - WINDOW_REACH, by1 - WINDOW_REACH, bx0 + WINDOW_REACH, by0 + WINDOW_REACH);
             if (reach != inside) {
                 continue;
             }
-            sets->sets[sets->set_count++] =
-                cover_set{static_cast<int16_t>(bx0), static_cast<int16_t>(by0), static_cast<int16_t>(bx1),
-                          static_cast<int16_t>(by1), static_cast<int16_t>(inside), 0};
+            sets->sets[sets->set_count++] = cover_set{static_cast<int16_t>(bx0),    static_cast<int16_t>(by0),
+                                                      static_cast<int16_t>(bx1),    static_cast<int16_t>(by1),
+                                                      static_cast<int16_t>(inside), 0};
         }
     }
     // Each pixel's sets, and the components through them.

@@ -21,7 +21,7 @@ constexpr int32_t COVER_MOST_MEMBERSHIPS = FRAME_MOST_OPAQUE * SPRITE_PIXELS;
 // inside its box, and every window holding the box shows the same set.
 struct cover_set {
     int16_t x0, y0, x1, y1;
-    int16_t count;       // its opaque pixels
+    int16_t count; // its opaque pixels
     int16_t component;
 };
 
@@ -31,7 +31,7 @@ struct cover_pixel {
 };
 
 struct cover_sets {
-    int32_t width, height;   // the frame's
+    int32_t width, height; // the frame's
     // Opaque pixels of the frame in raster order.
     int32_t pixel_count;
     cover_pixel pixels[FRAME_MOST_OPAQUE];

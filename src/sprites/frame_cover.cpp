@@ -18,10 +18,10 @@ struct search_run {
     const sprite_frame* frame;
     const sprite_tile_store* store;
     frame_cover* cover;
-    int32_t first;        // the component's pixels: component_pixels[first .. last)
+    int32_t first; // the component's pixels: component_pixels[first .. last)
     int32_t last;
     int32_t best_count;
-    int32_t best_tiles;   // new tiles of the best cover (the tile phase)
+    int32_t best_tiles; // new tiles of the best cover (the tile phase)
     bool tile_phase;
     bool aborted;
     int64_t limit;
@@ -43,8 +43,7 @@ int32_t set_gain(const cover_memory* memory, int32_t s)
     return gain;
 }
 
-template <typename Visit>
-void each_set_pixel(const cover_memory* memory, int32_t s, Visit visit)
+template <typename Visit> void each_set_pixel(const cover_memory* memory, int32_t s, Visit visit)
 {
     const cover_sets& sets = memory->sets;
     const cover_set& set = sets.sets[s];
@@ -299,7 +298,8 @@ int32_t greedy_cover(search_run* run, int32_t* out)
     }
     for (int32_t i = count - 1; i >= 0; --i) {
         bool redundant = true;
-        each_set_pixel(memory, out[i], [memory, &redundant](int32_t p) { redundant = redundant && memory->covered[p] > 1; });
+        each_set_pixel(memory, out[i],
+                       [memory, &redundant](int32_t p) { redundant = redundant && memory->covered[p] > 1; });
         if (redundant) {
             drop_set(memory, out[i]);
             std::copy(out + i + 1, out + count, out + i);
@@ -381,8 +381,8 @@ int32_t frame_cover_lower_bound(const sprite_frame* frame, cover_memory* memory)
     order_pixels(memory);
     int32_t bound = 0;
     for (int32_t c = 0; c < memory->sets.component_count; ++c) {
-        search_run run{memory, frame, nullptr, &scratch, memory->component_start[c], memory->component_start[c + 1],
-                       0, 0, false, false, 0};
+        search_run run{memory, frame, nullptr, &scratch, memory->component_start[c], memory->component_start[c + 1], 0,
+                       0,      false, false,   0};
         bound += packing_bound(&run, false);
     }
     return bound;
@@ -415,8 +415,8 @@ void cover_frame(const sprite_frame* frame, const sprite_tile_store* store, int6
     // search where they differ.
     int32_t total = 0;
     for (int32_t c = 0; c < sets.component_count; ++c) {
-        search_run run{memory, frame, store, cover, memory->component_start[c], memory->component_start[c + 1],
-                       0, 0, false, false, effort};
+        search_run run{memory, frame, store, cover, memory->component_start[c], memory->component_start[c + 1], 0,
+                       0,      false, false, effort};
         memory->best_start[run.first] = total;
         const int32_t bound = packing_bound(&run, false);
         cover->lower_bound += bound;
@@ -441,8 +441,8 @@ void cover_frame(const sprite_frame* frame, const sprite_tile_store* store, int6
     // The tiles: each component's covers of its fewest size searched for the
     // fewest new tiles with the steps left, then placed.
     for (int32_t c = 0; c < sets.component_count; ++c) {
-        search_run run{memory, frame, store, cover, memory->component_start[c], memory->component_start[c + 1],
-                       0, 0, true, false, effort};
+        search_run run{memory, frame, store, cover, memory->component_start[c], memory->component_start[c + 1], 0,
+                       0,      true,  false, effort};
         const int32_t base = memory->best_start[run.first];
         run.best_count = memory->best_start[run.last] - base;
         run.best_tiles = count_new_tiles(&run, memory->best + base, run.best_count);
@@ -458,9 +458,8 @@ void cover_frame(const sprite_frame* frame, const sprite_tile_store* store, int6
             cover->sprites[cover->sprite_count++] = place_set(&run, memory->best[base + i], &written);
         }
     }
-    std::sort(cover->sprites, cover->sprites + cover->sprite_count, [](const placed_sprite& a, const placed_sprite& b) {
-        return a.y != b.y ? a.y < b.y : a.x < b.x;
-    });
+    std::sort(cover->sprites, cover->sprites + cover->sprite_count,
+              [](const placed_sprite& a, const placed_sprite& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
     // The console's limits on what was found.
     for (int32_t i = 0; i < cover->sprite_count; ++i) {
         const placed_sprite& sprite = cover->sprites[i];

@@ -9,14 +9,12 @@
 // malloc and placement new, never on operator new (its documents here get
 // their allocators from the caller, so these are never reached).
 namespace json_memory {
-template <typename T>
-T* create()
+template <typename T> T* create()
 {
     void* memory = std::malloc(sizeof(T));
     return memory != nullptr ? ::new (memory) T() : nullptr;
 }
-template <typename T>
-void release(T* object)
+template <typename T> void release(T* object)
 {
     if (object != nullptr) {
         object->~T();
@@ -124,7 +122,8 @@ bool read_frame(const json& value, int32_t number, sheet_data* data)
     }
     if (frame->source_x + frame->source_w > frame->width || frame->source_y + frame->source_h > frame->height ||
         frame->source_w > frame->w || frame->source_h > frame->h) {
-        return refuse_frame(data, number, "has a \"spriteSourceSize\" that does not fit its \"sourceSize\" or its rectangle");
+        return refuse_frame(data, number,
+                            "has a \"spriteSourceSize\" that does not fit its \"sourceSize\" or its rectangle");
     }
     frame->duration_ms = SHEET_DEFAULT_DURATION;
     const json::ConstMemberIterator duration = value.FindMember("duration");
@@ -195,7 +194,8 @@ bool read_tag(const json& value, int32_t number, sheet_data* data)
             }
         }
         if (!known) {
-            return refuse_tag(data, tag->name, "has a \"direction\" other than forward, reverse, pingpong or pingpong_reverse");
+            return refuse_tag(data, tag->name,
+                              "has a \"direction\" other than forward, reverse, pingpong or pingpong_reverse");
         }
     }
     tag->tag.repeat = 0;
@@ -235,7 +235,7 @@ bool read_sheet_data(const char* text, int64_t length, sheet_data* data)
     rapidjson::CrtAllocator stack_allocator;
     pool values(64 * 1024, &base);
     rapidjson::GenericDocument<rapidjson::UTF8<>, pool, rapidjson::CrtAllocator> document(&values, 1024,
-                                                                                         &stack_allocator);
+                                                                                          &stack_allocator);
     document.Parse<rapidjson::kParseStopWhenDoneFlag>(text, static_cast<size_t>(length));
     if (document.HasParseError()) {
         place_of(text, document.GetErrorOffset(), data);
@@ -286,9 +286,9 @@ bool read_sheet_data(const char* text, int64_t length, sheet_data* data)
             return false;
         }
         if (data->tags[i].tag.to >= data->frame_count) {
-            std::snprintf(data->error, sizeof data->error, "tag '%s' runs to frame %d, but the sheet data has %d frames",
-                          data->tags[i].name, static_cast<int>(data->tags[i].tag.to),
-                          static_cast<int>(data->frame_count));
+            std::snprintf(data->error, sizeof data->error,
+                          "tag '%s' runs to frame %d, but the sheet data has %d frames", data->tags[i].name,
+                          static_cast<int>(data->tags[i].tag.to), static_cast<int>(data->frame_count));
             return false;
         }
         data->tag_count = static_cast<int32_t>(i) + 1;

@@ -22,10 +22,10 @@ constexpr int32_t SHEET_DEFAULT_DURATION = 100; // ms, where a frame gives none
 constexpr int32_t SHEET_ERROR_BYTES = 160;
 
 struct sheet_frame {
-    int32_t x, y, w, h;              // the rectangle in the sheet
-    int32_t source_x, source_y;      // where the rectangle's pixels go in the frame (spriteSourceSize)
-    int32_t source_w, source_h;      // the pixels themselves (spriteSourceSize w, h)
-    int32_t width, height;           // the frame (sourceSize), 1-256 each
+    int32_t x, y, w, h;         // the rectangle in the sheet
+    int32_t source_x, source_y; // where the rectangle's pixels go in the frame (spriteSourceSize)
+    int32_t source_w, source_h; // the pixels themselves (spriteSourceSize w, h)
+    int32_t width, height;      // the frame (sourceSize), 1-256 each
     int32_t duration_ms;
 };
 

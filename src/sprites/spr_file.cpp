@@ -138,8 +138,9 @@ spr_status add_spr_frame(spr_writer* writer, const spr_sprite* sprites, int32_t 
         for (int32_t i = 1; i < count; ++i) {
             const int32_t moving = order[i];
             int32_t at = i;
-            while (at > 0 && (sprites[order[at - 1]].y > sprites[moving].y ||
-                              (sprites[order[at - 1]].y == sprites[moving].y && sprites[order[at - 1]].x < sprites[moving].x))) {
+            while (at > 0 &&
+                   (sprites[order[at - 1]].y > sprites[moving].y ||
+                    (sprites[order[at - 1]].y == sprites[moving].y && sprites[order[at - 1]].x < sprites[moving].x))) {
                 order[at] = order[at - 1];
                 --at;
             }
@@ -194,7 +195,7 @@ bool finish_spr(const spr_writer* writer, uint8_t* out, int32_t capacity, int32_
     out[1] = static_cast<uint8_t>(writer->frame_count >> 8);
     for (int32_t i = 0; i < offsets; ++i) {
         const int32_t record = i < writer->frame_count ? writer->record_of[i]
-                                                      : writer->mirrored_record_of[i - writer->frame_count];
+                                                       : writer->mirrored_record_of[i - writer->frame_count];
         const int32_t offset = header + record;
         out[2 + 2 * i] = static_cast<uint8_t>(offset & 0xFF);
         out[3 + 2 * i] = static_cast<uint8_t>(offset >> 8);

@@ -20,7 +20,7 @@
 // 32,766 frames (or 16,383 with their mirrored copies).
 constexpr int32_t SPR_MOST_BYTES = 65535;
 constexpr int32_t SPR_MOST_FRAMES = 32766;
-constexpr int32_t SPR_RECORD_SLOTS = 65536;   // the records' lookup table, a power of two
+constexpr int32_t SPR_RECORD_SLOTS = 65536; // the records' lookup table, a power of two
 constexpr int32_t SPR_ENTRY_BYTES = 4;
 
 constexpr uint16_t SPR_ATTR_TILE_MASK = 0x01FF;
@@ -32,10 +32,10 @@ constexpr uint16_t SPR_ATTR_FLIP_Y = 0x8000;
 constexpr int32_t SPRITE_FIRST_PALETTE = 8;
 
 struct spr_sprite {
-    int32_t x, y;      // the top left from the pivot
-    int32_t tile;      // 0-511
-    int32_t palette;   // 8-15
-    uint8_t flip;      // SPRITE_FLIP_X, SPRITE_FLIP_Y (sprite_frame.h)
+    int32_t x, y;    // the top left from the pivot
+    int32_t tile;    // 0-511
+    int32_t palette; // 8-15
+    uint8_t flip;    // SPRITE_FLIP_X, SPRITE_FLIP_Y (sprite_frame.h)
 };
 
 enum spr_status {
@@ -53,12 +53,12 @@ struct spr_writer {
     bool mirrored;
     bool front;
     int32_t frame_count;
-    uint16_t record_of[SPR_MOST_FRAMES];        // each frame's record, from the pool's start
+    uint16_t record_of[SPR_MOST_FRAMES]; // each frame's record, from the pool's start
     uint16_t mirrored_record_of[SPR_MOST_FRAMES];
     int32_t pool_size;
-    int32_t record_count;                       // distinct records
+    int32_t record_count; // distinct records
     uint8_t pool[SPR_MOST_BYTES];
-    uint32_t slots[SPR_RECORD_SLOTS];           // record start + 1, 0 where empty
+    uint32_t slots[SPR_RECORD_SLOTS]; // record start + 1, 0 where empty
 };
 
 void start_spr(spr_writer* writer, bool mirrored, bool front);

@@ -10,8 +10,8 @@
 struct sprite_frame {
     const uint16_t* pixels;
     int32_t stride;
-    int32_t width;   // 1-256
-    int32_t height;  // 1-256
+    int32_t width;  // 1-256
+    int32_t height; // 1-256
     uint16_t transparent;
 };
 

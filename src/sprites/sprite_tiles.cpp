@@ -45,7 +45,8 @@ uint32_t sprite_tile_hash(const sprite_tile* tile)
     std::memcpy(words, tile->pixels, sizeof words);
     uint64_t sum = 0;
     for (int32_t i = 0; i < SPRITE_PIXELS / 4; ++i) {
-        const uint64_t mixed = (words[i] + 0x9E3779B97F4A7C15ull * static_cast<uint64_t>(i + 1)) * 0xBF58476D1CE4E5B9ull;
+        const uint64_t mixed =
+            (words[i] + 0x9E3779B97F4A7C15ull * static_cast<uint64_t>(i + 1)) * 0xBF58476D1CE4E5B9ull;
         sum += mixed ^ (mixed >> 29);
     }
     sum = (sum ^ (sum >> 32)) * 0x94D049BB133111EBull;

@@ -13,13 +13,13 @@ constexpr int32_t SPRITE_FRAME_SLOTS = 1024;
 
 struct tile_slot {
     uint32_t hash;
-    int16_t tile;   // -1 where empty
-    uint8_t flip;   // the flip that turns the stored tile into the looked-up one
+    int16_t tile; // -1 where empty
+    uint8_t flip; // the flip that turns the stored tile into the looked-up one
 };
 
 // Where a tile was found: its index and the flip that shows it.
 struct tile_match {
-    int32_t tile;   // -1 when not found
+    int32_t tile; // -1 when not found
     uint8_t flip;
 };
 

@@ -48,7 +48,8 @@ struct avx2_scan {
     static probes probe_row(const images* im, int row)
     {
         const __m256i lane = _mm256_set1_epi32(row);
-        return probes{{_mm256_permutevar8x32_epi32(im->keys, lane), _mm256_permutevar8x32_epi32(im->opposite_keys, lane)}};
+        return probes{
+            {_mm256_permutevar8x32_epi32(im->keys, lane), _mm256_permutevar8x32_epi32(im->opposite_keys, lane)}};
     }
 
     // The lanes of the 8 slots at `keys` that equal one of the probes.

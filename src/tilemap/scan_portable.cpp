@@ -58,8 +58,8 @@ struct portable_scan {
         for (int k = 0; k < 4; ++k) {
             uint64_t image[4];
             std::memcpy(image, im->row[k], COLOR_TILE_BYTES);
-            const uint64_t differing =
-                (stored[0] ^ image[0]) | (stored[1] ^ image[1]) | (stored[2] ^ image[2]) | (stored[3] ^ image[3]);
+            const uint64_t differing = (stored[0] ^ image[0]) | (stored[1] ^ image[1]) | (stored[2] ^ image[2]) |
+                                       (stored[3] ^ image[3]);
             equal |= static_cast<unsigned>(differing == 0) << k;
         }
         return FIRST_OF_FOUR[equal];

@@ -82,7 +82,8 @@ struct sse2_scan {
         const __m128i bottom = _mm_load_si128(reinterpret_cast<const __m128i*>(tile + 16));
         unsigned equal = 0;
         for (int k = 0; k < 4; ++k) {
-            const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(top, im->half[k][0]), _mm_cmpeq_epi32(bottom, im->half[k][1]));
+            const __m128i same =
+                _mm_and_si128(_mm_cmpeq_epi32(top, im->half[k][0]), _mm_cmpeq_epi32(bottom, im->half[k][1]));
             equal |= static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(same)) == 0xF) << k;
         }
         return equal == 0 ? -1 : __builtin_ctz(equal);

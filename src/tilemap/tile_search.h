@@ -93,8 +93,7 @@ TILVEX_SCAN_LOOP int32_t next_turn(const uint32_t* keys, int32_t base, int32_t e
 // probe moves from the top row to the bottom row, then to the rows above it,
 // the rest of the turn is tested again with it, and a scan over such tiles
 // costs about what one over unrelated tiles does.
-template <class Scan>
-int32_t search_tile_store(const tile_store* store, int32_t candidate_slot)
+template <class Scan> int32_t search_tile_store(const tile_store* store, int32_t candidate_slot)
 {
     if (candidate_slot <= 0) {
         return TILE_NO_MATCH;

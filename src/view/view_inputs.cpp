@@ -62,8 +62,7 @@ input_fault palette_size_fault(const view_options* options, int64_t size)
     if (size == 0 || size % PALETTE_FILE_BYTES != 0 || size > MOST_PALETTE_FILE_BYTES) {
         return input_bad_palette_size;
     }
-    return size / PALETTE_FILE_BYTES > CONSOLE_PALETTES - options->palette_base ? input_palettes_past_base
-                                                                                 : input_ok;
+    return size / PALETTE_FILE_BYTES > CONSOLE_PALETTES - options->palette_base ? input_palettes_past_base : input_ok;
 }
 
 // ws: the palette file's ports put at their palettes' places in the ports'
@@ -208,8 +207,8 @@ bool load_addressed_tiles(const view_options* options, view_memory* memory, view
     for (int64_t first = 0; first < inputs->tiles_addressed; first += tiles_per_read) {
         int64_t count = inputs->tiles_addressed - first;
         count = count < tiles_per_read ? count : tiles_per_read;
-        const unsigned char* stored = window_view(&inputs->graphics, first * tile_bytes,
-                                                  static_cast<int32_t>(count * tile_bytes), reach_forward);
+        const unsigned char* stored =
+            window_view(&inputs->graphics, first * tile_bytes, static_cast<int32_t>(count * tile_bytes), reach_forward);
         if (stored == nullptr) {
             return false;
         }

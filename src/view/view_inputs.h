@@ -28,19 +28,19 @@ struct view_inputs {
 
 enum input_fault {
     input_ok,
-    input_cant_open,             // path
-    input_partial_tile,          // path, size: not a whole number of tiles
-    input_bad_palette_size,      // path, size
-    input_palettes_past_base,    // path, count: the palettes there are
-    input_bad_shade_size,        // path, size
-    input_partial_entry,         // path, size: not a whole number of map entries
-    input_partial_row,           // path, count: entries that do not fill rows
-    input_tile_beyond,           // path, count: the entry, tile: the index it names, size: the tiles there are
-    input_tile_past_mode,        // path, count: the entry, tile: the console tile it names
-    input_tile_below_base,       // path, count: the entry, tile: the console tile it names
-    input_palette_below_base,    // path, count: the entry, tile: the palette it names
-    input_palette_beyond,        // path, count: the entry, tile: the palette it names, size: the palettes there are
-    input_cant_read,             // path: a read failed after the file opened
+    input_cant_open,          // path
+    input_partial_tile,       // path, size: not a whole number of tiles
+    input_bad_palette_size,   // path, size
+    input_palettes_past_base, // path, count: the palettes there are
+    input_bad_shade_size,     // path, size
+    input_partial_entry,      // path, size: not a whole number of map entries
+    input_partial_row,        // path, count: entries that do not fill rows
+    input_tile_beyond,        // path, count: the entry, tile: the index it names, size: the tiles there are
+    input_tile_past_mode,     // path, count: the entry, tile: the console tile it names
+    input_tile_below_base,    // path, count: the entry, tile: the console tile it names
+    input_palette_below_base, // path, count: the entry, tile: the palette it names
+    input_palette_beyond,     // path, count: the entry, tile: the palette it names, size: the palettes there are
+    input_cant_read,          // path: a read failed after the file opened
 };
 
 struct input_check {

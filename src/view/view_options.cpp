@@ -204,8 +204,8 @@ option_result check_together(view_reading* reading)
     const native_values& natives = reading->natives;
     if (options->sprites_prefix != nullptr) {
         // The sprite files name themselves; the palettes start at 8 unless told.
-        const char* other = options->graphics_path != nullptr ? options->graphics_path
-                            : options->map_path != nullptr    ? "--map"
+        const char* other = options->graphics_path != nullptr  ? options->graphics_path
+                            : options->map_path != nullptr     ? "--map"
                             : options->palette_path != nullptr ? "--pal"
                             : options->tiles_per_row != 0      ? "--width"
                             : options->mono                    ? "--mono"

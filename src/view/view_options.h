@@ -40,9 +40,9 @@ enum option_fault {
     option_no_width,
     option_no_output,
     option_palette_with_mono,
-    option_shade_needs_ws,     // --shade outside --mode ws
-    option_mono_with_native,   // argument: the native option given with --mono
-    option_bpp_needs_wsc,      // --bpp without --mode wsc
+    option_shade_needs_ws,      // --shade outside --mode ws
+    option_mono_with_native,    // argument: the native option given with --mono
+    option_bpp_needs_wsc,       // --bpp without --mode wsc
     option_tile_base_past_mode, // value: the base as typed
     option_sprites_with_file,   // --sprites and a graphics file (argument) or --map, --pal, --width, --mono
 };

@@ -24,7 +24,7 @@ namespace {
 constexpr int32_t SPR_FILE_MOST = 65535;
 constexpr int32_t SPRITE_TILES = 512;
 constexpr int32_t CELLS_A_ROW = 16;
-constexpr int32_t CELL_MOST = 128 + 128 + 8;          // offsets -128..127 and a sprite's 8 pixels
+constexpr int32_t CELL_MOST = 128 + 128 + 8; // offsets -128..127 and a sprite's 8 pixels
 constexpr int32_t SHEET_MOST_WIDTH = CELLS_A_ROW * (CELL_MOST + 1) + 1;
 constexpr uint8_t BACKDROP = 0;
 constexpr uint8_t PIVOT_MARK = 255;
@@ -87,7 +87,7 @@ bool check_spr(const view_options* options, sprite_view* view, int32_t* frames, 
     const unsigned char* spr = view->spr;
     if (view->spr_size < 2) {
         report_sprite_fault("'%s.spr' is %d bytes: too short for its frame count", options->sprites_prefix,
-                                   static_cast<int>(view->spr_size));
+                            static_cast<int>(view->spr_size));
         return false;
     }
     const int32_t count = read_u16(spr, 0);
@@ -96,8 +96,7 @@ bool check_spr(const view_options* options, sprite_view* view, int32_t* frames, 
         offsets = 2 * count; // the mirrored frames follow
     }
     if (2 + 2 * offsets > view->spr_size) {
-        report_sprite_fault("'%s.spr' ends inside its %d offsets", options->sprites_prefix,
-                                   static_cast<int>(offsets));
+        report_sprite_fault("'%s.spr' ends inside its %d offsets", options->sprites_prefix, static_cast<int>(offsets));
         return false;
     }
     *left = 0;
@@ -107,9 +106,9 @@ bool check_spr(const view_options* options, sprite_view* view, int32_t* frames, 
     for (int32_t f = 0; f < offsets; ++f) {
         const int32_t record = read_u16(spr, 2 + 2 * f);
         if (record >= view->spr_size || record + 1 + 4 * spr[record] > view->spr_size || spr[record] > 128) {
-            report_sprite_fault("'%s.spr': frame %d's record at %d does not fit the file",
-                                       options->sprites_prefix, static_cast<int>(f), static_cast<int>(record));
-        return false;
+            report_sprite_fault("'%s.spr': frame %d's record at %d does not fit the file", options->sprites_prefix,
+                                static_cast<int>(f), static_cast<int>(record));
+            return false;
         }
         for (int32_t s = 0; s < spr[record]; ++s) {
             const int32_t at = record + 1 + 4 * s;
@@ -118,18 +117,18 @@ bool check_spr(const view_options* options, sprite_view* view, int32_t* frames, 
             const int32_t palette = ((attr >> 9) & 7) + 8 - options->palette_base;
             if (tile < 0 || tile >= view->tile_count) {
                 report_sprite_fault("'%s.spr': frame %d shows tile %d, which '%s.gfx' does not hold (from "
-                                           "--tile-base %d)",
-                                           options->sprites_prefix, static_cast<int>(f), static_cast<int>(attr & 511),
-                                           options->sprites_prefix, static_cast<int>(options->tile_base));
-        return false;
+                                    "--tile-base %d)",
+                                    options->sprites_prefix, static_cast<int>(f), static_cast<int>(attr & 511),
+                                    options->sprites_prefix, static_cast<int>(options->tile_base));
+                return false;
             }
             if (palette < 0 || palette >= view->palette_count) {
                 report_sprite_fault("'%s.spr': frame %d shows palette %d, which '%s.pal' does not hold (from "
-                                           "--palette-base %d)",
-                                           options->sprites_prefix, static_cast<int>(f),
-                                           static_cast<int>(((attr >> 9) & 7) + 8), options->sprites_prefix,
-                                           static_cast<int>(options->palette_base));
-        return false;
+                                    "--palette-base %d)",
+                                    options->sprites_prefix, static_cast<int>(f),
+                                    static_cast<int>(((attr >> 9) & 7) + 8), options->sprites_prefix,
+                                    static_cast<int>(options->palette_base));
+                return false;
             }
             const int32_t y = static_cast<int8_t>(spr[at + 2]);
             const int32_t x = static_cast<int8_t>(spr[at + 3]);
@@ -145,8 +144,8 @@ bool check_spr(const view_options* options, sprite_view* view, int32_t* frames, 
 
 // One cell: frame f drawn with its pivot at (px, py) of the cell's place in
 // the band.
-void draw_cell(const sprite_view* view, const view_options* options, int32_t frame, unsigned char* cell,
-               int32_t stride, int32_t cell_w, int32_t cell_h, int32_t px, int32_t py)
+void draw_cell(const sprite_view* view, const view_options* options, int32_t frame, unsigned char* cell, int32_t stride,
+               int32_t cell_w, int32_t cell_h, int32_t px, int32_t py)
 {
     const unsigned char* spr = view->spr;
     const int32_t record = read_u16(spr, 2 + 2 * frame);
@@ -204,14 +203,16 @@ int run_sprite_view(const view_options* options)
     }
     const char* prefix = options->sprites_prefix;
     if (options->mode == tile_mode_ws) {
-        report_sprite_fault("--sprites draws the colour modes' files: %s, %s or %s", mode_facts(tile_mode_wsc_packed).typed,
-                            mode_facts(tile_mode_wsc).typed, mode_facts(tile_mode_wsc_2bpp).typed);
+        report_sprite_fault("--sprites draws the colour modes' files: %s, %s or %s",
+                            mode_facts(tile_mode_wsc_packed).typed, mode_facts(tile_mode_wsc).typed,
+                            mode_facts(tile_mode_wsc_2bpp).typed);
         return fail(view);
     }
     const int32_t tile_bytes = native_tile_bytes(options->mode);
     view->spr_size = load(view, prefix, ".spr", view->spr, SPR_FILE_MOST);
     const int32_t gfx_size = view->spr_size < 0 ? -1 : load(view, prefix, ".gfx", view->gfx, SPRITE_TILES * tile_bytes);
-    const int32_t pal_size = gfx_size < 0 ? -1 : load(view, prefix, ".pal", view->pal, static_cast<int32_t>(sizeof view->pal));
+    const int32_t pal_size =
+        gfx_size < 0 ? -1 : load(view, prefix, ".pal", view->pal, static_cast<int32_t>(sizeof view->pal));
     if (pal_size < 0) {
         return fail(view);
     }
@@ -250,7 +251,8 @@ int run_sprite_view(const view_options* options)
     }
     colors[PIVOT_MARK] = rgb_color{0xFF, 0x00, 0xFF};
     write_stream output;
-    if (!output_create(&output, options->output_path, view->output_buffer, static_cast<int32_t>(sizeof view->output_buffer))) {
+    if (!output_create(&output, options->output_path, view->output_buffer,
+                       static_cast<int32_t>(sizeof view->output_buffer))) {
         report_cant_create(options->output_path);
         return fail(view);
     }
