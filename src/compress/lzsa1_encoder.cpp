@@ -33,6 +33,7 @@ struct lzsa1_model {
     static constexpr int ARRIVALS = 2;
     static constexpr int OTHER_OFFSETS = 0;
     static constexpr uint32_t CHAIN_STEPS = 2048;
+    static constexpr uint32_t CARRIED_LENGTH = 1024; // searched on in longer runs: a sparse map gains a byte, two ways keep it quick
     static constexpr uint32_t MIN_MATCH = LZSA1_MIN_MATCH;
     static constexpr uint32_t MAX_OFFSET = 65535;
     static constexpr bool COUNTS_LITERALS = true;

@@ -2,10 +2,6 @@
 
 namespace {
 
-// A match longer than this at the position before goes on one byte shorter
-// here: the search is skipped inside long runs and long repeats.
-constexpr uint32_t CARRIED_LENGTH = 256;
-
 // In a run of one byte value, the offsets within the run kept besides 1.
 constexpr size_t RUN_OFFSETS_KEPT = 8;
 
@@ -48,8 +44,9 @@ void remember(match_finder& finder, uint32_t offset, uint32_t length) {
 } // namespace
 
 void match_finder_start(match_finder& finder, const uint8_t* input, size_t size, uint32_t min_match,
-                        uint32_t max_offset, int other_most, uint32_t chain_steps) {
+                        uint32_t max_offset, int other_most, uint32_t chain_steps, uint32_t carried_length) {
     finder.chain_steps = chain_steps;
+    finder.carried_length = carried_length;
     finder.key_bytes = min_match >= 3 ? 3 : 2;
     finder.other_most = other_most < MATCH_OTHERS_MOST ? other_most : MATCH_OTHERS_MOST;
     finder.input = input;
@@ -97,7 +94,7 @@ match_found match_finder_at(match_finder& finder, size_t position, match_candida
     const match_lengths& previous = finder.previous;
     if (previous.position + 1 == position && previous.count > 0) {
         const match_candidate& longest = previous.known[0];
-        if (longest.length > CARRIED_LENGTH && longest.length < MATCH_LONGEST) {
+        if (longest.length > finder.carried_length && longest.length < MATCH_LONGEST) {
             found[count++] = match_candidate{longest.offset, longest.length - 1};
         }
     }

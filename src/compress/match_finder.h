@@ -39,6 +39,7 @@ struct match_finder {
     uint32_t max_offset;
     int other_most;        // other offsets kept, at most MATCH_OTHERS_MOST
     uint32_t chain_steps;  // earlier places of a byte pair compared, at most, per position
+    uint32_t carried_length; // a match longer at the position before goes on one byte shorter, unsearched
     uint32_t key_bytes;    // 2: places chained by their byte pair; 3 (a shortest match of 3): by a hash of three
     int32_t* head;  // 65,536: the last place of each byte pair or hash of three (-1: none yet)
     int32_t* chain; // size: the place of the same pair before each place
@@ -59,7 +60,7 @@ constexpr size_t MATCH_OFFSET_ENTRIES = 65536;
 // head, chain and run_start must point at storage of MATCH_HEAD_ENTRIES, size
 // and size entries, length_stamp and length_known at 2 * MATCH_OFFSET_ENTRIES.
 void match_finder_start(match_finder& finder, const uint8_t* input, size_t size, uint32_t min_match,
-                        uint32_t max_offset, int other_most, uint32_t chain_steps);
+                        uint32_t max_offset, int other_most, uint32_t chain_steps, uint32_t carried_length);
 // The candidates at a position (called for every position, in order).
 match_found match_finder_at(match_finder& finder, size_t position, match_candidate* found);
 // The length of the match at this offset from the current position (0 when

@@ -116,7 +116,8 @@ inline void relax(parse_arrival* slots, const parse_arrival& candidate) {
 // Model:
 //   ARRIVALS (at most PARSE_ARRIVALS), OTHER_OFFSETS (offsets beyond the
 //   nearest per length, for formats with a repeat offset), CHAIN_STEPS (the
-//   match finder's effort), MIN_MATCH, MAX_OFFSET, HAS_REPEAT, INITIAL_REPEAT, COUNTS_LITERALS (a run's
+//   match finder's effort), CARRIED_LENGTH (past this length a match goes on
+//   at the next position unsearched: long runs and repeats stay quick), MIN_MATCH, MAX_OFFSET, HAS_REPEAT, INITIAL_REPEAT, COUNTS_LITERALS (a run's
 //   length is stored, so a run is at most PARSE_LONGEST)
 //   uint32_t literal(const parse_arrival&, const uint8_t* input, size_t position)
 //   uint32_t run(uint32_t literals): the code of a run's length, paid when it ends
@@ -167,7 +168,7 @@ bool optimal_parse(const Model& model, const uint8_t* input, size_t size, parse_
 
     match_finder& finder = workspace.finder;
     match_finder_start(finder, input, size, Model::MIN_MATCH, Model::MAX_OFFSET, Model::OTHER_OFFSETS,
-                       Model::CHAIN_STEPS);
+                       Model::CHAIN_STEPS, Model::CARRIED_LENGTH);
     match_candidate found[MATCH_CANDIDATES_MOST];
 
     for (size_t position = 0; position < size; ++position) {
