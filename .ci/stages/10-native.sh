@@ -2,9 +2,8 @@
 # The plain build and the whole test suite: the README's test command.
 set -euo pipefail
 # The layout check comes first: scripts/check-format.sh runs clang-format over
-# src/. It is off until the code has been laid out once by .clang-format;
-# TILVEX_CHECK_FORMAT=1 switches it on (the default below becomes 1 then).
-if [ "${TILVEX_CHECK_FORMAT:-0}" = 1 ]; then
+# src/ (TILVEX_CHECK_FORMAT=0 leaves it out, for a quick local run).
+if [ "${TILVEX_CHECK_FORMAT:-1}" = 1 ]; then
   bash scripts/check-format.sh
 fi
 rm -rf build

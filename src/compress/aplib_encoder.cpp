@@ -12,20 +12,23 @@ constexpr uint32_t NEAR_BYTE_REACH = 15;
 
 // Gamma2: a value of at least 2, each bit below the top followed by 1 when
 // more follow and 0 after the last.
-uint32_t gamma2_bits(uint32_t value) {
+uint32_t gamma2_bits(uint32_t value)
+{
     return 2 * bits_below_top(value);
 }
 
 // The length a normal match codes: shorter by one past 1,280 and past 32,000
 // bytes back, by two under 128 (where two and three bytes are short matches).
-uint32_t coded_length(uint32_t offset, uint32_t length) {
+uint32_t coded_length(uint32_t offset, uint32_t length)
+{
     if (offset < 128) {
         return length - 2;
     }
     return length - (offset >= 1280 ? 1 : 0) - (offset >= 32000 ? 1 : 0);
 }
 
-uint32_t near_byte_distance(const uint8_t* input, size_t position) {
+uint32_t near_byte_distance(const uint8_t* input, size_t position)
+{
     const uint8_t value = input[position];
     if (value == 0) {
         return 0;
@@ -50,22 +53,21 @@ struct aplib_model {
     static constexpr bool HAS_REPEAT = true;
     static constexpr uint16_t INITIAL_REPEAT = 0;
 
-    uint32_t literal(const parse_arrival& from, const uint8_t* input, size_t position) const {
+    uint32_t literal(const parse_arrival& from, const uint8_t* input, size_t position) const
+    {
         if (from.after_match == 2) {
             return 8; // the first byte, without a tag
         }
         return near_byte_distance(input, position) != UINT32_MAX ? 3 + 4 : 1 + 8;
     }
-    uint32_t run(uint32_t) const {
-        return 0;
-    }
-    bool repeat_allowed(const parse_arrival& from) const {
-        return from.after_match == 0;
-    }
-    uint32_t repeat(const parse_arrival&, size_t, uint32_t length) const {
+    uint32_t run(uint32_t) const { return 0; }
+    bool repeat_allowed(const parse_arrival& from) const { return from.after_match == 0; }
+    uint32_t repeat(const parse_arrival&, size_t, uint32_t length) const
+    {
         return length < 2 ? PARSE_NO_COST : 2 + gamma2_bits(2) + gamma2_bits(length);
     }
-    uint32_t match(const parse_arrival& from, uint32_t offset, uint32_t length) const {
+    uint32_t match(const parse_arrival& from, uint32_t offset, uint32_t length) const
+    {
         if (from.after_match == 2 || length < 2) {
             return PARSE_NO_COST;
         }
@@ -80,22 +82,20 @@ struct aplib_model {
         const uint32_t high = (offset >> 8) + (from.after_match == 1 ? 2 : 3);
         return 2 + gamma2_bits(high) + 8 + gamma2_bits(coded);
     }
-    uint32_t end(const parse_arrival& from) const {
-        return from.after_match == 2 ? PARSE_NO_COST : 3 + 8;
-    }
-    int match_class(const parse_arrival& from) const {
-        return from.after_match == 1 ? 1 : 0;
-    }
+    uint32_t end(const parse_arrival& from) const { return from.after_match == 2 ? PARSE_NO_COST : 3 + 8; }
+    int match_class(const parse_arrival& from) const { return from.after_match == 1 ? 1 : 0; }
 };
 
-void write_gamma2(stream_writer& writer, uint32_t value) {
+void write_gamma2(stream_writer& writer, uint32_t value)
+{
     for (uint32_t place = bits_below_top(value); place > 0; --place) {
         write_bit(writer, (value >> (place - 1)) & 1);
         write_bit(writer, place > 1 ? 1 : 0);
     }
 }
 
-void write_tag(stream_writer& writer, uint32_t bits, uint32_t count) {
+void write_tag(stream_writer& writer, uint32_t bits, uint32_t count)
+{
     for (uint32_t place = count; place > 0; --place) {
         write_bit(writer, (bits >> (place - 1)) & 1);
     }
@@ -103,7 +103,8 @@ void write_tag(stream_writer& writer, uint32_t bits, uint32_t count) {
 
 } // namespace
 
-compress_result aplib_encode(const uint8_t* input, size_t size, uint8_t* output, parse_workspace& workspace) {
+compress_result aplib_encode(const uint8_t* input, size_t size, uint8_t* output, parse_workspace& workspace)
+{
     size_t step_count = 0;
     uint32_t total_bits = 0;
     if (!optimal_parse(aplib_model{}, input, size, workspace, &step_count, &total_bits)) {

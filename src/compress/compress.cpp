@@ -8,17 +8,20 @@ namespace {
 
 const char* const FORMAT_NAMES[COMPRESS_FORMAT_COUNT] = {"zx0", "zx0-classic", "lzsa1", "lzsa2", "aplib"};
 
-size_t aligned(size_t bytes) {
+size_t aligned(size_t bytes)
+{
     return (bytes + 15) & ~size_t{15};
 }
 
 } // namespace
 
-const char* compress_format_name(compress_format format) {
+const char* compress_format_name(compress_format format)
+{
     return FORMAT_NAMES[static_cast<int>(format)];
 }
 
-bool compress_format_from_name(const char* name, compress_format* format) {
+bool compress_format_from_name(const char* name, compress_format* format)
+{
     for (int i = 0; i < COMPRESS_FORMAT_COUNT; ++i) {
         if (std::strcmp(name, FORMAT_NAMES[i]) == 0) {
             *format = static_cast<compress_format>(i);
@@ -28,21 +31,25 @@ bool compress_format_from_name(const char* name, compress_format* format) {
     return false;
 }
 
-size_t compress_largest_input(compress_format) {
+size_t compress_largest_input(compress_format)
+{
     return COMPRESS_SEGMENT_BYTES;
 }
 
-bool compress_takes_empty_input(compress_format format) {
+bool compress_takes_empty_input(compress_format format)
+{
     return format == compress_format::lzsa1 || format == compress_format::lzsa2;
 }
 
-size_t compress_output_bound(size_t input_size) {
+size_t compress_output_bound(size_t input_size)
+{
     // Every literal alone, in the costliest form: aPLib's nine bits a byte,
     // and the longest end.
     return input_size + input_size / 8 + 32;
 }
 
-size_t compress_workspace_bytes(size_t input_size) {
+size_t compress_workspace_bytes(size_t input_size)
+{
     return aligned((input_size + 1) * PARSE_ARRIVALS * sizeof(parse_arrival)) +
            aligned((input_size + 1) * sizeof(parse_step)) + aligned(MATCH_HEAD_ENTRIES * sizeof(int32_t)) +
            aligned((input_size + 1) * sizeof(int32_t)) + aligned((input_size + 1) * sizeof(int32_t)) +
@@ -50,7 +57,8 @@ size_t compress_workspace_bytes(size_t input_size) {
 }
 
 compress_result compress_bytes(compress_format format, const uint8_t* input, size_t input_size, uint8_t* output,
-                               size_t output_capacity, void* workspace, size_t workspace_bytes) {
+                               size_t output_capacity, void* workspace, size_t workspace_bytes)
+{
     if (input_size == 0 && !compress_takes_empty_input(format)) {
         return compress_result{compress_status::empty_input, 0};
     }

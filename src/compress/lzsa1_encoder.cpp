@@ -8,7 +8,8 @@ namespace {
 
 constexpr uint32_t LZSA1_MIN_MATCH = 3;
 
-uint32_t literal_extension_bits(uint32_t count) {
+uint32_t literal_extension_bits(uint32_t count)
+{
     if (count < 7) {
         return 0;
     }
@@ -18,7 +19,8 @@ uint32_t literal_extension_bits(uint32_t count) {
     return count <= 511 ? 16 : 24;
 }
 
-uint32_t match_extension_bits(uint32_t length) {
+uint32_t match_extension_bits(uint32_t length)
+{
     const uint32_t code = length - LZSA1_MIN_MATCH;
     if (code < 15) {
         return 0;
@@ -33,40 +35,34 @@ struct lzsa1_model {
     static constexpr int ARRIVALS = 2;
     static constexpr int OTHER_OFFSETS = 0;
     static constexpr uint32_t CHAIN_STEPS = 2048;
-    static constexpr uint32_t CARRIED_LENGTH = 1024; // searched on in longer runs: a sparse map gains a byte, two ways keep it quick
+    static constexpr uint32_t CARRIED_LENGTH =
+        1024; // searched on in longer runs: a sparse map gains a byte, two ways keep it quick
     static constexpr uint32_t MIN_MATCH = LZSA1_MIN_MATCH;
     static constexpr uint32_t MAX_OFFSET = 65535;
     static constexpr bool COUNTS_LITERALS = true;
     static constexpr bool HAS_REPEAT = false;
     static constexpr uint16_t INITIAL_REPEAT = 0;
 
-    uint32_t literal(const parse_arrival&, const uint8_t*, size_t) const {
-        return 8;
-    }
-    uint32_t run(uint32_t literals) const {
-        return literal_extension_bits(literals);
-    }
-    bool repeat_allowed(const parse_arrival&) const {
-        return false;
-    }
-    uint32_t repeat(const parse_arrival&, size_t, uint32_t) const {
-        return PARSE_NO_COST;
-    }
-    uint32_t match(const parse_arrival&, uint32_t offset, uint32_t length) const {
+    uint32_t literal(const parse_arrival&, const uint8_t*, size_t) const { return 8; }
+    uint32_t run(uint32_t literals) const { return literal_extension_bits(literals); }
+    bool repeat_allowed(const parse_arrival&) const { return false; }
+    uint32_t repeat(const parse_arrival&, size_t, uint32_t) const { return PARSE_NO_COST; }
+    uint32_t match(const parse_arrival&, uint32_t offset, uint32_t length) const
+    {
         if (length < LZSA1_MIN_MATCH) {
             return PARSE_NO_COST;
         }
         return 8 + (offset <= 256 ? 8 : 16) + match_extension_bits(length);
     }
-    uint32_t end(const parse_arrival&) const {
+    uint32_t end(const parse_arrival&) const
+    {
         return 8 + 8 + 24; // token, a zero offset byte, 238 and a zero 16-bit length
     }
-    int match_class(const parse_arrival&) const {
-        return 0;
-    }
+    int match_class(const parse_arrival&) const { return 0; }
 };
 
-void write_literal_extension(stream_writer& writer, uint32_t count) {
+void write_literal_extension(stream_writer& writer, uint32_t count)
+{
     if (count < 7) {
         return;
     }
@@ -82,7 +78,8 @@ void write_literal_extension(stream_writer& writer, uint32_t count) {
     }
 }
 
-void write_match_extension(stream_writer& writer, uint32_t length) {
+void write_match_extension(stream_writer& writer, uint32_t length)
+{
     const uint32_t code = length - LZSA1_MIN_MATCH;
     if (code < 15) {
         return;
@@ -101,7 +98,8 @@ void write_match_extension(stream_writer& writer, uint32_t length) {
 
 } // namespace
 
-compress_result lzsa1_encode(const uint8_t* input, size_t size, uint8_t* output, parse_workspace& workspace) {
+compress_result lzsa1_encode(const uint8_t* input, size_t size, uint8_t* output, parse_workspace& workspace)
+{
     size_t step_count = 0;
     uint32_t total_bits = 0;
     if (!optimal_parse(lzsa1_model{}, input, size, workspace, &step_count, &total_bits)) {

@@ -8,7 +8,8 @@ namespace {
 
 constexpr uint32_t LZSA2_MIN_MATCH = 2;
 
-uint32_t literal_extension_bits(uint32_t count) {
+uint32_t literal_extension_bits(uint32_t count)
+{
     if (count < 3) {
         return 0;
     }
@@ -18,7 +19,8 @@ uint32_t literal_extension_bits(uint32_t count) {
     return count <= 18 + 237 ? 12 : 28;
 }
 
-uint32_t match_extension_bits(uint32_t length) {
+uint32_t match_extension_bits(uint32_t length)
+{
     if (length < 9) {
         return 0;
     }
@@ -28,7 +30,8 @@ uint32_t match_extension_bits(uint32_t length) {
     return length <= 24 + 231 ? 12 : 28;
 }
 
-uint32_t offset_bits(uint32_t offset) {
+uint32_t offset_bits(uint32_t offset)
+{
     if (offset <= 32) {
         return 4;
     }
@@ -49,33 +52,29 @@ struct lzsa2_model {
     static constexpr bool HAS_REPEAT = true;
     static constexpr uint16_t INITIAL_REPEAT = 0;
 
-    uint32_t literal(const parse_arrival&, const uint8_t*, size_t) const {
-        return 8;
-    }
-    uint32_t run(uint32_t literals) const {
-        return literal_extension_bits(literals);
-    }
-    bool repeat_allowed(const parse_arrival&) const {
-        return true;
-    }
-    uint32_t repeat(const parse_arrival&, size_t, uint32_t length) const {
+    uint32_t literal(const parse_arrival&, const uint8_t*, size_t) const { return 8; }
+    uint32_t run(uint32_t literals) const { return literal_extension_bits(literals); }
+    bool repeat_allowed(const parse_arrival&) const { return true; }
+    uint32_t repeat(const parse_arrival&, size_t, uint32_t length) const
+    {
         return length < LZSA2_MIN_MATCH ? PARSE_NO_COST : 8 + match_extension_bits(length);
     }
-    uint32_t match(const parse_arrival&, uint32_t offset, uint32_t length) const {
+    uint32_t match(const parse_arrival&, uint32_t offset, uint32_t length) const
+    {
         if (length < LZSA2_MIN_MATCH) {
             return PARSE_NO_COST;
         }
         return 8 + offset_bits(offset) + match_extension_bits(length);
     }
-    uint32_t end(const parse_arrival&) const {
+    uint32_t end(const parse_arrival&) const
+    {
         return 8 + 4 + 8; // a repeat-offset token, nibble 15 and 232
     }
-    int match_class(const parse_arrival&) const {
-        return 0;
-    }
+    int match_class(const parse_arrival&) const { return 0; }
 };
 
-void write_literal_extension(stream_writer& writer, uint32_t count) {
+void write_literal_extension(stream_writer& writer, uint32_t count)
+{
     if (count < 3) {
         return;
     }
@@ -93,7 +92,8 @@ void write_literal_extension(stream_writer& writer, uint32_t count) {
     }
 }
 
-void write_match_extension(stream_writer& writer, uint32_t length) {
+void write_match_extension(stream_writer& writer, uint32_t length)
+{
     if (length < 9) {
         return;
     }
@@ -112,7 +112,8 @@ void write_match_extension(stream_writer& writer, uint32_t length) {
 }
 
 // The token's offset form (bits 7-5) and the offset's nibbles and bytes.
-uint32_t offset_form(uint32_t offset, bool repeat) {
+uint32_t offset_form(uint32_t offset, bool repeat)
+{
     if (repeat) {
         return 7;
     }
@@ -129,7 +130,8 @@ uint32_t offset_form(uint32_t offset, bool repeat) {
     return 6;
 }
 
-void write_offset(stream_writer& writer, uint32_t offset) {
+void write_offset(stream_writer& writer, uint32_t offset)
+{
     const uint32_t negative = 65536u - offset;
     if (offset <= 32) {
         write_nibble(writer, (negative >> 1) & 15);
@@ -147,7 +149,8 @@ void write_offset(stream_writer& writer, uint32_t offset) {
 
 } // namespace
 
-compress_result lzsa2_encode(const uint8_t* input, size_t size, uint8_t* output, parse_workspace& workspace) {
+compress_result lzsa2_encode(const uint8_t* input, size_t size, uint8_t* output, parse_workspace& workspace)
+{
     size_t step_count = 0;
     uint32_t total_bits = 0;
     if (!optimal_parse(lzsa2_model{}, input, size, workspace, &step_count, &total_bits)) {

@@ -5,7 +5,8 @@ namespace {
 // In a run of one byte value, the offsets within the run kept besides 1.
 constexpr size_t RUN_OFFSETS_KEPT = 8;
 
-uint32_t common_length(const uint8_t* input, size_t earlier, size_t position, uint32_t limit) {
+uint32_t common_length(const uint8_t* input, size_t earlier, size_t position, uint32_t limit)
+{
     uint32_t length = 0;
     while (length < limit && input[earlier + length] == input[position + length]) {
         ++length;
@@ -15,7 +16,8 @@ uint32_t common_length(const uint8_t* input, size_t earlier, size_t position, ui
 
 // The chains' key: the byte pair itself, or three bytes hashed to 16 bits
 // (places of another three bytes are told apart by comparing).
-uint32_t key_at(const uint8_t* input, size_t position, uint32_t key_bytes) {
+uint32_t key_at(const uint8_t* input, size_t position, uint32_t key_bytes)
+{
     const uint32_t pair = static_cast<uint32_t>(input[position]) << 8 | input[position + 1];
     if (key_bytes == 2) {
         return pair;
@@ -23,12 +25,14 @@ uint32_t key_at(const uint8_t* input, size_t position, uint32_t key_bytes) {
     return ((pair << 8 | input[position + 2]) * 2654435761u) >> 16;
 }
 
-uint32_t length_limit(const match_finder& finder, size_t position) {
+uint32_t length_limit(const match_finder& finder, size_t position)
+{
     const size_t remaining = finder.size - position;
     return remaining < MATCH_LONGEST ? static_cast<uint32_t>(remaining) : MATCH_LONGEST;
 }
 
-void remember(match_finder& finder, uint32_t offset, uint32_t length) {
+void remember(match_finder& finder, uint32_t offset, uint32_t length)
+{
     match_lengths& lengths = finder.current;
     if (lengths.count < MATCH_KNOWN_MOST) {
         lengths.known[lengths.count++] = match_candidate{offset, length};
@@ -44,7 +48,8 @@ void remember(match_finder& finder, uint32_t offset, uint32_t length) {
 } // namespace
 
 void match_finder_start(match_finder& finder, const uint8_t* input, size_t size, uint32_t min_match,
-                        uint32_t max_offset, int other_most, uint32_t chain_steps, uint32_t carried_length) {
+                        uint32_t max_offset, int other_most, uint32_t chain_steps, uint32_t carried_length)
+{
     finder.chain_steps = chain_steps;
     finder.carried_length = carried_length;
     finder.key_bytes = min_match >= 3 ? 3 : 2;
@@ -69,7 +74,8 @@ void match_finder_start(match_finder& finder, const uint8_t* input, size_t size,
     }
 }
 
-match_found match_finder_at(match_finder& finder, size_t position, match_candidate* found) {
+match_found match_finder_at(match_finder& finder, size_t position, match_candidate* found)
+{
     const uint8_t* input = finder.input;
     finder.previous = finder.current;
     finder.current.position = position;
@@ -125,7 +131,8 @@ match_found match_finder_at(match_finder& finder, size_t position, match_candida
                     for (size_t back = 2; back <= RUN_OFFSETS_KEPT && back <= behind && reach > finder.min_match &&
                                           other_count < finder.other_most;
                          ++back) {
-                        others[other_count++] = match_candidate{static_cast<uint32_t>(back), static_cast<uint32_t>(reach)};
+                        others[other_count++] =
+                            match_candidate{static_cast<uint32_t>(back), static_cast<uint32_t>(reach)};
                     }
                 } else {
                     const size_t its_end = place + finder.key_bytes; // the first place met is the run's last key
@@ -174,7 +181,8 @@ match_found match_finder_at(match_finder& finder, size_t position, match_candida
     return match_found{count, count + other_count};
 }
 
-uint32_t match_finder_length_at(match_finder& finder, size_t position, uint32_t offset) {
+uint32_t match_finder_length_at(match_finder& finder, size_t position, uint32_t offset)
+{
     const size_t here = (position & 1) * MATCH_OFFSET_ENTRIES + offset;
     if (finder.length_stamp[here] == position + 1) {
         return finder.length_known[here];

@@ -9,7 +9,7 @@
 constexpr int MATCH_NEAREST_MOST = 32;
 constexpr int MATCH_OTHERS_MOST = 256;
 constexpr int MATCH_CANDIDATES_MOST = MATCH_NEAREST_MOST + MATCH_OTHERS_MOST;
-constexpr uint32_t MATCH_LONGEST = 65535;    // a length the decoders count in 16 bits
+constexpr uint32_t MATCH_LONGEST = 65535;                    // a length the decoders count in 16 bits
 constexpr int MATCH_KNOWN_MOST = MATCH_CANDIDATES_MOST + 16; // and the repeat offsets
 
 struct match_candidate {
@@ -37,14 +37,14 @@ struct match_finder {
     size_t size;
     uint32_t min_match;
     uint32_t max_offset;
-    int other_most;        // other offsets kept, at most MATCH_OTHERS_MOST
-    uint32_t chain_steps;  // earlier places of a byte pair compared, at most, per position
+    int other_most;          // other offsets kept, at most MATCH_OTHERS_MOST
+    uint32_t chain_steps;    // earlier places of a byte pair compared, at most, per position
     uint32_t carried_length; // a match longer at the position before goes on one byte shorter, unsearched
-    uint32_t key_bytes;    // 2: places chained by their byte pair; 3 (a shortest match of 3): by a hash of three
-    int32_t* head;  // 65,536: the last place of each byte pair or hash of three (-1: none yet)
-    int32_t* chain; // size: the place of the same pair before each place
-    int32_t* run_start; // size: where the run of equal bytes holding each place starts
-    size_t run_end;     // where the current position's run ends
+    uint32_t key_bytes;      // 2: places chained by their byte pair; 3 (a shortest match of 3): by a hash of three
+    int32_t* head;           // 65,536: the last place of each byte pair or hash of three (-1: none yet)
+    int32_t* chain;          // size: the place of the same pair before each place
+    int32_t* run_start;      // size: where the run of equal bytes holding each place starts
+    size_t run_end;          // where the current position's run ends
     match_lengths current;
     match_lengths previous;
     // The lengths of match_lengths by offset, for the position of each

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 constexpr uint32_t PARSE_NO_COST = UINT32_MAX;
-constexpr int PARSE_ARRIVALS = 64;      // ways kept at each position, at most (a model may keep fewer)
+constexpr int PARSE_ARRIVALS = 64;        // ways kept at each position, at most (a model may keep fewer)
 constexpr uint32_t PARSE_LONGEST = 65535; // a run or match length the decoders count in 16 bits
 
 enum parse_kind : uint8_t {
@@ -22,25 +22,27 @@ enum parse_kind : uint8_t {
 
 // One way to reach a position.
 struct parse_arrival {
-    uint32_t cost;        // bits from the start of the stream
-    uint32_t from;        // the previous arrival's index (position * Model::ARRIVALS + slot)
-    uint16_t repeat;      // the repeat offset in force (0: none yet)
-    uint16_t literals;    // literals since the last match
-    uint16_t step_offset; // the step that arrived: its offset (matches) ...
-    uint16_t step_length; // ... and length (1 for a literal)
-    uint8_t after_match;  // 1 after a match, 0 after a literal, 2 at the start
-    uint8_t step_kind;    // parse_kind
-    uint8_t run_share;    // half the open run's length code: kept or dropped by cost + run_share
+    uint32_t cost;         // bits from the start of the stream
+    uint32_t from;         // the previous arrival's index (position * Model::ARRIVALS + slot)
+    uint16_t repeat;       // the repeat offset in force (0: none yet)
+    uint16_t literals;     // literals since the last match
+    uint16_t step_offset;  // the step that arrived: its offset (matches) ...
+    uint16_t step_length;  // ... and length (1 for a literal)
+    uint8_t after_match;   // 1 after a match, 0 after a literal, 2 at the start
+    uint8_t step_kind;     // parse_kind
+    uint8_t run_share;     // half the open run's length code: kept or dropped by cost + run_share
     uint8_t repeat_margin; // at most this many bits more to code the repeat offset anew: its worth
 };
 
-inline uint32_t arrival_rank(const parse_arrival& arrival) {
+inline uint32_t arrival_rank(const parse_arrival& arrival)
+{
     return arrival.cost + arrival.run_share;
 }
 
 // The arrival dropped first when a position's slots are full: the one whose
 // cost is furthest past what its repeat offset could still save.
-inline int64_t arrival_keep_rank(const parse_arrival& arrival) {
+inline int64_t arrival_keep_rank(const parse_arrival& arrival)
+{
     return static_cast<int64_t>(arrival_rank(arrival)) - arrival.repeat_margin;
 }
 
@@ -65,7 +67,8 @@ namespace parse_detail {
 constexpr uint32_t EVERY_LENGTH_UP_TO = 64;
 
 // The next length to try after this one, up to the longest.
-inline uint32_t next_length(uint32_t length, uint32_t longest) {
+inline uint32_t next_length(uint32_t length, uint32_t longest)
+{
     if (length < EVERY_LENGTH_UP_TO) {
         return length + 1;
     }
@@ -84,8 +87,8 @@ inline uint32_t next_length(uint32_t length, uint32_t longest) {
 
 // Keeps the cheaper of two arrivals with the same repeat offset and last
 // step, else the cheapest few.
-template <int ARRIVALS>
-inline void relax(parse_arrival* slots, const parse_arrival& candidate) {
+template <int ARRIVALS> inline void relax(parse_arrival* slots, const parse_arrival& candidate)
+{
     int worst = 0;
     for (int slot = 0; slot < ARRIVALS; ++slot) {
         parse_arrival& here = slots[slot];
@@ -117,18 +120,17 @@ inline void relax(parse_arrival* slots, const parse_arrival& candidate) {
 //   ARRIVALS (at most PARSE_ARRIVALS), OTHER_OFFSETS (offsets beyond the
 //   nearest per length, for formats with a repeat offset), CHAIN_STEPS (the
 //   match finder's effort), CARRIED_LENGTH (past this length a match goes on
-//   at the next position unsearched: long runs and repeats stay quick), MIN_MATCH, MAX_OFFSET, HAS_REPEAT, INITIAL_REPEAT, COUNTS_LITERALS (a run's
-//   length is stored, so a run is at most PARSE_LONGEST)
-//   uint32_t literal(const parse_arrival&, const uint8_t* input, size_t position)
-//   uint32_t run(uint32_t literals): the code of a run's length, paid when it ends
-//   uint32_t match(const parse_arrival&, uint32_t offset, uint32_t length)
-//   bool repeat_allowed(const parse_arrival&)
-//   uint32_t repeat(const parse_arrival&, size_t position, uint32_t length)
+//   at the next position unsearched: long runs and repeats stay quick), MIN_MATCH, MAX_OFFSET, HAS_REPEAT,
+//   INITIAL_REPEAT, COUNTS_LITERALS (a run's length is stored, so a run is at most PARSE_LONGEST) uint32_t
+//   literal(const parse_arrival&, const uint8_t* input, size_t position) uint32_t run(uint32_t literals): the code of a
+//   run's length, paid when it ends uint32_t match(const parse_arrival&, uint32_t offset, uint32_t length) bool
+//   repeat_allowed(const parse_arrival&) uint32_t repeat(const parse_arrival&, size_t position, uint32_t length)
 //   uint32_t end(const parse_arrival&)
 //   int match_class(const parse_arrival&): arrivals of one class pay alike for a new match
 template <class Model>
 bool optimal_parse(const Model& model, const uint8_t* input, size_t size, parse_workspace& workspace,
-                   size_t* step_count, uint32_t* total_bits) {
+                   size_t* step_count, uint32_t* total_bits)
+{
     using namespace parse_detail;
     parse_arrival* arrivals = workspace.arrivals;
     const size_t slot_count = (size + 1) * Model::ARRIVALS;
@@ -198,7 +200,8 @@ bool optimal_parse(const Model& model, const uint8_t* input, size_t size, parse_
                     parse_arrival next = from;
                     next.cost = from.cost + bits;
                     next.from = here_index + static_cast<uint32_t>(slot);
-                    next.literals = static_cast<uint16_t>(from.literals < PARSE_LONGEST ? from.literals + 1 : from.literals);
+                    next.literals =
+                        static_cast<uint16_t>(from.literals < PARSE_LONGEST ? from.literals + 1 : from.literals);
                     next.after_match = 0;
                     next.step_kind = PARSE_LITERAL;
                     next.step_offset = 0;

@@ -14,15 +14,18 @@ struct stream_writer {
     bool nibble_open;  // a nibble waits for its partner
 };
 
-inline stream_writer stream_writer_start(uint8_t* output) {
+inline stream_writer stream_writer_start(uint8_t* output)
+{
     return stream_writer{output, 0, 0, 0, false};
 }
 
-inline void write_byte(stream_writer& writer, uint32_t value) {
+inline void write_byte(stream_writer& writer, uint32_t value)
+{
     writer.output[writer.size++] = static_cast<uint8_t>(value);
 }
 
-inline void write_bit(stream_writer& writer, uint32_t bit) {
+inline void write_bit(stream_writer& writer, uint32_t bit)
+{
     if (writer.bit_mask == 0) {
         writer.pack_place = writer.size;
         write_byte(writer, 0);
@@ -34,7 +37,8 @@ inline void write_bit(stream_writer& writer, uint32_t bit) {
     writer.bit_mask = static_cast<uint8_t>(writer.bit_mask >> 1);
 }
 
-inline void write_nibble(stream_writer& writer, uint32_t value) {
+inline void write_nibble(stream_writer& writer, uint32_t value)
+{
     if (!writer.nibble_open) {
         writer.pack_place = writer.size;
         write_byte(writer, (value & 15) << 4);
@@ -46,7 +50,8 @@ inline void write_nibble(stream_writer& writer, uint32_t value) {
 }
 
 // The number of significant bits below the top one.
-inline uint32_t bits_below_top(uint32_t value) {
+inline uint32_t bits_below_top(uint32_t value)
+{
     uint32_t count = 0;
     while (value > 1) {
         value >>= 1;

@@ -7,14 +7,16 @@
 
 namespace {
 
-constexpr uint32_t ZX0_MAX_OFFSET = 32640;  // a high part of 255 at most: 256 is the end marker
+constexpr uint32_t ZX0_MAX_OFFSET = 32640; // a high part of 255 at most: 256 is the end marker
 constexpr uint32_t ZX0_END_HIGH_PART = 256;
 
-uint32_t gamma_bits(uint32_t value) {
+uint32_t gamma_bits(uint32_t value)
+{
     return 2 * bits_below_top(value) + 1;
 }
 
-uint32_t high_part(uint32_t offset) {
+uint32_t high_part(uint32_t offset)
+{
     return (offset - 1) / 128 + 1;
 }
 
@@ -29,36 +31,35 @@ struct zx0_model {
     static constexpr bool HAS_REPEAT = true;
     static constexpr uint16_t INITIAL_REPEAT = 1;
 
-    uint32_t literal(const parse_arrival& from, const uint8_t*, size_t) const {
+    uint32_t literal(const parse_arrival& from, const uint8_t*, size_t) const
+    {
         return from.after_match == 1 ? 1 + 8 : 8; // the first run has no bit before it
     }
-    uint32_t run(uint32_t literals) const {
-        return literals == 0 ? 0 : gamma_bits(literals);
-    }
-    bool repeat_allowed(const parse_arrival& from) const {
+    uint32_t run(uint32_t literals) const { return literals == 0 ? 0 : gamma_bits(literals); }
+    bool repeat_allowed(const parse_arrival& from) const
+    {
         return from.after_match == 0; // only a literal run comes before a repeat
     }
-    uint32_t repeat(const parse_arrival&, size_t, uint32_t length) const {
-        return 1 + gamma_bits(length);
-    }
-    uint32_t match(const parse_arrival& from, uint32_t offset, uint32_t length) const {
+    uint32_t repeat(const parse_arrival&, size_t, uint32_t length) const { return 1 + gamma_bits(length); }
+    uint32_t match(const parse_arrival& from, uint32_t offset, uint32_t length) const
+    {
         if (from.after_match == 2 || length < 2) {
             return PARSE_NO_COST;
         }
         // The low byte carries the first bit of the length's code.
         return 1 + gamma_bits(high_part(offset)) + 8 + gamma_bits(length - 1) - 1;
     }
-    uint32_t end(const parse_arrival& from) const {
+    uint32_t end(const parse_arrival& from) const
+    {
         return from.after_match == 2 ? PARSE_NO_COST : 1 + gamma_bits(ZX0_END_HIGH_PART);
     }
-    int match_class(const parse_arrival&) const {
-        return 0;
-    }
+    int match_class(const parse_arrival&) const { return 0; }
 };
 
 // The code of a value of at least 1: below the top bit, each bit after a 0,
 // then a 1. The first bit may already stand in the offset's low byte.
-void write_gamma(stream_writer& writer, uint32_t value, bool invert, bool skip_first) {
+void write_gamma(stream_writer& writer, uint32_t value, bool invert, bool skip_first)
+{
     bool first = true;
     for (uint32_t place = bits_below_top(value); place > 0; --place) {
         if (!(first && skip_first)) {
@@ -75,8 +76,8 @@ void write_gamma(stream_writer& writer, uint32_t value, bool invert, bool skip_f
 
 } // namespace
 
-compress_result zx0_encode(bool classic, const uint8_t* input, size_t size, uint8_t* output,
-                           parse_workspace& workspace) {
+compress_result zx0_encode(bool classic, const uint8_t* input, size_t size, uint8_t* output, parse_workspace& workspace)
+{
     size_t step_count = 0;
     uint32_t total_bits = 0;
     if (!optimal_parse(zx0_model{}, input, size, workspace, &step_count, &total_bits)) {
