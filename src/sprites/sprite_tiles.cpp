@@ -19,6 +19,16 @@ void clear_tile_store(sprite_tile_store* store)
 
 void cut_sprite_tile(const sprite_frame* frame, int32_t x, int32_t y, sprite_tile* tile)
 {
+    // A tile inside the frame is 8 rows copied whole; only one crossing an
+    // edge is read a pixel at a time.
+    if (x >= 0 && y >= 0 && x + SPRITE_SIDE <= frame->width && y + SPRITE_SIDE <= frame->height) {
+        for (int32_t row = 0; row < SPRITE_SIDE; ++row) {
+            std::memcpy(tile->pixels + row * SPRITE_SIDE,
+                        frame->pixels + static_cast<int64_t>(frame->stride) * (y + row) + x,
+                        SPRITE_SIDE * sizeof(uint16_t));
+        }
+        return;
+    }
     for (int32_t row = 0; row < SPRITE_SIDE; ++row) {
         for (int32_t column = 0; column < SPRITE_SIDE; ++column) {
             tile->pixels[row * SPRITE_SIDE + column] = frame_pixel(frame, x + column, y + row);
