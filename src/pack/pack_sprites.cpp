@@ -390,8 +390,12 @@ bool cover_sheet(const pack_options* options, pack_memory* memory, sprite_pack_m
                        static_cast<int>(width), static_cast<int>(height));
     }
     // Partly transparent pixels (a PNG's alpha channel): alpha below half
-    // is transparent, the rest opaque; each counted for the summary.
-    give_truecolour(&memory->reader);
+    // is transparent, the rest opaque; each counted for the summary. A
+    // bitmap's pixels are read with alpha 0 or 255 only, so only a PNG's
+    // bands are asked for their 8-bit colour.
+    if (memory->reader.format == picture_format_png) {
+        give_truecolour(&memory->reader);
+    }
     for (int32_t band_row = 0; band_row < height; band_row += PICTURE_BAND_ROWS) {
         picture_band band;
         const picture_status read = read_picture_band(&memory->reader, &band);
