@@ -98,15 +98,25 @@ struct sprite_pack_memory {
 void opaque_box(const sprite_pack_memory* sprites, int32_t width, int32_t height, frame_place* frame)
 {
     int32_t x0 = width, y0 = height, x1 = -1, y1 = -1;
+    // Each row's first opaque pixel from the left, then its last from the
+    // right: the pixels between need no look.
     for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width; ++x) {
-            if (sprites->frame_pixels[y * width + x] != PICTURE_TRANSPARENT) {
-                x0 = x < x0 ? x : x0;
-                x1 = x > x1 ? x : x1;
-                y0 = y < y0 ? y : y0;
-                y1 = y;
-            }
+        const uint16_t* row = sprites->frame_pixels + y * width;
+        int32_t first = 0;
+        while (first < width && row[first] == PICTURE_TRANSPARENT) {
+            ++first;
         }
+        if (first == width) {
+            continue;
+        }
+        int32_t last = width - 1;
+        while (row[last] == PICTURE_TRANSPARENT) {
+            --last;
+        }
+        x0 = first < x0 ? first : x0;
+        x1 = last > x1 ? last : x1;
+        y0 = y < y0 ? y : y0;
+        y1 = y;
     }
     frame->box_x = x1 < 0 ? 0 : x0;
     frame->box_y = x1 < 0 ? 0 : y0;
@@ -228,13 +238,16 @@ void fill_frame(const pack_options* options, sprite_pack_memory* sprites, const 
     for (int32_t i = 0; i < width * height; ++i) {
         sprites->frame_pixels[i] = PICTURE_TRANSPARENT;
     }
+    // Colour zero read once, not through options at every pixel (the
+    // frame's stores could alias it): without --color-zero it is the
+    // transparent value, which the transparent bit clears already.
+    const uint16_t zero = options->has_colour_zero ? options->colour_zero : PICTURE_TRANSPARENT;
     for (int32_t row = 0; row < copy_h; ++row) {
         const uint16_t* from = sheet + static_cast<size_t>(from_y + row) * static_cast<size_t>(sheet_width) + from_x;
         uint16_t* to = sprites->frame_pixels + static_cast<size_t>(to_y + row) * width + to_x;
         for (int32_t column = 0; column < copy_w; ++column) {
             const uint16_t value = from[column];
-            const bool clear = (value & PICTURE_TRANSPARENT) != 0 ||
-                               (options->has_colour_zero && value == options->colour_zero);
+            const bool clear = (value & PICTURE_TRANSPARENT) != 0 || value == zero;
             to[column] = clear ? PICTURE_TRANSPARENT : value;
         }
     }
