@@ -38,11 +38,18 @@ void cut_sprite_tile(const sprite_frame* frame, int32_t x, int32_t y, sprite_til
 
 void flip_sprite_tile(const sprite_tile* tile, uint8_t flip, sprite_tile* flipped)
 {
+    // Row by row: a vertical flip picks the row, a horizontal one reverses it.
+    const bool flip_x = (flip & SPRITE_FLIP_X) != 0;
+    const bool flip_y = (flip & SPRITE_FLIP_Y) != 0;
     for (int32_t row = 0; row < SPRITE_SIDE; ++row) {
-        const int32_t from_row = (flip & SPRITE_FLIP_Y) != 0 ? SPRITE_SIDE - 1 - row : row;
+        const uint16_t* from = tile->pixels + (flip_y ? SPRITE_SIDE - 1 - row : row) * SPRITE_SIDE;
+        uint16_t* to = flipped->pixels + row * SPRITE_SIDE;
+        if (!flip_x) {
+            std::memcpy(to, from, SPRITE_SIDE * sizeof(uint16_t));
+            continue;
+        }
         for (int32_t column = 0; column < SPRITE_SIDE; ++column) {
-            const int32_t from_column = (flip & SPRITE_FLIP_X) != 0 ? SPRITE_SIDE - 1 - column : column;
-            flipped->pixels[row * SPRITE_SIDE + column] = tile->pixels[from_row * SPRITE_SIDE + from_column];
+            to[column] = from[SPRITE_SIDE - 1 - column];
         }
     }
 }
