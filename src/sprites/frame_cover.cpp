@@ -7,7 +7,6 @@
 #include "sprites/frame_cover.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 
@@ -67,8 +66,27 @@ void drop_set(cover_memory* memory, int32_t s)
     each_set_pixel(memory, s, [memory](int32_t p) { --memory->covered[p]; });
 }
 
+// Sets (or clears) the places within 7 in x and in y of a pixel in
+// near_packed: 15 bits of each of 15 rows.
+void mark_near(cover_memory* memory, const cover_pixel& pixel, bool set)
+{
+    constexpr uint64_t span = (uint64_t{1} << (2 * WINDOW_REACH + 1)) - 1;
+    const int32_t bit = pixel.x - WINDOW_REACH + COVER_PAD;
+    const int32_t word = bit / 64;
+    const int32_t shift = bit % 64;
+    for (int32_t y = pixel.y - WINDOW_REACH; y <= pixel.y + WINDOW_REACH; ++y) {
+        uint64_t* row = memory->near_packed[y + COVER_PAD];
+        const uint64_t low = span << shift;
+        const uint64_t high = shift > 64 - (2 * WINDOW_REACH + 1) ? span >> (64 - shift) : 0;
+        row[word] = set ? row[word] | low : row[word] & ~low;
+        row[word + 1] = set ? row[word + 1] | high : row[word + 1] & ~high;
+    }
+}
+
 // Pixels pairwise more than 7 apart in x or y, taken greedily in the order
-// of component_pixels (fewest sets first) among the uncovered ones.
+// of component_pixels (fewest sets first) among the uncovered ones. Each
+// pixel is counted as compared with every pixel picked before it; the
+// comparisons are made at once through near_packed.
 int32_t packing_bound(search_run* run, bool uncovered_only)
 {
     cover_memory* memory = run->memory;
@@ -79,15 +97,16 @@ int32_t packing_bound(search_run* run, bool uncovered_only)
         if (uncovered_only && memory->covered[p] != 0) {
             continue;
         }
-        bool apart = true;
-        for (int32_t j = 0; j < picked && apart; ++j) {
-            const cover_pixel& q = pixels[memory->packed[j]];
-            apart = std::abs(q.x - pixels[p].x) > WINDOW_REACH || std::abs(q.y - pixels[p].y) > WINDOW_REACH;
-        }
+        const int32_t bit = pixels[p].x + COVER_PAD;
+        const bool apart = ((memory->near_packed[pixels[p].y + COVER_PAD][bit / 64] >> (bit % 64)) & 1u) == 0;
         run->cover->steps += 1 + picked;
         if (apart) {
             memory->packed[picked++] = static_cast<int16_t>(p);
+            mark_near(memory, pixels[p], true);
         }
+    }
+    for (int32_t j = 0; j < picked; ++j) {
+        mark_near(memory, pixels[memory->packed[j]], false);
     }
     return picked;
 }
@@ -357,6 +376,12 @@ void order_pixels(cover_memory* memory)
     }
     for (int32_t s = 0; s < sets.set_count; ++s) {
         memory->banned[s] = 0;
+    }
+    // The rows a bound of this frame marks; each bound clears its marks.
+    for (int32_t y = COVER_PAD - WINDOW_REACH; y < COVER_PAD + sets.height + WINDOW_REACH; ++y) {
+        for (uint64_t& word : memory->near_packed[y]) {
+            word = 0;
+        }
     }
 }
 

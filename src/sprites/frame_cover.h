@@ -47,7 +47,10 @@ struct cover_memory {
     int32_t best[FRAME_MOST_OPAQUE];             // the best cover of each component, by component_start
     int32_t best_start[FRAME_MOST_OPAQUE + 1];
     int32_t trial[FRAME_MOST_OPAQUE];
-    int16_t packed[FRAME_MOST_OPAQUE];         // the lower bound's pixels
+    int16_t packed[FRAME_MOST_OPAQUE]; // the lower bound's pixels
+    // The places within 7 in x and in y of a lower bound's pixel, as bits
+    // of the padded grid's rows; clear between bounds.
+    uint64_t near_packed[COVER_GRID][COVER_GRID / 64 + 2];
     tile_slot frame_slots[SPRITE_FRAME_SLOTS]; // the frame's new tiles
     int32_t written_slots[FRAME_MOST_SPRITES * 4];
 };
