@@ -111,6 +111,34 @@ template <int ARRIVALS> inline void relax(parse_arrival* slots, const parse_arri
     }
 }
 
+// Arrivals that cut a long repeat match short, at most: the cheapest few.
+constexpr int REPEAT_CUTTERS = 8;
+
+// The cost (run included) of the REPEAT_CUTTERS-th cheapest arrival here that
+// may take a repeat match: arrivals costing more take long ones whole.
+template <class Model> uint32_t repeat_cutting_cost(const Model& model, const parse_arrival* here, size_t position)
+{
+    uint32_t cheapest[REPEAT_CUTTERS]; // ascending
+    int count = 0;
+    for (int slot = 0; slot < Model::ARRIVALS; ++slot) {
+        const parse_arrival& from = here[slot];
+        if (from.cost == PARSE_NO_COST || from.repeat == 0 || from.repeat > position || !model.repeat_allowed(from)) {
+            continue;
+        }
+        const uint32_t cost = from.cost + model.run(from.literals);
+        if (count == REPEAT_CUTTERS && cost >= cheapest[count - 1]) {
+            continue;
+        }
+        int place = count < REPEAT_CUTTERS ? count++ : count - 1;
+        while (place > 0 && cheapest[place - 1] > cost) {
+            cheapest[place] = cheapest[place - 1];
+            --place;
+        }
+        cheapest[place] = cost;
+    }
+    return count < REPEAT_CUTTERS ? PARSE_NO_COST : cheapest[count - 1];
+}
+
 } // namespace parse_detail
 
 // The cheapest path through the input under the model's costs: its steps in
@@ -181,6 +209,12 @@ bool optimal_parse(const Model& model, const uint8_t* input, size_t size, parse_
 
         int best_of_class[2] = {-1, -1};
         uint32_t best_cost_of_class[2] = {PARSE_NO_COST, PARSE_NO_COST};
+        // Inside a long run or repeat every repeat offset reaches far alike:
+        // only the few cheapest arrivals that may repeat cut such a repeat
+        // match short; the others take it whole (else each of them tries
+        // every length, and a run after varied data costs seconds).
+        uint32_t cutting_cost = PARSE_NO_COST; // the costliest arrival that cuts
+        bool cutting_known = false;
         for (int slot = 0; slot < Model::ARRIVALS; ++slot) {
             const parse_arrival& from = here[slot];
             if (from.cost == PARSE_NO_COST) {
@@ -216,7 +250,13 @@ bool optimal_parse(const Model& model, const uint8_t* input, size_t size, parse_
             // A match at the repeat offset.
             if (Model::HAS_REPEAT && from.repeat != 0 && from.repeat <= position && model.repeat_allowed(from)) {
                 const uint32_t longest = match_finder_length_at(finder, position, from.repeat);
-                for (uint32_t length = 1; length <= longest;
+                if (longest > Model::CARRIED_LENGTH && !cutting_known) {
+                    cutting_cost = repeat_cutting_cost(model, here, position);
+                    cutting_known = true;
+                }
+                const uint32_t shortest =
+                    longest > Model::CARRIED_LENGTH && from.cost + run_bits > cutting_cost ? longest : 1;
+                for (uint32_t length = shortest; length <= longest;
                      length = length == longest ? longest + 1 : next_length(length, longest)) {
                     const uint32_t bits = model.repeat(from, position, length);
                     if (bits == PARSE_NO_COST) {

@@ -123,6 +123,38 @@ TEST(compress, a_whole_segment_of_runs_and_noise_decodes_to_itself) {
     expect_round_trip(compress_format::lzsa1, seeded_data(0, COMPRESS_SEGMENT_BYTES, 7), "64 KiB of noise");
 }
 
+// Long runs after varied data: every arrival then holds another repeat
+// offset, and inside a run each reaches the run's end (ZX0 took 5 s on a
+// whole segment of such). Each run costs a few bytes, so the streams stay
+// near the noise's size.
+TEST(compress, long_runs_after_varied_data_decode_to_themselves_and_cost_only_the_varied_part) {
+    const size_t noise = 2500;
+    std::vector<uint8_t> input = seeded_data(0, noise, 11);
+    const size_t run_lengths[] = {4500, 4500, 4000, 884};
+    const uint8_t values[] = {0x11, 0x00, 0x11, 0xff};
+    for (int run = 0; run < 4; ++run) {
+        input.insert(input.end(), run_lengths[run], values[run]);
+    }
+    ASSERT_EQ(input.size(), COMPRESS_SEGMENT_BYTES / 4);
+    const compress_format slowest[] = {compress_format::zx0, compress_format::aplib};
+    for (compress_format format : slowest) {
+        expect_round_trip(format, input, "16 KiB: noise, then long runs");
+        std::vector<uint8_t> stream;
+        ASSERT_EQ(compress_vector(format, input, stream).status, compress_status::ok);
+        EXPECT_LE(stream.size(), noise + noise / 8 + 64) << compress_format_name(format);
+    }
+    // Runs of three values, each of 300 to 3,000 bytes, after a little noise.
+    std::mt19937 random(5);
+    std::vector<uint8_t> few = seeded_data(0, 500, 12);
+    while (few.size() < 6000) {
+        few.insert(few.end(), 300 + random() % 2700, static_cast<uint8_t>(random() % 3));
+    }
+    few.resize(6000);
+    for (compress_format format : ALL_FORMATS) {
+        expect_round_trip(format, few, "6,000 bytes: runs of three values");
+    }
+}
+
 struct golden_case {
     compress_format format;
     const char* input;
