@@ -162,7 +162,9 @@ void find_cover_sets(cover_sets* sets)
     }
     for (int32_t s = 0; s < sets->set_count; ++s) {
         const cover_set& set = sets->sets[s];
-        int32_t first = -1;
+        // The root of the set's first pixel stays the root as the others
+        // join it: found once a set.
+        int32_t first_root = -1;
         for (int32_t y = set.y0; y <= set.y1; ++y) {
             for (int32_t x = set.x0; x <= set.x1; ++x) {
                 const int32_t p = sets->pixel_at[y * FRAME_MOST_SIDE + x];
@@ -170,11 +172,10 @@ void find_cover_sets(cover_sets* sets)
                     continue;
                 }
                 ++sets->member_start[p + 1];
-                if (first < 0) {
-                    first = p;
+                if (first_root < 0) {
+                    first_root = find_root(sets->component_parent, p);
                 } else {
-                    sets->component_parent[find_root(sets->component_parent, p)] =
-                        find_root(sets->component_parent, first);
+                    sets->component_parent[find_root(sets->component_parent, p)] = first_root;
                 }
             }
         }
