@@ -84,17 +84,21 @@ bool find_opaque_pixels(const sprite_frame* frame, cover_sets* sets)
     }
     // Summed areas over the padded grid, only as far as a box cut to the
     // frame reaches (one past its last row and column).
+    // Grid place (gx, gy) counts the frame pixels above and left of frame
+    // pixel (gx - 1 - COVER_PAD, gy - 1 - COVER_PAD), which lies left of
+    // or above the frame or inside it, never past it.
     for (int32_t gy = 0; gy <= COVER_PAD + frame->height; ++gy) {
+        const int32_t y = gy - 1 - COVER_PAD;
+        const int16_t* at = y >= 0 ? sets->pixel_at + y * FRAME_MOST_SIDE : nullptr;
+        int32_t* line = sets->summed + gy * (COVER_GRID + 1);
+        const int32_t* above = gy > 0 ? line - (COVER_GRID + 1) : nullptr;
         int32_t row_sum = 0;
         for (int32_t gx = 0; gx <= COVER_PAD + frame->width; ++gx) {
             const int32_t x = gx - 1 - COVER_PAD;
-            const int32_t y = gy - 1 - COVER_PAD;
-            if (gx > 0 && gy > 0 && x >= 0 && y >= 0 && x < frame->width && y < frame->height &&
-                sets->pixel_at[y * FRAME_MOST_SIDE + x] >= 0) {
+            if (at != nullptr && x >= 0 && at[x] >= 0) {
                 ++row_sum;
             }
-            const int32_t above = gy > 0 ? sets->summed[(gy - 1) * (COVER_GRID + 1) + gx] : 0;
-            sets->summed[gy * (COVER_GRID + 1) + gx] = above + row_sum;
+            line[gx] = (above != nullptr ? above[gx] : 0) + row_sum;
         }
     }
     return true;
