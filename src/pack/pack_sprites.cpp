@@ -102,7 +102,15 @@ void opaque_box(const sprite_pack_memory* sprites, int32_t width, int32_t height
     // right: the pixels between need no look.
     for (int32_t y = 0; y < height; ++y) {
         const uint16_t* row = sprites->frame_pixels + y * width;
+        // Four transparent pixels at a time first, as one 64-bit word.
+        constexpr uint64_t four_clear = 0x0001000100010001ull * PICTURE_TRANSPARENT;
         int32_t first = 0;
+        for (uint64_t four = 0; first + 4 <= width; first += 4) {
+            std::memcpy(&four, row + first, sizeof four);
+            if (four != four_clear) {
+                break;
+            }
+        }
         while (first < width && row[first] == PICTURE_TRANSPARENT) {
             ++first;
         }
