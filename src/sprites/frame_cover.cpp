@@ -163,10 +163,10 @@ placed_sprite place_set(search_run* run, int32_t s, int32_t* written_count)
     for (uint8_t flip = 0; flip < 4; ++flip) {
         sprite_tile flipped;
         flip_sprite_tile(&tile, flip, &flipped);
-        if (find_tile(memory->frame_slots, SPRITE_FRAME_SLOTS, cover->new_tiles, &flipped).tile >= 0) {
+        const uint32_t hash = sprite_tile_hash(&flipped);
+        if (find_hashed_tile(memory->frame_slots, SPRITE_FRAME_SLOTS, cover->new_tiles, &flipped, hash).tile >= 0) {
             continue;
         }
-        const uint32_t hash = sprite_tile_hash(&flipped);
         uint32_t slot = hash & static_cast<uint32_t>(SPRITE_FRAME_SLOTS - 1);
         while (memory->frame_slots[slot].tile >= 0) {
             slot = (slot + 1) & static_cast<uint32_t>(SPRITE_FRAME_SLOTS - 1);

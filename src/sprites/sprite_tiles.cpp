@@ -80,10 +80,10 @@ void enter_tile(tile_slot* slots, int32_t slot_count, const sprite_tile* tiles, 
     for (uint8_t flip = 0; flip < 4; ++flip) {
         sprite_tile flipped;
         flip_sprite_tile(&tiles[index], flip, &flipped);
-        if (find_tile(slots, slot_count, tiles, &flipped).tile >= 0) {
+        const uint32_t hash = sprite_tile_hash(&flipped);
+        if (find_hashed_tile(slots, slot_count, tiles, &flipped, hash).tile >= 0) {
             continue; // a symmetric tile: an earlier flip already shows this one
         }
-        const uint32_t hash = sprite_tile_hash(&flipped);
         uint32_t slot = hash & static_cast<uint32_t>(slot_count - 1);
         while (slots[slot].tile >= 0) {
             slot = (slot + 1) & static_cast<uint32_t>(slot_count - 1);
