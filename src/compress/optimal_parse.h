@@ -26,13 +26,12 @@ struct parse_arrival {
     uint32_t from;         // the previous arrival's index (position * Model::ARRIVALS + slot)
     uint16_t repeat;       // the repeat offset in force (0: none yet)
     uint16_t literals;     // literals since the last match
-    uint16_t step_offset;  // the step that arrived: its offset (matches) ...
-    uint16_t step_length;  // ... and length (1 for a literal)
     uint8_t after_match;   // 1 after a match, 0 after a literal, 2 at the start
-    uint8_t step_kind;     // parse_kind
+    uint8_t step_kind;     // parse_kind of the step that arrived: its offset is repeat, its length how far from came
     uint8_t run_share;     // half the open run's length code: kept or dropped by cost + run_share
     uint8_t repeat_margin; // at most this many bits more to code the repeat offset anew: its worth
 };
+static_assert(sizeof(parse_arrival) == 16, "the workspace holds 64 arrivals a position");
 
 inline uint32_t arrival_rank(const parse_arrival& arrival)
 {
@@ -238,8 +237,6 @@ bool optimal_parse(const Model& model, const uint8_t* input, size_t size, parse_
                         static_cast<uint16_t>(from.literals < PARSE_LONGEST ? from.literals + 1 : from.literals);
                     next.after_match = 0;
                     next.step_kind = PARSE_LITERAL;
-                    next.step_offset = 0;
-                    next.step_length = 1;
                     // An open run's code is paid when the run ends: half of it
                     // counts already, so that neither a long run nor a fresh
                     // one looks cheaper than it is.
@@ -268,8 +265,6 @@ bool optimal_parse(const Model& model, const uint8_t* input, size_t size, parse_
                     next.literals = 0;
                     next.after_match = 1;
                     next.step_kind = PARSE_REPEAT;
-                    next.step_offset = from.repeat;
-                    next.step_length = static_cast<uint16_t>(length);
                     next.run_share = 0;
                     relax<Model::ARRIVALS>(arrivals + (position + length) * Model::ARRIVALS, next);
                 }
@@ -329,8 +324,6 @@ bool optimal_parse(const Model& model, const uint8_t* input, size_t size, parse_
                     next.after_match = 1;
                     next.step_kind = PARSE_MATCH;
                     next.repeat_margin = margins[offset];
-                    next.step_offset = static_cast<uint16_t>(offset);
-                    next.step_length = static_cast<uint16_t>(length);
                     next.run_share = 0;
                     relax<Model::ARRIVALS>(arrivals + (position + length) * Model::ARRIVALS, next);
                 }
@@ -353,8 +346,6 @@ bool optimal_parse(const Model& model, const uint8_t* input, size_t size, parse_
                 next.after_match = 1;
                 next.step_kind = PARSE_MATCH;
                 next.repeat_margin = margins[offset];
-                next.step_offset = static_cast<uint16_t>(offset);
-                next.step_length = static_cast<uint16_t>(length);
                 next.run_share = 0;
                 relax<Model::ARRIVALS>(arrivals + (position + length) * Model::ARRIVALS, next);
             }
@@ -384,7 +375,9 @@ bool optimal_parse(const Model& model, const uint8_t* input, size_t size, parse_
     uint32_t index = static_cast<uint32_t>(size * Model::ARRIVALS + static_cast<size_t>(best));
     while (arrivals[index].from != UINT32_MAX) {
         const parse_arrival& step = arrivals[index];
-        workspace.steps[count++] = parse_step{step.step_offset, step.step_length, step.step_kind};
+        const uint32_t length = index / Model::ARRIVALS - step.from / Model::ARRIVALS;
+        const uint16_t offset = step.step_kind == PARSE_LITERAL ? 0 : step.repeat;
+        workspace.steps[count++] = parse_step{offset, static_cast<uint16_t>(length), step.step_kind};
         index = step.from;
     }
     for (size_t low = 0, high = count; low + 1 < high; ++low, --high) {
