@@ -32,6 +32,23 @@ bool create(pack_output_set* out, const char* path, write_stream** stream)
     return true;
 }
 
+// Finishes every stream of the set (each write's result checked) and keeps
+// their names for the commit; the first that fails gives the set up.
+bool finish_all(const char* const* paths, write_stream* const* streams, int32_t count, pack_output_set* out)
+{
+    for (int32_t n = 0; n < count; ++n) {
+        if (!output_finish(streams[n])) {
+            refused("can't write '%s': %s", paths[n], output_error_text(streams[n]->error));
+            give_up(out);
+            return false;
+        }
+    }
+    for (int32_t n = 0; n < count; ++n) {
+        out->paths[n] = paths[n];
+    }
+    return true;
+}
+
 } // namespace
 
 bool write_pack_outputs(const pack_options* options, const pack_memory* memory, const pack_names* names,
@@ -84,17 +101,7 @@ bool write_pack_outputs(const pack_options* options, const pack_memory* memory, 
         give_up(out);
         return false;
     }
-    for (int32_t n = 0; n < count; ++n) {
-        if (!output_finish(streams[n])) {
-            refused("can't write '%s': %s", paths[n], output_error_text(streams[n]->error));
-            give_up(out);
-            return false;
-        }
-    }
-    for (int32_t n = 0; n < count; ++n) {
-        out->paths[n] = paths[n];
-    }
-    return true;
+    return finish_all(paths, streams, count, out);
 }
 
 bool write_sprite_outputs(const pack_options* options, const pack_memory* memory, const pack_names* names,
@@ -127,17 +134,7 @@ bool write_sprite_outputs(const pack_options* options, const pack_memory* memory
         sink.stream = streams[n];
         sink_bytes(&sink, extra_bytes[n - 2], extra_sizes[n - 2]);
     }
-    for (int32_t n = 0; n < count; ++n) {
-        if (!output_finish(streams[n])) {
-            refused("can't write '%s': %s", paths[n], output_error_text(streams[n]->error));
-            give_up(out);
-            return false;
-        }
-    }
-    for (int32_t n = 0; n < count; ++n) {
-        out->paths[n] = paths[n];
-    }
-    return true;
+    return finish_all(paths, streams, count, out);
 }
 
 bool write_sprite_source_outputs(const pack_names* names, const source_file* file, pack_output_set* out)
@@ -152,15 +149,7 @@ bool write_sprite_source_outputs(const pack_names* names, const source_file* fil
     }
     write_source_data(file, streams[0]);
     write_source_header(file, streams[1]);
-    for (int32_t n = 0; n < 2; ++n) {
-        if (!output_finish(streams[n])) {
-            refused("can't write '%s': %s", paths[n], output_error_text(streams[n]->error));
-            give_up(out);
-            return false;
-        }
-        out->paths[n] = paths[n];
-    }
-    return true;
+    return finish_all(paths, streams, 2, out);
 }
 
 void give_up_pack_outputs(pack_output_set* out)
