@@ -302,6 +302,20 @@ bool optimal_parse(const Model& model, const uint8_t* input, size_t size, parse_
             const int slot = best_of_class[match_class];
             const parse_arrival& from = here[slot];
             const uint32_t run_bits = model.run(from.literals);
+            // The arrival a match of `length` at `offset` makes from here, a
+            // new offset's or a repeat's alike.
+            const auto offer_match = [&](uint32_t offset, uint32_t length, uint32_t bits) {
+                parse_arrival next = from;
+                next.cost = from.cost + run_bits + bits;
+                next.from = here_index + static_cast<uint32_t>(slot);
+                next.repeat = static_cast<uint16_t>(offset);
+                next.literals = 0;
+                next.after_match = 1;
+                next.step_kind = PARSE_MATCH;
+                next.repeat_margin = margins[offset];
+                next.run_share = 0;
+                relax<Model::ARRIVALS>(arrivals + (position + length) * Model::ARRIVALS, next);
+            };
             uint32_t shortest = Model::MIN_MATCH;
             for (int candidate = 0; candidate < found_count.count; ++candidate) {
                 const uint32_t offset = found[candidate].offset;
@@ -316,16 +330,7 @@ bool optimal_parse(const Model& model, const uint8_t* input, size_t size, parse_
                     if (bits == PARSE_NO_COST) {
                         continue;
                     }
-                    parse_arrival next = from;
-                    next.cost = from.cost + run_bits + bits;
-                    next.from = here_index + static_cast<uint32_t>(slot);
-                    next.repeat = static_cast<uint16_t>(offset);
-                    next.literals = 0;
-                    next.after_match = 1;
-                    next.step_kind = PARSE_MATCH;
-                    next.repeat_margin = margins[offset];
-                    next.run_share = 0;
-                    relax<Model::ARRIVALS>(arrivals + (position + length) * Model::ARRIVALS, next);
+                    offer_match(offset, length, bits);
                 }
                 if (longest + 1 > shortest) {
                     shortest = longest + 1;
@@ -338,16 +343,7 @@ bool optimal_parse(const Model& model, const uint8_t* input, size_t size, parse_
                 if (bits == PARSE_NO_COST) {
                     continue;
                 }
-                parse_arrival next = from;
-                next.cost = from.cost + run_bits + bits;
-                next.from = here_index + static_cast<uint32_t>(slot);
-                next.repeat = static_cast<uint16_t>(offset);
-                next.literals = 0;
-                next.after_match = 1;
-                next.step_kind = PARSE_MATCH;
-                next.repeat_margin = margins[offset];
-                next.run_share = 0;
-                relax<Model::ARRIVALS>(arrivals + (position + length) * Model::ARRIVALS, next);
+                offer_match(offset, length, bits);
             }
         }
     }
