@@ -43,7 +43,7 @@ uint32_t near_byte_distance(const uint8_t* input, size_t position)
 }
 
 struct aplib_model {
-    static constexpr int ARRIVALS = 38;
+    static constexpr int ARRIVALS = 64;
     static constexpr int OTHER_OFFSETS = 256;
     static constexpr uint32_t CHAIN_STEPS = 4096;
     static constexpr uint32_t CARRIED_LENGTH = 256;

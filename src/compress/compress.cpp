@@ -50,9 +50,12 @@ size_t compress_output_bound(size_t input_size)
 
 size_t compress_workspace_bytes(size_t input_size)
 {
-    return aligned((input_size + 1) * PARSE_ARRIVALS * sizeof(parse_arrival)) +
-           aligned((input_size + 1) * sizeof(parse_step)) + aligned(MATCH_HEAD_ENTRIES * sizeof(int32_t)) +
-           aligned((input_size + 1) * sizeof(int32_t)) + aligned((input_size + 1) * sizeof(int32_t)) +
+    const size_t positions = input_size + 1;
+    return aligned(positions * PARSE_ARRIVALS * sizeof(parse_arrival)) + 2 * aligned(positions * sizeof(parse_step)) +
+           aligned(positions * sizeof(parse_step)) + aligned(positions * PARSE_SEEN_PER_POSITION * sizeof(uint16_t)) +
+           aligned(PARSE_TRIED_ENTRIES * sizeof(uint32_t)) + 2 * aligned(positions) +
+           aligned(PARSE_WINDOW * PARSE_TABLE) + aligned(PARSE_WINDOW * PARSE_ARRIVALS * sizeof(int32_t)) +
+           aligned(MATCH_HEAD_ENTRIES * sizeof(int32_t)) + 2 * aligned(positions * sizeof(int32_t)) +
            2 * aligned(2 * MATCH_OFFSET_ENTRIES * sizeof(uint32_t));
 }
 
@@ -71,21 +74,30 @@ compress_result compress_bytes(compress_format format, const uint8_t* input, siz
     if (workspace_bytes < compress_workspace_bytes(input_size)) {
         return compress_result{compress_status::workspace_too_small, 0};
     }
+    const size_t positions = input_size + 1;
     unsigned char* place = static_cast<unsigned char*>(workspace);
+    // Carves the next piece of `bytes` off the workspace.
+    const auto take = [&place](size_t bytes) {
+        unsigned char* piece = place;
+        place += aligned(bytes);
+        return piece;
+    };
     parse_workspace parse{};
-    parse.arrivals = reinterpret_cast<parse_arrival*>(place);
-    place += aligned((input_size + 1) * PARSE_ARRIVALS * sizeof(parse_arrival));
-    parse.steps = reinterpret_cast<parse_step*>(place);
-    place += aligned((input_size + 1) * sizeof(parse_step));
-    parse.finder.head = reinterpret_cast<int32_t*>(place);
-    place += aligned(MATCH_HEAD_ENTRIES * sizeof(int32_t));
-    parse.finder.chain = reinterpret_cast<int32_t*>(place);
-    place += aligned((input_size + 1) * sizeof(int32_t));
-    parse.finder.run_start = reinterpret_cast<int32_t*>(place);
-    place += aligned((input_size + 1) * sizeof(int32_t));
-    parse.finder.length_stamp = reinterpret_cast<uint32_t*>(place);
-    place += aligned(2 * MATCH_OFFSET_ENTRIES * sizeof(uint32_t));
-    parse.finder.length_known = reinterpret_cast<uint32_t*>(place);
+    parse.arrivals = reinterpret_cast<parse_arrival*>(take(positions * PARSE_ARRIVALS * sizeof(parse_arrival)));
+    parse.steps = reinterpret_cast<parse_step*>(take(positions * sizeof(parse_step)));
+    parse.best_steps = reinterpret_cast<parse_step*>(take(positions * sizeof(parse_step)));
+    parse.memory.path_matches = reinterpret_cast<parse_step*>(take(positions * sizeof(parse_step)));
+    parse.memory.seen = reinterpret_cast<uint16_t*>(take(positions * PARSE_SEEN_PER_POSITION * sizeof(uint16_t)));
+    parse.memory.tried = reinterpret_cast<uint32_t*>(take(PARSE_TRIED_ENTRIES * sizeof(uint32_t)));
+    parse.slot_counts = take(positions);
+    parse.worst_slots = take(positions);
+    parse.key_tables = take(PARSE_WINDOW * PARSE_TABLE);
+    parse.keep_ranks = reinterpret_cast<int32_t*>(take(PARSE_WINDOW * PARSE_ARRIVALS * sizeof(int32_t)));
+    parse.finder.head = reinterpret_cast<int32_t*>(take(MATCH_HEAD_ENTRIES * sizeof(int32_t)));
+    parse.finder.chain = reinterpret_cast<int32_t*>(take(positions * sizeof(int32_t)));
+    parse.finder.run_start = reinterpret_cast<int32_t*>(take(positions * sizeof(int32_t)));
+    parse.finder.length_stamp = reinterpret_cast<uint32_t*>(take(2 * MATCH_OFFSET_ENTRIES * sizeof(uint32_t)));
+    parse.finder.length_known = reinterpret_cast<uint32_t*>(take(2 * MATCH_OFFSET_ENTRIES * sizeof(uint32_t)));
 
     switch (format) {
     case compress_format::zx0:

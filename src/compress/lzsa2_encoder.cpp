@@ -42,7 +42,7 @@ uint32_t offset_bits(uint32_t offset)
 }
 
 struct lzsa2_model {
-    static constexpr int ARRIVALS = 38;
+    static constexpr int ARRIVALS = 64;
     static constexpr int OTHER_OFFSETS = 256;
     static constexpr uint32_t CHAIN_STEPS = 4096;
     static constexpr uint32_t CARRIED_LENGTH = 256;

@@ -136,11 +136,10 @@ match_found match_finder_at(match_finder& finder, size_t position, match_candida
                     }
                 } else {
                     const size_t its_end = place + finder.key_bytes; // the first place met is the run's last key
-                    if (its_end < static_cast<size_t>(start) + run_left) {
-                        earlier = next;
-                        continue;
-                    }
-                    place = its_end - run_left;
+                    // A shorter run reaches farthest from its start; a run
+                    // as long, from where its end lines up with this one's.
+                    place = its_end < static_cast<size_t>(start) + run_left ? static_cast<size_t>(start)
+                                                                            : its_end - run_left;
                 }
             }
             earlier = next;

@@ -1,17 +1,19 @@
 // The optimal parse every format shares: a forward dynamic programme over the
-// input's positions, each holding the cheapest few ways ("arrivals") to reach
-// it, told apart by the repeat offset in force and whether a match came last.
-// A format supplies its exact bit costs (a model); the parse returns the
-// cheapest path as steps for the format's writer.
+// input's positions, each holding the cheapest ways ("arrivals") to reach it,
+// told apart by the repeat offset in force, whether a match came last and the
+// open run. A format supplies its exact bit costs (a model); the parse returns
+// the cheapest path as steps for the format's writer. Formats with a repeat
+// offset take three passes: a narrow one, then two that also try the offsets
+// the path before used and saw (parse_offsets.h); the cheapest path stands.
 #pragma once
 
 #include "compress/match_finder.h"
+#include "compress/parse_beam.h"
+#include "compress/parse_offsets.h"
 
 #include <cstddef>
 #include <cstdint>
 
-constexpr uint32_t PARSE_NO_COST = UINT32_MAX;
-constexpr int PARSE_ARRIVALS = 64;        // ways kept at each position, at most (a model may keep fewer)
 constexpr uint32_t PARSE_LONGEST = 65535; // a run or match length the decoders count in 16 bits
 
 enum parse_kind : uint8_t {
@@ -20,50 +22,32 @@ enum parse_kind : uint8_t {
     PARSE_REPEAT, // a match at the repeat offset
 };
 
-// One way to reach a position.
-struct parse_arrival {
-    uint32_t cost;         // bits from the start of the stream
-    uint32_t from;         // the previous arrival's index (position * Model::ARRIVALS + slot)
-    uint16_t repeat;       // the repeat offset in force (0: none yet)
-    uint16_t literals;     // literals since the last match
-    uint8_t after_match;   // 1 after a match, 0 after a literal, 2 at the start
-    uint8_t step_kind;     // parse_kind of the step that arrived: its offset is repeat, its length how far from came
-    uint8_t run_share;     // half the open run's length code: kept or dropped by cost + run_share
-    uint8_t repeat_margin; // at most this many bits more to code the repeat offset anew: its worth
-};
-static_assert(sizeof(parse_arrival) == 16, "the workspace holds 64 arrivals a position");
-
-inline uint32_t arrival_rank(const parse_arrival& arrival)
-{
-    return arrival.cost + arrival.run_share;
-}
-
-// The arrival dropped first when a position's slots are full: the one whose
-// cost is furthest past what its repeat offset could still save.
-inline int64_t arrival_keep_rank(const parse_arrival& arrival)
-{
-    return static_cast<int64_t>(arrival_rank(arrival)) - arrival.repeat_margin;
-}
-
-// One step of the chosen path, in stream order.
-struct parse_step {
-    uint16_t offset;
-    uint16_t length;
-    uint8_t kind;
-};
-
 struct parse_workspace {
     parse_arrival* arrivals; // (input_size + 1) * PARSE_ARRIVALS
-    parse_step* steps;       // input_size + 1
+    parse_step* steps;       // input_size + 1: the path
+    parse_step* best_steps;  // input_size + 1: the cheapest path of the passes so far
+    parse_memory memory;     // what one pass leaves the next
+    uint8_t* slot_counts;    // input_size + 1
+    uint8_t* worst_slots;    // input_size + 1
+    uint8_t* key_tables;     // PARSE_WINDOW * PARSE_TABLE
+    int32_t* keep_ranks;     // PARSE_WINDOW * PARSE_ARRIVALS
     match_finder finder;
 };
 
 namespace parse_detail {
 
+constexpr int PASSES = 2;
+constexpr int FIRST_PASS_BEAM = 4; // the first pass only finds a path for the next to start from
+constexpr uint32_t NARROW_CHAIN_STEPS = 1024;
+
 // Lengths past this many are tried only where a length's cost can change
 // (just either side of a power of two) and at the longest: a long match is
 // cut only where that saves bits.
 constexpr uint32_t EVERY_LENGTH_UP_TO = 64;
+
+// A new match's repeat offset counts for its margin only when it matches two
+// bytes again within this many positions of the match's end.
+constexpr size_t REPEAT_LIVE_SPAN = 8;
 
 // The next length to try after this one, up to the longest.
 inline uint32_t next_length(uint32_t length, uint32_t longest)
@@ -84,44 +68,19 @@ inline uint32_t next_length(uint32_t length, uint32_t longest)
     return next < longest ? next : longest;
 }
 
-// Keeps the cheaper of two arrivals with the same repeat offset and last
-// step, else the cheapest few.
-template <int ARRIVALS> inline void relax(parse_arrival* slots, const parse_arrival& candidate)
-{
-    int worst = 0;
-    for (int slot = 0; slot < ARRIVALS; ++slot) {
-        parse_arrival& here = slots[slot];
-        if (here.cost == PARSE_NO_COST) {
-            here = candidate;
-            return;
-        }
-        if (here.repeat == candidate.repeat && here.after_match == candidate.after_match) {
-            if (arrival_rank(candidate) < arrival_rank(here)) {
-                here = candidate;
-            }
-            return;
-        }
-        if (arrival_keep_rank(here) > arrival_keep_rank(slots[worst])) {
-            worst = slot;
-        }
-    }
-    if (arrival_keep_rank(candidate) < arrival_keep_rank(slots[worst])) {
-        slots[worst] = candidate;
-    }
-}
-
 // Arrivals that cut a long repeat match short, at most: the cheapest few.
 constexpr int REPEAT_CUTTERS = 8;
 
 // The cost (run included) of the REPEAT_CUTTERS-th cheapest arrival here that
 // may take a repeat match: arrivals costing more take long ones whole.
-template <class Model> uint32_t repeat_cutting_cost(const Model& model, const parse_arrival* here, size_t position)
+template <class Model>
+uint32_t repeat_cutting_cost(const Model& model, const parse_arrival* here, int used, size_t position)
 {
     uint32_t cheapest[REPEAT_CUTTERS]; // ascending
     int count = 0;
-    for (int slot = 0; slot < Model::ARRIVALS; ++slot) {
+    for (int slot = 0; slot < used; ++slot) {
         const parse_arrival& from = here[slot];
-        if (from.cost == PARSE_NO_COST || from.repeat == 0 || from.repeat > position || !model.repeat_allowed(from)) {
+        if (from.repeat == 0 || from.repeat > position || !model.repeat_allowed(from)) {
             continue;
         }
         const uint32_t cost = from.cost + model.run(from.literals);
@@ -138,72 +97,88 @@ template <class Model> uint32_t repeat_cutting_cost(const Model& model, const pa
     return count < REPEAT_CUTTERS ? PARSE_NO_COST : cheapest[count - 1];
 }
 
-} // namespace parse_detail
-
-// The cheapest path through the input under the model's costs: its steps in
-// workspace.steps, their number in *step_count and the stream's size in bits
-// in *total_bits; false when no path exists.
-// Model:
-//   ARRIVALS (at most PARSE_ARRIVALS), OTHER_OFFSETS (offsets beyond the
-//   nearest per length, for formats with a repeat offset), CHAIN_STEPS (the
-//   match finder's effort), CARRIED_LENGTH (past this length a match goes on
-//   at the next position unsearched: long runs and repeats stay quick), MIN_MATCH, MAX_OFFSET, HAS_REPEAT,
-//   INITIAL_REPEAT, COUNTS_LITERALS (a run's length is stored, so a run is at most PARSE_LONGEST) uint32_t
-//   literal(const parse_arrival&, const uint8_t* input, size_t position) uint32_t run(uint32_t literals): the code of a
-//   run's length, paid when it ends uint32_t match(const parse_arrival&, uint32_t offset, uint32_t length) bool
-//   repeat_allowed(const parse_arrival&) uint32_t repeat(const parse_arrival&, size_t position, uint32_t length)
-//   uint32_t end(const parse_arrival&)
-//   int match_class(const parse_arrival&): arrivals of one class pay alike for a new match
-template <class Model>
-bool optimal_parse(const Model& model, const uint8_t* input, size_t size, parse_workspace& workspace,
-                   size_t* step_count, uint32_t* total_bits)
+// Whether the offset matches two bytes again soon after `position`.
+inline bool repeat_live(const uint8_t* input, size_t size, size_t position, uint32_t offset)
 {
-    using namespace parse_detail;
+    for (size_t at = position; at < position + REPEAT_LIVE_SPAN && at + 1 < size; ++at) {
+        if (input[at] == input[at - offset] && input[at + 1] == input[at + 1 - offset]) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Each offset's margin: the most bits a new match at it costs past a repeat
+// match of the same length.
+template <class Model> void repeat_margins(const Model& model, size_t size, uint8_t* margins)
+{
+    parse_arrival after_literal{};
+    after_literal.after_match = 0;
+    const uint32_t farthest = size < Model::MAX_OFFSET ? static_cast<uint32_t>(size) : Model::MAX_OFFSET;
+    for (uint32_t offset = 0; offset <= farthest; ++offset) {
+        margins[offset] = 0; // no repeat offset, no margin
+    }
+    for (uint32_t offset = 1; Model::HAS_REPEAT && offset <= farthest; ++offset) {
+        uint32_t most = 0;
+        for (uint32_t length = 2; length <= 16; ++length) {
+            const uint32_t coded = model.match(after_literal, offset, length);
+            const uint32_t again = Model::HAS_REPEAT ? model.repeat(after_literal, 0, length) : PARSE_NO_COST;
+            if (coded != PARSE_NO_COST && again != PARSE_NO_COST && coded > again && coded - again > most) {
+                most = coded - again;
+            }
+        }
+        margins[offset] = static_cast<uint8_t>(most < 255 ? most : 255);
+    }
+}
+
+// One pass: the cheapest path under this beam, in workspace.steps.
+template <class Model>
+bool parse_pass(const Model& model, const uint8_t* input, size_t size, parse_workspace& workspace, int beam_width,
+                const uint8_t* margins, size_t* step_count, uint32_t* total_bits)
+{
+    constexpr int STRIDE = Model::ARRIVALS;
     parse_arrival* arrivals = workspace.arrivals;
-    const size_t slot_count = (size + 1) * Model::ARRIVALS;
-    for (size_t i = 0; i < slot_count; ++i) {
-        arrivals[i].cost = PARSE_NO_COST;
+    parse_beam beam{arrivals,
+                    workspace.slot_counts,
+                    workspace.worst_slots,
+                    workspace.key_tables,
+                    workspace.keep_ranks,
+                    size,
+                    0,
+                    0,
+                    STRIDE,
+                    beam_width};
+    parse_beam_start(beam);
+    for (size_t i = 0; Model::HAS_REPEAT && i < PARSE_TRIED_ENTRIES; ++i) {
+        workspace.memory.tried[i] = 0; // this pass tries each offset anew
     }
     parse_arrival start{};
     start.cost = 0;
     start.from = UINT32_MAX;
     start.repeat = Model::INITIAL_REPEAT;
     start.after_match = 2;
-    start.run_share = 0;
-    start.repeat_margin = 0;
-    arrivals[0] = start;
+    parse_beam_offer(beam, 0, start);
 
-    // Each offset's margin: the most bits a new match at it costs past a
-    // repeat match of the same length.
-    static_assert(Model::MAX_OFFSET < 65536, "offsets in 16 bits");
-    uint8_t margins[65536];
-    {
-        parse_arrival after_literal = start;
-        after_literal.after_match = 0;
-        const uint32_t farthest = size < Model::MAX_OFFSET ? static_cast<uint32_t>(size) : Model::MAX_OFFSET;
-        for (uint32_t offset = 1; offset <= farthest; ++offset) {
-            uint32_t most = 0;
-            for (uint32_t length = 2; length <= 16; ++length) {
-                const uint32_t coded = model.match(after_literal, offset, length);
-                const uint32_t again = Model::HAS_REPEAT ? model.repeat(after_literal, 0, length) : PARSE_NO_COST;
-                if (coded != PARSE_NO_COST && again != PARSE_NO_COST && coded > again && coded - again > most) {
-                    most = coded - again;
-                }
-            }
-            margins[offset] = static_cast<uint8_t>(most < 255 ? most : 255);
-        }
-        margins[0] = 0;
-    }
-
+    parse_memory& memory = workspace.memory;
     match_finder& finder = workspace.finder;
-    match_finder_start(finder, input, size, Model::MIN_MATCH, Model::MAX_OFFSET, Model::OTHER_OFFSETS,
-                       Model::CHAIN_STEPS, Model::CARRIED_LENGTH);
+    // The narrow first pass keeps only the other offsets it records.
+    const bool narrow = beam_width < Model::ARRIVALS;
+    match_finder_start(finder, input, size, Model::MIN_MATCH, Model::MAX_OFFSET,
+                       narrow ? PARSE_SEEN_PER_POSITION - 1 : Model::OTHER_OFFSETS,
+                       narrow ? NARROW_CHAIN_STEPS : Model::CHAIN_STEPS, Model::CARRIED_LENGTH);
     match_candidate found[MATCH_CANDIDATES_MOST];
+    match_candidate extra[PARSE_OFFSETS_MOST];
+    size_t path_low = 0;
 
     for (size_t position = 0; position < size; ++position) {
-        parse_arrival* here = arrivals + position * Model::ARRIVALS;
-        const uint32_t here_index = static_cast<uint32_t>(position * Model::ARRIVALS);
+        parse_beam_advance(beam, position);
+        parse_arrival* here = arrivals + position * STRIDE;
+        const int used = workspace.slot_counts[position];
+        const uint32_t here_index = static_cast<uint32_t>(position * STRIDE);
         const match_found found_count = match_finder_at(finder, position, found);
+        if (Model::HAS_REPEAT && memory.path_count == 0) {
+            parse_remember_seen(memory, position, found, found_count);
+        }
         const uint32_t remaining = static_cast<uint32_t>(size - position);
 
         int best_of_class[2] = {-1, -1};
@@ -214,11 +189,8 @@ bool optimal_parse(const Model& model, const uint8_t* input, size_t size, parse_
         // every length, and a run after varied data costs seconds).
         uint32_t cutting_cost = PARSE_NO_COST; // the costliest arrival that cuts
         bool cutting_known = false;
-        for (int slot = 0; slot < Model::ARRIVALS; ++slot) {
+        for (int slot = 0; slot < used; ++slot) {
             const parse_arrival& from = here[slot];
-            if (from.cost == PARSE_NO_COST) {
-                continue;
-            }
             // The run before a match is paid for when the match ends it.
             const uint32_t run_bits = model.run(from.literals);
             const int match_class = model.match_class(from);
@@ -241,14 +213,14 @@ bool optimal_parse(const Model& model, const uint8_t* input, size_t size, parse_
                     // counts already, so that neither a long run nor a fresh
                     // one looks cheaper than it is.
                     next.run_share = static_cast<uint8_t>(model.run(next.literals) / 2);
-                    relax<Model::ARRIVALS>(arrivals + (position + 1) * Model::ARRIVALS, next);
+                    parse_beam_offer(beam, position + 1, next);
                 }
             }
             // A match at the repeat offset.
             if (Model::HAS_REPEAT && from.repeat != 0 && from.repeat <= position && model.repeat_allowed(from)) {
                 const uint32_t longest = match_finder_length_at(finder, position, from.repeat);
                 if (longest > Model::CARRIED_LENGTH && !cutting_known) {
-                    cutting_cost = repeat_cutting_cost(model, here, position);
+                    cutting_cost = repeat_cutting_cost(model, here, used, position);
                     cutting_known = true;
                 }
                 const uint32_t shortest =
@@ -266,19 +238,19 @@ bool optimal_parse(const Model& model, const uint8_t* input, size_t size, parse_
                     next.after_match = 1;
                     next.step_kind = PARSE_REPEAT;
                     next.run_share = 0;
-                    relax<Model::ARRIVALS>(arrivals + (position + length) * Model::ARRIVALS, next);
+                    parse_beam_offer(beam, position + length, next);
                 }
             }
         }
         // The repeat offsets in force here, as new offsets too (after a match
         // ZX0 and aPLib have no repeat match): each at its longest.
-        match_candidate repeats[Model::ARRIVALS];
+        match_candidate repeats[STRIDE];
         int repeat_count = 0;
+        int extra_count = 0;
         if (Model::HAS_REPEAT) {
-            for (int slot = 0; slot < Model::ARRIVALS; ++slot) {
+            for (int slot = 0; slot < used; ++slot) {
                 const parse_arrival& from = here[slot];
-                if (from.cost == PARSE_NO_COST || from.repeat == 0 || from.repeat > position ||
-                    from.repeat > Model::MAX_OFFSET) {
+                if (from.repeat == 0 || from.repeat > position || from.repeat > Model::MAX_OFFSET) {
                     continue;
                 }
                 bool known = false;
@@ -292,6 +264,7 @@ bool optimal_parse(const Model& model, const uint8_t* input, size_t size, parse_
                     }
                 }
             }
+            extra_count = parse_extra_offsets<Model>(memory, &path_low, finder, position, found, found_count, extra);
         }
         // Matches at new offsets: only the cheapest arrival of each class can
         // gain, as the match's cost and the state it leaves are theirs alike.
@@ -302,60 +275,61 @@ bool optimal_parse(const Model& model, const uint8_t* input, size_t size, parse_
             const int slot = best_of_class[match_class];
             const parse_arrival& from = here[slot];
             const uint32_t run_bits = model.run(from.literals);
-            // The arrival a match of `length` at `offset` makes from here, a
-            // new offset's or a repeat's alike.
+            // The arrival a match of `length` at `offset` makes from here.
             const auto offer_match = [&](uint32_t offset, uint32_t length, uint32_t bits) {
+                const uint32_t cost = from.cost + run_bits + bits;
+                // Dropped even at its offset's whole margin: not worth the
+                // look ahead that tells the margin.
+                if (static_cast<int32_t>(cost) - margins[offset] >= parse_beam_threshold(beam, position + length)) {
+                    return;
+                }
                 parse_arrival next = from;
-                next.cost = from.cost + run_bits + bits;
+                next.cost = cost;
                 next.from = here_index + static_cast<uint32_t>(slot);
                 next.repeat = static_cast<uint16_t>(offset);
                 next.literals = 0;
                 next.after_match = 1;
                 next.step_kind = PARSE_MATCH;
-                next.repeat_margin = margins[offset];
+                next.repeat_margin = repeat_live(input, size, position + length, offset) ? margins[offset] : 0;
                 next.run_share = 0;
-                relax<Model::ARRIVALS>(arrivals + (position + length) * Model::ARRIVALS, next);
+                parse_beam_offer(beam, position + length, next);
+            };
+            // Each length from `shortest` to the offset's longest here.
+            const auto offer_lengths = [&](uint32_t offset, uint32_t shortest, uint32_t longest) {
+                for (uint32_t length = shortest; length <= longest;
+                     length = length == longest ? longest + 1 : next_length(length, longest)) {
+                    const uint32_t bits = model.match(from, offset, length);
+                    if (bits != PARSE_NO_COST) {
+                        offer_match(offset, length, bits);
+                    }
+                }
             };
             uint32_t shortest = Model::MIN_MATCH;
             for (int candidate = 0; candidate < found_count.count; ++candidate) {
                 const uint32_t offset = found[candidate].offset;
                 const uint32_t longest = found[candidate].length < remaining ? found[candidate].length : remaining;
                 // Other offsets are tried at their longest only.
-                if (candidate >= found_count.nearest) {
-                    shortest = longest;
-                }
-                for (uint32_t length = shortest; length <= longest;
-                     length = length == longest ? longest + 1 : next_length(length, longest)) {
-                    const uint32_t bits = model.match(from, offset, length);
-                    if (bits == PARSE_NO_COST) {
-                        continue;
-                    }
-                    offer_match(offset, length, bits);
-                }
+                offer_lengths(offset, candidate >= found_count.nearest ? longest : shortest, longest);
                 if (longest + 1 > shortest) {
                     shortest = longest + 1;
                 }
             }
+            for (int candidate = 0; candidate < extra_count; ++candidate) {
+                const uint32_t longest = extra[candidate].length < remaining ? extra[candidate].length : remaining;
+                offer_lengths(extra[candidate].offset, Model::MIN_MATCH, longest);
+            }
             for (int candidate = 0; candidate < repeat_count; ++candidate) {
-                const uint32_t offset = repeats[candidate].offset;
-                const uint32_t length = repeats[candidate].length < remaining ? repeats[candidate].length : remaining;
-                const uint32_t bits = model.match(from, offset, length);
-                if (bits == PARSE_NO_COST) {
-                    continue;
-                }
-                offer_match(offset, length, bits);
+                const uint32_t longest = repeats[candidate].length < remaining ? repeats[candidate].length : remaining;
+                offer_lengths(repeats[candidate].offset, longest, longest);
             }
         }
     }
 
     // The cheapest way to end, end marker included.
-    const parse_arrival* last = arrivals + size * Model::ARRIVALS;
+    const parse_arrival* last = arrivals + size * STRIDE;
     int best = -1;
     uint32_t best_bits = PARSE_NO_COST;
-    for (int slot = 0; slot < Model::ARRIVALS; ++slot) {
-        if (last[slot].cost == PARSE_NO_COST) {
-            continue;
-        }
+    for (int slot = 0; slot < workspace.slot_counts[size]; ++slot) {
         const uint32_t bits = last[slot].cost + model.run(last[slot].literals) + model.end(last[slot]);
         if (bits < best_bits) {
             best_bits = bits;
@@ -368,10 +342,10 @@ bool optimal_parse(const Model& model, const uint8_t* input, size_t size, parse_
     *total_bits = best_bits;
     // Back from the end, then the steps turned to stream order.
     size_t count = 0;
-    uint32_t index = static_cast<uint32_t>(size * Model::ARRIVALS + static_cast<size_t>(best));
+    uint32_t index = static_cast<uint32_t>(size * STRIDE + static_cast<size_t>(best));
     while (arrivals[index].from != UINT32_MAX) {
         const parse_arrival& step = arrivals[index];
-        const uint32_t length = index / Model::ARRIVALS - step.from / Model::ARRIVALS;
+        const uint32_t length = index / STRIDE - step.from / STRIDE;
         const uint16_t offset = step.step_kind == PARSE_LITERAL ? 0 : step.repeat;
         workspace.steps[count++] = parse_step{offset, static_cast<uint16_t>(length), step.step_kind};
         index = step.from;
@@ -382,5 +356,76 @@ bool optimal_parse(const Model& model, const uint8_t* input, size_t size, parse_
         workspace.steps[high - 1] = swap;
     }
     *step_count = count;
+    return true;
+}
+
+// The matches of a path, each with its start, for the next pass.
+inline size_t path_matches(const parse_step* steps, size_t step_count, parse_step* matches)
+{
+    size_t count = 0;
+    size_t position = 0;
+    for (size_t i = 0; i < step_count; ++i) {
+        if (steps[i].kind != PARSE_LITERAL) {
+            matches[count++] = parse_step{steps[i].offset, static_cast<uint16_t>(position), steps[i].kind};
+        }
+        position += steps[i].length;
+    }
+    return count;
+}
+
+} // namespace parse_detail
+
+// The cheapest path found through the input under the model's costs: its
+// steps in workspace.steps, their number in *step_count and the stream's size
+// in bits in *total_bits; false when no path exists.
+// Model:
+//   ARRIVALS (at most PARSE_ARRIVALS), OTHER_OFFSETS (offsets beyond the
+//   nearest per length, for formats with a repeat offset), CHAIN_STEPS (the
+//   match finder's effort), CARRIED_LENGTH (past this length a match goes on
+//   at the next position unsearched: long runs and repeats stay quick),
+//   MIN_MATCH, MAX_OFFSET, HAS_REPEAT, INITIAL_REPEAT, COUNTS_LITERALS (a
+//   run's length is stored, so a run is at most PARSE_LONGEST);
+//   uint32_t literal(const parse_arrival&, const uint8_t* input, size_t position)
+//   uint32_t run(uint32_t literals): the code of a run's length, paid when it ends
+//   uint32_t match(const parse_arrival&, uint32_t offset, uint32_t length)
+//   bool repeat_allowed(const parse_arrival&)
+//   uint32_t repeat(const parse_arrival&, size_t position, uint32_t length)
+//   uint32_t end(const parse_arrival&)
+//   int match_class(const parse_arrival&): arrivals of one class pay alike for a new match
+template <class Model>
+bool optimal_parse(const Model& model, const uint8_t* input, size_t size, parse_workspace& workspace,
+                   size_t* step_count, uint32_t* total_bits)
+{
+    using namespace parse_detail;
+    static_assert(Model::ARRIVALS <= PARSE_ARRIVALS, "the workspace holds PARSE_ARRIVALS a position");
+    static_assert(Model::MAX_OFFSET < 65536, "offsets in 16 bits");
+    uint8_t margins[65536];
+    repeat_margins(model, size, margins);
+    workspace.memory.path_count = 0;
+    const int passes = Model::HAS_REPEAT ? PASSES : 1;
+    const int first_beam = passes > 1 && FIRST_PASS_BEAM < Model::ARRIVALS ? FIRST_PASS_BEAM : Model::ARRIVALS;
+    if (!parse_pass(model, input, size, workspace, first_beam, margins, step_count, total_bits)) {
+        return false;
+    }
+    for (int pass = 1; pass < passes; ++pass) {
+        parse_step* kept = workspace.best_steps;
+        for (size_t i = 0; i < *step_count; ++i) {
+            kept[i] = workspace.steps[i];
+        }
+        workspace.memory.path_count = path_matches(kept, *step_count, workspace.memory.path_matches);
+        size_t count = 0;
+        uint32_t bits = 0;
+        if (!parse_pass(model, input, size, workspace, Model::ARRIVALS, margins, &count, &bits) ||
+            bits >= *total_bits) {
+            // No cheaper path: the one before stands, and the next pass would
+            // start from the same.
+            for (size_t i = 0; i < *step_count; ++i) {
+                workspace.steps[i] = kept[i];
+            }
+            break;
+        }
+        *step_count = count;
+        *total_bits = bits;
+    }
     return true;
 }
