@@ -127,7 +127,7 @@ template <class Model> void repeat_margins(const Model& model, size_t size, uint
                 most = coded - again;
             }
         }
-        margins[offset] = static_cast<uint8_t>(most < 255 ? most : 255);
+        margins[offset] = static_cast<uint8_t>(most < PARSE_MARGIN_MOST ? most : PARSE_MARGIN_MOST);
     }
 }
 
@@ -154,7 +154,7 @@ bool parse_pass(const Model& model, const uint8_t* input, size_t size, parse_wor
     }
     parse_arrival start{};
     start.cost = 0;
-    start.from = UINT32_MAX;
+    start.from = PARSE_START;
     start.repeat = Model::INITIAL_REPEAT;
     start.after_match = 2;
     parse_beam_offer(beam, 0, start);
@@ -212,7 +212,8 @@ bool parse_pass(const Model& model, const uint8_t* input, size_t size, parse_wor
                     // An open run's code is paid when the run ends: half of it
                     // counts already, so that neither a long run nor a fresh
                     // one looks cheaper than it is.
-                    next.run_share = static_cast<uint8_t>(model.run(next.literals) / 2);
+                    const uint32_t share = model.run(next.literals) / 2;
+                    next.run_share = share < PARSE_RUN_SHARE_MOST ? share : PARSE_RUN_SHARE_MOST;
                     parse_beam_offer(beam, position + 1, next);
                 }
             }
@@ -343,11 +344,12 @@ bool parse_pass(const Model& model, const uint8_t* input, size_t size, parse_wor
     // Back from the end, then the steps turned to stream order.
     size_t count = 0;
     uint32_t index = static_cast<uint32_t>(size * STRIDE + static_cast<size_t>(best));
-    while (arrivals[index].from != UINT32_MAX) {
+    while (arrivals[index].from != PARSE_START) {
         const parse_arrival& step = arrivals[index];
         const uint32_t length = index / STRIDE - step.from / STRIDE;
         const uint16_t offset = step.step_kind == PARSE_LITERAL ? 0 : step.repeat;
-        workspace.steps[count++] = parse_step{offset, static_cast<uint16_t>(length), step.step_kind};
+        workspace.steps[count++] =
+            parse_step{offset, static_cast<uint16_t>(length), static_cast<uint8_t>(step.step_kind)};
         index = step.from;
     }
     for (size_t low = 0, high = count; low + 1 < high; ++low, --high) {

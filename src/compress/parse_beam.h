@@ -14,18 +14,24 @@ constexpr size_t PARSE_TABLE = 256;   // a key table's entries: twice the most a
 static_assert(PARSE_TABLE >= 2 * PARSE_ARRIVALS, "a key table stays at most half full");
 static_assert(PARSE_ARRIVALS < 256, "a slot and its table entry fit a byte");
 
-// One way to reach a position.
+// One way to reach a position, in 12 bytes: a path over 64 KiB costs under
+// 2^22 bits (no step costs 64 bits a byte), and its index under 2^22 too.
 struct parse_arrival {
-    uint32_t cost;         // bits from the start of the stream
-    uint32_t from;         // the previous arrival's index (position * stride + slot)
-    uint16_t repeat;       // the repeat offset in force (0: none yet)
-    uint16_t literals;     // literals since the last match
-    uint8_t after_match;   // 1 after a match, 0 after a literal, 2 at the start
-    uint8_t step_kind;     // parse_kind of the step that arrived: its offset is repeat, its length how far from came
-    uint8_t run_share;     // half the open run's length code: kept or dropped by cost + run_share
-    uint8_t repeat_margin; // at most this many bits more to code the repeat offset anew: its worth
+    uint32_t cost : 24;       // bits from the start of the stream
+    uint32_t after_match : 2; // 1 after a match, 0 after a literal, 2 at the start
+    uint32_t step_kind : 2;   // parse_kind of the step that arrived: its offset is repeat, its length how far from came
+    uint32_t run_share : 4;   // half the open run's length code (at most 15): kept or dropped by cost + run_share
+    uint32_t from : 26;       // the previous arrival's index (position * stride + slot), PARSE_START at the start
+    uint32_t repeat_margin : 6; // at most this many bits more to code the repeat offset anew: its worth
+    uint16_t repeat;            // the repeat offset in force (0: none yet)
+    uint16_t literals;          // literals since the last match
 };
-static_assert(sizeof(parse_arrival) == 16, "the workspace holds PARSE_ARRIVALS arrivals a position");
+static_assert(sizeof(parse_arrival) == 12, "the workspace holds PARSE_ARRIVALS arrivals a position");
+constexpr uint32_t PARSE_START = (1u << 26) - 1;
+constexpr uint32_t PARSE_MARGIN_MOST = 63;
+constexpr uint32_t PARSE_RUN_SHARE_MOST = 15;
+static_assert(65537u * PARSE_ARRIVALS < PARSE_START, "every arrival's index fits its field");
+static_assert(65537u * 64u + 64u < (1u << 24), "every path's cost fits its field");
 
 inline uint32_t arrival_rank(const parse_arrival& arrival)
 {
