@@ -36,5 +36,9 @@ cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCM
   -DTILVEX_SPNG_SOURCE_DIR="$PWD/$spng_dir/sources"
 cmake --build build-win -j"$(nproc)"
 echo "windows build done after $((SECONDS - start)) s"
-ctest --test-dir build-win --output-on-failure -j"$(nproc)"
+# A test that fails is run once more before it counts: under Wine on a busy
+# machine a test program now and then ends at once without a line of output
+# (Wine failing to start it, not the program failing), while the same test
+# passes on every rerun. A test that fails twice fails the stage.
+ctest --test-dir build-win --output-on-failure -j"$(nproc)" --repeat until-pass:2
 echo "windows stage took $((SECONDS - start)) s"
