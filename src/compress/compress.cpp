@@ -48,15 +48,44 @@ size_t compress_output_bound(size_t input_size)
     return input_size + input_size / 8 + 32;
 }
 
-size_t compress_workspace_bytes(size_t input_size)
+namespace {
+
+// The workspace's pieces, in one list for its size and its layout: with no
+// base, only the size is counted (the pointers stay null).
+size_t lay_out_workspace(unsigned char* base, size_t input_size, parse_workspace* parse)
 {
     const size_t positions = input_size + 1;
-    return aligned(positions * PARSE_ARRIVALS * sizeof(parse_arrival)) + 2 * aligned(positions * sizeof(parse_step)) +
-           aligned(positions * sizeof(parse_step)) + aligned(positions * PARSE_SEEN_PER_POSITION * sizeof(uint16_t)) +
-           aligned(PARSE_TRIED_ENTRIES * sizeof(uint32_t)) + 2 * aligned(positions) +
-           aligned(PARSE_WINDOW * PARSE_TABLE) + aligned(PARSE_WINDOW * PARSE_ARRIVALS * sizeof(int32_t)) +
-           aligned(MATCH_HEAD_ENTRIES * sizeof(int32_t)) + 2 * aligned(positions * sizeof(int32_t)) +
-           2 * aligned(2 * MATCH_OFFSET_ENTRIES * sizeof(uint32_t));
+    size_t used = 0;
+    // The next piece of `bytes`, aligned.
+    const auto take = [base, &used](size_t bytes) {
+        unsigned char* piece = base == nullptr ? nullptr : base + used;
+        used += aligned(bytes);
+        return piece;
+    };
+    parse->arrivals = reinterpret_cast<parse_arrival*>(take(positions * PARSE_ARRIVALS * sizeof(parse_arrival)));
+    parse->steps = reinterpret_cast<parse_step*>(take(positions * sizeof(parse_step)));
+    parse->best_steps = reinterpret_cast<parse_step*>(take(positions * sizeof(parse_step)));
+    parse->memory.path_matches = reinterpret_cast<parse_step*>(take(positions * sizeof(parse_step)));
+    parse->memory.seen = reinterpret_cast<uint16_t*>(take(positions * PARSE_SEEN_PER_POSITION * sizeof(uint16_t)));
+    parse->memory.tried = reinterpret_cast<uint32_t*>(take(PARSE_TRIED_ENTRIES * sizeof(uint32_t)));
+    parse->slot_counts = take(positions);
+    parse->worst_slots = take(positions);
+    parse->key_tables = take(PARSE_WINDOW * PARSE_TABLE);
+    parse->keep_ranks = reinterpret_cast<int32_t*>(take(PARSE_WINDOW * PARSE_ARRIVALS * sizeof(int32_t)));
+    parse->finder.head = reinterpret_cast<int32_t*>(take(MATCH_HEAD_ENTRIES * sizeof(int32_t)));
+    parse->finder.chain = reinterpret_cast<int32_t*>(take(positions * sizeof(int32_t)));
+    parse->finder.run_start = reinterpret_cast<int32_t*>(take(positions * sizeof(int32_t)));
+    parse->finder.length_stamp = reinterpret_cast<uint32_t*>(take(2 * MATCH_OFFSET_ENTRIES * sizeof(uint32_t)));
+    parse->finder.length_known = reinterpret_cast<uint32_t*>(take(2 * MATCH_OFFSET_ENTRIES * sizeof(uint32_t)));
+    return used;
+}
+
+} // namespace
+
+size_t compress_workspace_bytes(size_t input_size)
+{
+    parse_workspace counted{};
+    return lay_out_workspace(nullptr, input_size, &counted);
 }
 
 compress_result compress_bytes(compress_format format, const uint8_t* input, size_t input_size, uint8_t* output,
@@ -74,30 +103,8 @@ compress_result compress_bytes(compress_format format, const uint8_t* input, siz
     if (workspace_bytes < compress_workspace_bytes(input_size)) {
         return compress_result{compress_status::workspace_too_small, 0};
     }
-    const size_t positions = input_size + 1;
-    unsigned char* place = static_cast<unsigned char*>(workspace);
-    // Carves the next piece of `bytes` off the workspace.
-    const auto take = [&place](size_t bytes) {
-        unsigned char* piece = place;
-        place += aligned(bytes);
-        return piece;
-    };
     parse_workspace parse{};
-    parse.arrivals = reinterpret_cast<parse_arrival*>(take(positions * PARSE_ARRIVALS * sizeof(parse_arrival)));
-    parse.steps = reinterpret_cast<parse_step*>(take(positions * sizeof(parse_step)));
-    parse.best_steps = reinterpret_cast<parse_step*>(take(positions * sizeof(parse_step)));
-    parse.memory.path_matches = reinterpret_cast<parse_step*>(take(positions * sizeof(parse_step)));
-    parse.memory.seen = reinterpret_cast<uint16_t*>(take(positions * PARSE_SEEN_PER_POSITION * sizeof(uint16_t)));
-    parse.memory.tried = reinterpret_cast<uint32_t*>(take(PARSE_TRIED_ENTRIES * sizeof(uint32_t)));
-    parse.slot_counts = take(positions);
-    parse.worst_slots = take(positions);
-    parse.key_tables = take(PARSE_WINDOW * PARSE_TABLE);
-    parse.keep_ranks = reinterpret_cast<int32_t*>(take(PARSE_WINDOW * PARSE_ARRIVALS * sizeof(int32_t)));
-    parse.finder.head = reinterpret_cast<int32_t*>(take(MATCH_HEAD_ENTRIES * sizeof(int32_t)));
-    parse.finder.chain = reinterpret_cast<int32_t*>(take(positions * sizeof(int32_t)));
-    parse.finder.run_start = reinterpret_cast<int32_t*>(take(positions * sizeof(int32_t)));
-    parse.finder.length_stamp = reinterpret_cast<uint32_t*>(take(2 * MATCH_OFFSET_ENTRIES * sizeof(uint32_t)));
-    parse.finder.length_known = reinterpret_cast<uint32_t*>(take(2 * MATCH_OFFSET_ENTRIES * sizeof(uint32_t)));
+    lay_out_workspace(static_cast<unsigned char*>(workspace), input_size, &parse);
 
     switch (format) {
     case compress_format::zx0:

@@ -208,7 +208,9 @@ void picture_name(const char* path, char* name)
     name[length] = '\0';
 }
 
-bool refuse_picture(picture_status status, const char* path, const picture_reader* reader)
+namespace {
+
+bool say_picture_refusal(picture_status status, const char* path, const picture_reader* reader)
 {
     const char* detail = reader->detail;
     switch (status) {
@@ -239,6 +241,15 @@ bool refuse_picture(picture_status status, const char* path, const picture_reade
     return false;
 }
 
+} // namespace
+
+bool refuse_and_close_picture(picture_status status, const char* path, picture_reader* reader)
+{
+    const bool fine = say_picture_refusal(status, path, reader); // the detail is the reader's until it closes
+    close_picture(reader);
+    return fine;
+}
+
 namespace {
 
 bool read_one_picture(const pack_options* options, const read_parts* parts, int32_t number)
@@ -249,8 +260,7 @@ bool read_one_picture(const pack_options* options, const read_parts* parts, int3
     picture_facts facts;
     picture_status status = open_picture(parts->reader, entry->path, &facts);
     if (status != picture_ok) {
-        refuse_picture(status, entry->path, parts->reader);
-        close_picture(parts->reader);
+        refuse_and_close_picture(status, entry->path, parts->reader);
         return false;
     }
     if (facts.width == 0 || facts.height == 0 || facts.width % 8 != 0 || facts.height % 8 != 0 ||
@@ -304,8 +314,7 @@ bool read_one_picture(const pack_options* options, const read_parts* parts, int3
         picture_band band;
         status = read_picture_band(parts->reader, &band);
         if (status != picture_ok) {
-            refuse_picture(status, entry->path, parts->reader);
-            close_picture(parts->reader);
+            refuse_and_close_picture(status, entry->path, parts->reader);
             return false;
         }
         uint16_t* out = parts->position_chunk;

@@ -44,5 +44,6 @@ bool refuse_full_store(const pack_options* options, const char* path, int32_t x,
 // A picture's file name without its directory and extension.
 void picture_name(const char* path, char* name);
 
-// The refusal's line for a picture the reader refused; false.
-bool refuse_picture(picture_status status, const char* path, const picture_reader* reader);
+// The refusal's line for a picture the reader refused, the reader then
+// closed; false.
+bool refuse_and_close_picture(picture_status status, const char* path, picture_reader* reader);

@@ -49,8 +49,7 @@ bool read_truecolour(const read_parts* parts, pack_reduction* reduction, int32_t
     picture_facts facts;
     picture_status status = open_picture(parts->reader, entry->path, &facts);
     if (status != picture_ok) {
-        refuse_picture(status, entry->path, parts->reader);
-        close_picture(parts->reader);
+        refuse_and_close_picture(status, entry->path, parts->reader);
         return false;
     }
     if (facts.width != static_cast<uint32_t>(entry->tiles_wide) * 8 ||
@@ -63,8 +62,7 @@ bool read_truecolour(const read_parts* parts, pack_reduction* reduction, int32_t
         picture_band band;
         status = read_picture_band(parts->reader, &band);
         if (status != picture_ok) {
-            refuse_picture(status, entry->path, parts->reader);
-            close_picture(parts->reader);
+            refuse_and_close_picture(status, entry->path, parts->reader);
             return false;
         }
         for (int32_t column = 0; column < entry->tiles_wide; ++column) {

@@ -385,8 +385,7 @@ bool cover_sheet(const pack_options* options, pack_memory* memory, sprite_pack_m
     picture_facts facts;
     const picture_status status = open_picture(&memory->reader, entry->path, &facts);
     if (status != picture_ok) {
-        refuse_picture(status, entry->path, &memory->reader);
-        close_picture(&memory->reader);
+        refuse_and_close_picture(status, entry->path, &memory->reader);
         return false;
     }
     const int32_t width = static_cast<int32_t>(facts.width);
@@ -421,8 +420,7 @@ bool cover_sheet(const pack_options* options, pack_memory* memory, sprite_pack_m
         picture_band band;
         const picture_status read = read_picture_band(&memory->reader, &band);
         if (read != picture_ok) {
-            refuse_picture(read, entry->path, &memory->reader);
-            close_picture(&memory->reader);
+            refuse_and_close_picture(read, entry->path, &memory->reader);
             std::free(sheet);
             return false;
         }
