@@ -47,6 +47,7 @@ struct aplib_model {
     static constexpr int OTHER_OFFSETS = 256;
     static constexpr uint32_t CHAIN_STEPS = 4096;
     static constexpr uint32_t CARRIED_LENGTH = 256;
+    static constexpr uint32_t NEAR_OFFSET_MOST = 0;
     static constexpr uint32_t MIN_MATCH = 2;
     static constexpr uint32_t MAX_OFFSET = 65535;
     static constexpr bool COUNTS_LITERALS = false;

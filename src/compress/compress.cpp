@@ -77,6 +77,14 @@ size_t lay_out_workspace(unsigned char* base, size_t input_size, parse_workspace
     parse->finder.run_start = reinterpret_cast<int32_t*>(take(positions * sizeof(int32_t)));
     parse->finder.length_stamp = reinterpret_cast<uint32_t*>(take(2 * MATCH_OFFSET_ENTRIES * sizeof(uint32_t)));
     parse->finder.length_known = reinterpret_cast<uint32_t*>(take(2 * MATCH_OFFSET_ENTRIES * sizeof(uint32_t)));
+    parse->finder.earlier_lengths = reinterpret_cast<uint16_t*>(take(positions * sizeof(uint16_t)));
+    parse->finder.earlier_offsets = reinterpret_cast<uint16_t*>(take(positions * sizeof(uint16_t)));
+    earlier_matches_scratch& scratch = parse->finder.earlier_scratch;
+    const size_t entries = earlier_matches_entries(input_size) * sizeof(int32_t);
+    scratch.order = reinterpret_cast<int32_t*>(take(entries));
+    scratch.rank = reinterpret_cast<int32_t*>(take(entries));
+    scratch.spare = reinterpret_cast<int32_t*>(take(entries));
+    scratch.counts = reinterpret_cast<int32_t*>(take(entries));
     return used;
 }
 

@@ -37,6 +37,7 @@ struct lzsa1_model {
     static constexpr uint32_t CHAIN_STEPS = 2048;
     static constexpr uint32_t CARRIED_LENGTH =
         1024; // searched on in longer runs: a sparse map gains a byte, two ways keep it quick
+    static constexpr uint32_t NEAR_OFFSET_MOST = 256; // a farther offset takes two bytes, whatever it is
     static constexpr uint32_t MIN_MATCH = LZSA1_MIN_MATCH;
     static constexpr uint32_t MAX_OFFSET = 65535;
     static constexpr bool COUNTS_LITERALS = true;

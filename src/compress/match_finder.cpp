@@ -25,6 +25,21 @@ uint32_t key_at(const uint8_t* input, size_t position, uint32_t key_bytes)
     return ((pair << 8 | input[position + 2]) * 2654435761u) >> 16;
 }
 
+// The length at an offset, one shorter than at the position before when
+// that is known (it was compared to its end, not cut at the longest).
+uint32_t length_from(const match_finder& finder, size_t place, size_t position, uint32_t limit)
+{
+    const size_t offset = position - place;
+    const size_t before = MATCH_OFFSET_ENTRIES - (position & 1) * MATCH_OFFSET_ENTRIES + offset;
+    if (position > 0 && finder.length_stamp[before] == position) {
+        const uint32_t known = finder.length_known[before];
+        if (known > 0 && known < MATCH_LONGEST) {
+            return known - 1;
+        }
+    }
+    return common_length(finder.input, place, position, limit);
+}
+
 uint32_t length_limit(const match_finder& finder, size_t position)
 {
     const size_t remaining = finder.size - position;
@@ -33,11 +48,12 @@ uint32_t length_limit(const match_finder& finder, size_t position)
 
 void remember(match_finder& finder, uint32_t offset, uint32_t length)
 {
-    match_lengths& lengths = finder.current;
-    if (lengths.count < MATCH_KNOWN_MOST) {
-        lengths.known[lengths.count++] = match_candidate{offset, length};
+    match_first_length& lengths = finder.current;
+    if (!lengths.told) {
+        lengths.first = match_candidate{offset, length};
+        lengths.told = true;
     }
-    // The first length told for an offset stands, as in the list.
+    // The first length told for an offset stands.
     const size_t place = (lengths.position & 1) * MATCH_OFFSET_ENTRIES + offset;
     if (finder.length_stamp[place] != lengths.position + 1) {
         finder.length_stamp[place] = static_cast<uint32_t>(lengths.position + 1);
@@ -48,8 +64,13 @@ void remember(match_finder& finder, uint32_t offset, uint32_t length)
 } // namespace
 
 void match_finder_start(match_finder& finder, const uint8_t* input, size_t size, uint32_t min_match,
-                        uint32_t max_offset, int other_most, uint32_t chain_steps, uint32_t carried_length)
+                        uint32_t max_offset, int other_most, uint32_t chain_steps, uint32_t carried_length,
+                        uint32_t near_offset_most)
 {
+    finder.near_offset_most = near_offset_most < max_offset ? near_offset_most : 0;
+    if (finder.near_offset_most != 0) {
+        find_earlier_matches(input, size, finder.earlier_scratch, finder.earlier_lengths, finder.earlier_offsets);
+    }
     finder.chain_steps = chain_steps;
     finder.carried_length = carried_length;
     finder.key_bytes = min_match >= 3 ? 3 : 2;
@@ -66,9 +87,8 @@ void match_finder_start(match_finder& finder, const uint8_t* input, size_t size,
     }
     finder.run_end = 0;
     finder.current.position = SIZE_MAX;
-    finder.current.count = 0;
-    finder.previous.position = SIZE_MAX;
-    finder.previous.count = 0;
+    finder.current.told = false;
+    finder.previous = finder.current;
     for (size_t i = 0; i < 2 * MATCH_OFFSET_ENTRIES; ++i) {
         finder.length_stamp[i] = 0;
     }
@@ -79,7 +99,7 @@ match_found match_finder_at(match_finder& finder, size_t position, match_candida
     const uint8_t* input = finder.input;
     finder.previous = finder.current;
     finder.current.position = position;
-    finder.current.count = 0;
+    finder.current.told = false;
     if (position >= finder.run_end) {
         size_t end = position + 1;
         while (end < finder.size && input[end] == input[position]) {
@@ -97,9 +117,9 @@ match_found match_finder_at(match_finder& finder, size_t position, match_candida
     int other_count = 0;
 
     // Inside a long match the same offset goes on, one byte shorter.
-    const match_lengths& previous = finder.previous;
-    if (previous.position + 1 == position && previous.count > 0) {
-        const match_candidate& longest = previous.known[0];
+    const match_first_length& previous = finder.previous;
+    if (previous.position + 1 == position && previous.told) {
+        const match_candidate& longest = previous.first;
         if (longest.length > finder.carried_length && longest.length < MATCH_LONGEST) {
             found[count++] = match_candidate{longest.offset, longest.length - 1};
         }
@@ -114,6 +134,7 @@ match_found match_finder_at(match_finder& finder, size_t position, match_candida
         const bool in_run = input[position] == input[position + 1] &&
                             (finder.key_bytes == 2 || input[position] == input[position + 2]);
         const size_t run_left = finder.run_end - position;
+        const uint32_t walk_most = finder.near_offset_most != 0 ? finder.near_offset_most : finder.max_offset;
         int32_t earlier = finder.head[pair];
         while (earlier >= 0 && steps < finder.chain_steps) {
             ++steps;
@@ -144,14 +165,14 @@ match_found match_finder_at(match_finder& finder, size_t position, match_candida
             }
             earlier = next;
             const uint32_t offset = static_cast<uint32_t>(position - place);
-            if (offset > finder.max_offset) {
+            if (offset > walk_most) {
                 break;
             }
             const bool longer = input[place + best] == input[position + best];
             if (!longer && other_count == finder.other_most) {
                 continue;
             }
-            const uint32_t length = common_length(input, place, position, limit);
+            const uint32_t length = length_from(finder, place, position, limit);
             if (length > best) {
                 found[count++] = match_candidate{offset, length};
                 best = length;
@@ -160,6 +181,14 @@ match_found match_finder_at(match_finder& finder, size_t position, match_candida
                 }
             } else if (length > finder.min_match && other_count < finder.other_most) {
                 others[other_count++] = match_candidate{offset, length};
+            }
+        }
+        if (finder.near_offset_most != 0) {
+            // Farther off only the longest counts.
+            const uint32_t far = finder.earlier_lengths[position] < limit ? finder.earlier_lengths[position] : limit;
+            if (far > best && finder.earlier_offsets[position] <= finder.max_offset) {
+                count -= count == MATCH_NEAREST_MOST ? 1 : 0;
+                found[count++] = match_candidate{finder.earlier_offsets[position], far};
             }
         }
     }

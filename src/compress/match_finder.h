@@ -3,14 +3,15 @@
 // before, at a larger offset), and the length of a match at any given offset.
 #pragma once
 
+#include "compress/earlier_matches.h"
+
 #include <cstddef>
 #include <cstdint>
 
 constexpr int MATCH_NEAREST_MOST = 32;
 constexpr int MATCH_OTHERS_MOST = 256;
 constexpr int MATCH_CANDIDATES_MOST = MATCH_NEAREST_MOST + MATCH_OTHERS_MOST;
-constexpr uint32_t MATCH_LONGEST = 65535;                    // a length the decoders count in 16 bits
-constexpr int MATCH_KNOWN_MOST = MATCH_CANDIDATES_MOST + 16; // and the repeat offsets
+constexpr uint32_t MATCH_LONGEST = 65535; // a length the decoders count in 16 bits
 
 struct match_candidate {
     uint32_t offset;
@@ -25,11 +26,12 @@ struct match_found {
     int count;
 };
 
-// Lengths known at one position, offset by offset.
-struct match_lengths {
+// The first length told at one position (the longest match, when any was
+// found there): inside a long match the next position goes on with it.
+struct match_first_length {
     size_t position;
-    int count;
-    match_candidate known[MATCH_KNOWN_MOST];
+    bool told;
+    match_candidate first;
 };
 
 struct match_finder {
@@ -41,13 +43,20 @@ struct match_finder {
     uint32_t chain_steps;    // earlier places of a byte pair compared, at most, per position
     uint32_t carried_length; // a match longer at the position before goes on one byte shorter, unsearched
     uint32_t key_bytes;      // 2: places chained by their byte pair; 3 (a shortest match of 3): by a hash of three
-    int32_t* head;           // 65,536: the last place of each byte pair or hash of three (-1: none yet)
-    int32_t* chain;          // size: the place of the same pair before each place
-    int32_t* run_start;      // size: where the run of equal bytes holding each place starts
-    size_t run_end;          // where the current position's run ends
-    match_lengths current;
-    match_lengths previous;
-    // The lengths of match_lengths by offset, for the position of each
+    // 0: the chain walk goes as far as max_offset. Else it stops past this
+    // offset, and a longer match farther off is the longest earlier match
+    // (earlier_matches.h): for a format whose farther offsets all cost alike.
+    uint32_t near_offset_most;
+    uint16_t* earlier_lengths; // size: each position's longest earlier match, when near_offset_most is set
+    uint16_t* earlier_offsets; // size: and its offset
+    earlier_matches_scratch earlier_scratch;
+    int32_t* head;      // 65,536: the last place of each byte pair or hash of three (-1: none yet)
+    int32_t* chain;     // size: the place of the same pair before each place
+    int32_t* run_start; // size: where the run of equal bytes holding each place starts
+    size_t run_end;     // where the current position's run ends
+    match_first_length current;
+    match_first_length previous;
+    // The lengths told at a position by offset, for the position of each
     // parity: known[parity][offset] holds position + 1 and the length (0 in
     // stamp: not known there).
     uint32_t* length_stamp; // 2 * MATCH_OFFSET_ENTRIES
@@ -58,9 +67,12 @@ constexpr size_t MATCH_HEAD_ENTRIES = 65536;
 constexpr size_t MATCH_OFFSET_ENTRIES = 65536;
 
 // head, chain and run_start must point at storage of MATCH_HEAD_ENTRIES, size
-// and size entries, length_stamp and length_known at 2 * MATCH_OFFSET_ENTRIES.
+// and size entries, length_stamp and length_known at 2 * MATCH_OFFSET_ENTRIES;
+// with near_offset_most set, earlier_lengths and earlier_offsets at size
+// entries and earlier_scratch at earlier_matches_entries(size) each.
 void match_finder_start(match_finder& finder, const uint8_t* input, size_t size, uint32_t min_match,
-                        uint32_t max_offset, int other_most, uint32_t chain_steps, uint32_t carried_length);
+                        uint32_t max_offset, int other_most, uint32_t chain_steps, uint32_t carried_length,
+                        uint32_t near_offset_most);
 // The candidates at a position (called for every position, in order).
 match_found match_finder_at(match_finder& finder, size_t position, match_candidate* found);
 // The length of the match at this offset from the current position (0 when

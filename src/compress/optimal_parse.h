@@ -165,7 +165,8 @@ bool parse_pass(const Model& model, const uint8_t* input, size_t size, parse_wor
     const bool narrow = beam_width < Model::ARRIVALS;
     match_finder_start(finder, input, size, Model::MIN_MATCH, Model::MAX_OFFSET,
                        narrow ? PARSE_SEEN_PER_POSITION - 1 : Model::OTHER_OFFSETS,
-                       narrow ? NARROW_CHAIN_STEPS : Model::CHAIN_STEPS, Model::CARRIED_LENGTH);
+                       narrow ? NARROW_CHAIN_STEPS : Model::CHAIN_STEPS, Model::CARRIED_LENGTH,
+                       Model::NEAR_OFFSET_MOST);
     match_candidate found[MATCH_CANDIDATES_MOST];
     match_candidate extra[PARSE_OFFSETS_MOST];
     size_t path_low = 0;
@@ -385,6 +386,8 @@ inline size_t path_matches(const parse_step* steps, size_t step_count, parse_ste
 //   nearest per length, for formats with a repeat offset), CHAIN_STEPS (the
 //   match finder's effort), CARRIED_LENGTH (past this length a match goes on
 //   at the next position unsearched: long runs and repeats stay quick),
+//   NEAR_OFFSET_MOST (0, or the offset past which every offset costs alike:
+//   there only each position's longest match is found),
 //   MIN_MATCH, MAX_OFFSET, HAS_REPEAT, INITIAL_REPEAT, COUNTS_LITERALS (a
 //   run's length is stored, so a run is at most PARSE_LONGEST);
 //   uint32_t literal(const parse_arrival&, const uint8_t* input, size_t position)

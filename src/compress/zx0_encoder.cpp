@@ -25,6 +25,7 @@ struct zx0_model {
     static constexpr int OTHER_OFFSETS = 256;
     static constexpr uint32_t CHAIN_STEPS = 4096;
     static constexpr uint32_t CARRIED_LENGTH = 256;
+    static constexpr uint32_t NEAR_OFFSET_MOST = 0;
     static constexpr uint32_t MIN_MATCH = 2;
     static constexpr uint32_t MAX_OFFSET = ZX0_MAX_OFFSET;
     static constexpr bool COUNTS_LITERALS = true;

@@ -168,7 +168,7 @@ TEST(match_finder, a_nearer_shorter_run_is_found_besides_a_farther_longer_one)
     zeros(701, 200);
     for (uint32_t min_match : {2u, 3u}) {
         finder_storage storage(input.size());
-        match_finder_start(storage.finder, input.data(), input.size(), min_match, 65535, 0, 2048, 1024);
+        match_finder_start(storage.finder, input.data(), input.size(), min_match, 65535, 0, 2048, 1024, 0);
         match_candidate found[MATCH_CANDIDATES_MOST];
         match_found count{};
         for (size_t position = 0; position <= 701; ++position) {
