@@ -71,6 +71,7 @@ size_t lay_out_workspace(unsigned char* base, size_t input_size, parse_workspace
     parse->slot_counts = take(positions);
     parse->worst_slots = take(positions);
     parse->key_tables = take(PARSE_WINDOW * PARSE_TABLE);
+    parse->table_keys = reinterpret_cast<uint32_t*>(take(PARSE_WINDOW * PARSE_TABLE * sizeof(uint32_t)));
     parse->keep_ranks = reinterpret_cast<int32_t*>(take(PARSE_WINDOW * PARSE_ARRIVALS * sizeof(int32_t)));
     parse->finder.head = reinterpret_cast<int32_t*>(take(MATCH_HEAD_ENTRIES * sizeof(int32_t)));
     parse->finder.chain = reinterpret_cast<int32_t*>(take(positions * sizeof(int32_t)));

@@ -1,13 +1,41 @@
 #include "compress/match_finder.h"
 
+#include <cstring>
+
 namespace {
+
+// The place, in memory order, of the first nonzero byte of a word loaded
+// from memory.
+int first_differing_byte(uint64_t differ)
+{
+    const uint16_t probe = 1;
+    uint8_t low = 0;
+    std::memcpy(&low, &probe, 1);
+    return low == 1 ? __builtin_ctzll(differ) / 8 : __builtin_clzll(differ) / 8;
+}
 
 // In a run of one byte value, the offsets within the run kept besides 1.
 constexpr size_t RUN_OFFSETS_KEPT = 8;
 
+// Eight bytes at a time while eight remain, then byte by byte.
 uint32_t common_length(const uint8_t* input, size_t earlier, size_t position, uint32_t limit)
 {
+    if (limit == 0 || input[earlier] != input[position]) {
+        return 0; // as most places compared differ at once
+    }
     uint32_t length = 0;
+    while (length + 8 <= limit) {
+        uint64_t here = 0;
+        uint64_t there = 0;
+        std::memcpy(&here, input + position + length, 8);
+        std::memcpy(&there, input + earlier + length, 8);
+        const uint64_t differ = here ^ there;
+        if (differ != 0) {
+            // The first differing byte: the lowest in memory order.
+            return length + static_cast<uint32_t>(first_differing_byte(differ));
+        }
+        length += 8;
+    }
     while (length < limit && input[earlier + length] == input[position + length]) {
         ++length;
     }

@@ -10,17 +10,11 @@
 #include "compress/match_finder.h"
 #include "compress/parse_beam.h"
 #include "compress/parse_offsets.h"
+#include "compress/parse_polish.h"
 
 #include <cstddef>
 #include <cstdint>
 
-constexpr uint32_t PARSE_LONGEST = 65535; // a run or match length the decoders count in 16 bits
-
-enum parse_kind : uint8_t {
-    PARSE_LITERAL,
-    PARSE_MATCH,  // a match at a new offset
-    PARSE_REPEAT, // a match at the repeat offset
-};
 
 struct parse_workspace {
     parse_arrival* arrivals; // (input_size + 1) * PARSE_ARRIVALS
@@ -30,6 +24,7 @@ struct parse_workspace {
     uint8_t* slot_counts;    // input_size + 1
     uint8_t* worst_slots;    // input_size + 1
     uint8_t* key_tables;     // PARSE_WINDOW * PARSE_TABLE
+    uint32_t* table_keys;    // PARSE_WINDOW * PARSE_TABLE
     int32_t* keep_ranks;     // PARSE_WINDOW * PARSE_ARRIVALS
     match_finder finder;
 };
@@ -97,6 +92,51 @@ uint32_t repeat_cutting_cost(const Model& model, const parse_arrival* here, int 
     return count < REPEAT_CUTTERS ? PARSE_NO_COST : cheapest[count - 1];
 }
 
+// The ways here by repeat offset: first[slot] for the first way with each
+// offset (each offset is tried once as a new one), cheapest[slot] for the
+// cheapest (its run paid) of those that may take a repeat match: from any
+// other such way the match leaves the same way behind, only dearer.
+template <class Model>
+void ways_by_repeat(const Model& model, const parse_arrival* here, int used, size_t position, bool* first,
+                    bool* cheapest)
+{
+    constexpr int TABLE = 2 * PARSE_ARRIVALS; // a power of two, at most half full
+    int8_t first_slot[TABLE];                 // the first way with the entry's offset, or -1
+    int8_t cheapest_slot[TABLE];              // the cheapest that may repeat, or -1
+    for (int i = 0; i < TABLE; ++i) {
+        first_slot[i] = -1;
+    }
+    for (int slot = 0; slot < used; ++slot) {
+        const parse_arrival& from = here[slot];
+        first[slot] = false;
+        cheapest[slot] = false;
+        if (from.repeat == 0 || from.repeat > position) {
+            continue;
+        }
+        uint32_t place = (from.repeat * 2654435761u) >> 24 & (TABLE - 1);
+        while (first_slot[place] >= 0 && here[first_slot[place]].repeat != from.repeat) {
+            place = (place + 1) & (TABLE - 1);
+        }
+        if (first_slot[place] < 0) {
+            first_slot[place] = static_cast<int8_t>(slot);
+            cheapest_slot[place] = -1;
+            first[slot] = true;
+        }
+        if (!model.repeat_allowed(from)) {
+            continue;
+        }
+        const int held = cheapest_slot[place];
+        const uint32_t cost = from.cost + model.run(from.literals);
+        if (held < 0 || cost < here[held].cost + model.run(here[held].literals)) {
+            if (held >= 0) {
+                cheapest[held] = false;
+            }
+            cheapest_slot[place] = static_cast<int8_t>(slot);
+            cheapest[slot] = true;
+        }
+    }
+}
+
 // Whether the offset matches two bytes again soon after `position`.
 inline bool repeat_live(const uint8_t* input, size_t size, size_t position, uint32_t offset)
 {
@@ -142,6 +182,7 @@ bool parse_pass(const Model& model, const uint8_t* input, size_t size, parse_wor
                     workspace.slot_counts,
                     workspace.worst_slots,
                     workspace.key_tables,
+                    workspace.table_keys,
                     workspace.keep_ranks,
                     size,
                     0,
@@ -190,6 +231,11 @@ bool parse_pass(const Model& model, const uint8_t* input, size_t size, parse_wor
         // every length, and a run after varied data costs seconds).
         uint32_t cutting_cost = PARSE_NO_COST; // the costliest arrival that cuts
         bool cutting_known = false;
+        bool first_with_repeat[PARSE_ARRIVALS];
+        bool repeats_from[PARSE_ARRIVALS];
+        if (Model::HAS_REPEAT) {
+            ways_by_repeat(model, here, used, position, first_with_repeat, repeats_from);
+        }
         for (int slot = 0; slot < used; ++slot) {
             const parse_arrival& from = here[slot];
             // The run before a match is paid for when the match ends it.
@@ -219,7 +265,7 @@ bool parse_pass(const Model& model, const uint8_t* input, size_t size, parse_wor
                 }
             }
             // A match at the repeat offset.
-            if (Model::HAS_REPEAT && from.repeat != 0 && from.repeat <= position && model.repeat_allowed(from)) {
+            if (Model::HAS_REPEAT && repeats_from[slot]) {
                 const uint32_t longest = match_finder_length_at(finder, position, from.repeat);
                 if (longest > Model::CARRIED_LENGTH && !cutting_known) {
                     cutting_cost = repeat_cutting_cost(model, here, used, position);
@@ -252,18 +298,12 @@ bool parse_pass(const Model& model, const uint8_t* input, size_t size, parse_wor
         if (Model::HAS_REPEAT) {
             for (int slot = 0; slot < used; ++slot) {
                 const parse_arrival& from = here[slot];
-                if (from.repeat == 0 || from.repeat > position || from.repeat > Model::MAX_OFFSET) {
+                if (!first_with_repeat[slot] || from.repeat > Model::MAX_OFFSET) {
                     continue;
                 }
-                bool known = false;
-                for (int i = 0; i < repeat_count && !known; ++i) {
-                    known = repeats[i].offset == from.repeat;
-                }
-                if (!known) {
-                    const uint32_t length = match_finder_length_at(finder, position, from.repeat);
-                    if (length >= Model::MIN_MATCH) {
-                        repeats[repeat_count++] = match_candidate{from.repeat, length};
-                    }
+                const uint32_t length = match_finder_length_at(finder, position, from.repeat);
+                if (length >= Model::MIN_MATCH) {
+                    repeats[repeat_count++] = match_candidate{from.repeat, length};
                 }
             }
             extra_count = parse_extra_offsets<Model>(memory, &path_low, finder, position, found, found_count, extra);
@@ -431,6 +471,12 @@ bool optimal_parse(const Model& model, const uint8_t* input, size_t size, parse_
         }
         *step_count = count;
         *total_bits = bits;
+    }
+    if (Model::HAS_REPEAT) {
+        // The ways are spent: their storage holds the polish's states, the
+        // kept path's its plan.
+        polish_path(model, input, size, workspace.steps, step_count, total_bits, workspace.best_steps,
+                    workspace.arrivals);
     }
     return true;
 }

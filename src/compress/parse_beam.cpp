@@ -14,6 +14,11 @@ uint8_t* table_of(parse_beam& beam, size_t position)
     return beam.tables + (position & (PARSE_WINDOW - 1)) * beam.table_size;
 }
 
+uint32_t* keys_of(parse_beam& beam, size_t position)
+{
+    return beam.table_keys + (position & (PARSE_WINDOW - 1)) * beam.table_size;
+}
+
 int32_t* ranks_of(parse_beam& beam, size_t position)
 {
     return beam.ranks + (position & (PARSE_WINDOW - 1)) * PARSE_ARRIVALS;
@@ -41,28 +46,35 @@ void find_worst(parse_beam& beam, size_t position)
 }
 
 // The table entry holding this key's slot, or the empty entry where it goes.
-size_t table_find(const uint8_t* table, size_t mask, const parse_arrival* slots, uint32_t key)
+size_t table_find(const uint8_t* table, const uint32_t* keys, size_t mask, uint32_t key)
 {
     size_t entry = table_home(key, mask);
-    while (table[entry] != 0 && arrival_key(slots[table[entry] - 1]) != key) {
+    while (table[entry] != 0 && keys[entry] != key) {
         entry = (entry + 1) & mask;
     }
     return entry;
 }
 
+void table_put(uint8_t* table, uint32_t* keys, size_t entry, int slot, uint32_t key)
+{
+    table[entry] = static_cast<uint8_t>(slot + 1);
+    keys[entry] = key;
+}
+
 // Empties an entry, moving later entries of its probe run back into the gap
 // so that every key stays reachable from its home.
-void table_remove(uint8_t* table, size_t mask, const parse_arrival* slots, size_t entry)
+void table_remove(uint8_t* table, uint32_t* keys, size_t mask, size_t entry)
 {
     size_t gap = entry;
     size_t next = (gap + 1) & mask;
     while (table[next] != 0) {
-        const size_t home = table_home(arrival_key(slots[table[next] - 1]), mask);
+        const size_t home = table_home(keys[next], mask);
         // The entry may fill the gap when its home is not after the gap on
         // the way round to it.
         const bool movable = ((next - home) & mask) >= ((next - gap) & mask);
         if (movable) {
             table[gap] = table[next];
+            keys[gap] = keys[next];
             gap = next;
         }
         next = (next + 1) & mask;
@@ -73,11 +85,13 @@ void table_remove(uint8_t* table, size_t mask, const parse_arrival* slots, size_
 void fill_table(parse_beam& beam, size_t position)
 {
     uint8_t* table = table_of(beam, position);
+    uint32_t* keys = keys_of(beam, position);
     std::memset(table, 0, beam.table_size);
     int32_t* ranks = ranks_of(beam, position);
     const parse_arrival* slots = beam.arrivals + position * static_cast<size_t>(beam.stride);
     for (int slot = 0; slot < beam.count[position]; ++slot) {
-        table[table_find(table, beam.table_size - 1, slots, arrival_key(slots[slot]))] = static_cast<uint8_t>(slot + 1);
+        const uint32_t key = arrival_key(slots[slot]);
+        table_put(table, keys, table_find(table, keys, beam.table_size - 1, key), slot, key);
         ranks[slot] = arrival_keep_rank(slots[slot]);
     }
     if (beam.count[position] == beam.beam) {
@@ -151,11 +165,13 @@ void parse_beam_offer(parse_beam& beam, size_t position, const parse_arrival& ca
     }
     parse_arrival* slots = beam.arrivals + position * static_cast<size_t>(beam.stride);
     uint8_t* table = table_of(beam, position);
+    uint32_t* keys = keys_of(beam, position);
     int32_t* ranks = ranks_of(beam, position);
     const int used = beam.count[position];
     const int32_t rank = arrival_keep_rank(candidate);
     const size_t mask = beam.table_size - 1;
-    const size_t entry = table_find(table, mask, slots, arrival_key(candidate));
+    const uint32_t key = arrival_key(candidate);
+    const size_t entry = table_find(table, keys, mask, key);
     if (table[entry] != 0) {
         const int slot = table[entry] - 1;
         if (arrival_rank(candidate) < arrival_rank(slots[slot])) {
@@ -175,7 +191,7 @@ void parse_beam_offer(parse_beam& beam, size_t position, const parse_arrival& ca
     if (used < beam.beam) {
         slots[used] = candidate;
         ranks[used] = rank;
-        table[entry] = static_cast<uint8_t>(used + 1);
+        table_put(table, keys, entry, used, key);
         beam.count[position] = static_cast<uint8_t>(used + 1);
         if (used + 1 == beam.beam) {
             find_worst(beam, position);
@@ -186,9 +202,9 @@ void parse_beam_offer(parse_beam& beam, size_t position, const parse_arrival& ca
     if (rank >= ranks[worst]) {
         return;
     }
-    table_remove(table, mask, slots, table_find(table, mask, slots, arrival_key(slots[worst])));
+    table_remove(table, keys, mask, table_find(table, keys, mask, arrival_key(slots[worst])));
     slots[worst] = candidate;
     ranks[worst] = rank;
-    table[table_find(table, mask, slots, arrival_key(candidate))] = static_cast<uint8_t>(worst + 1);
+    table_put(table, keys, table_find(table, keys, mask, key), worst, key);
     find_worst(beam, position);
 }

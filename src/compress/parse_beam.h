@@ -59,6 +59,7 @@ struct parse_beam {
     uint8_t* count;          // size + 1: the slots used at each position
     uint8_t* worst;          // size + 1: the slot dropped next, once a windowed position is full
     uint8_t* tables;         // PARSE_WINDOW * PARSE_TABLE: slot + 1 by key, 0 for none
+    uint32_t* table_keys;    // PARSE_WINDOW * PARSE_TABLE: each used entry's key, compared without the slot
     int32_t* ranks;          // PARSE_WINDOW * PARSE_ARRIVALS: each windowed slot's keep rank
     size_t size;
     size_t window_start; // the position being expanded
@@ -68,7 +69,8 @@ struct parse_beam {
 };
 
 // count, worst and tables must hold size + 1, size + 1 and
-// PARSE_WINDOW * PARSE_TABLE bytes, ranks PARSE_WINDOW * PARSE_ARRIVALS
+// PARSE_WINDOW * PARSE_TABLE bytes, table_keys PARSE_WINDOW * PARSE_TABLE
+// entries, ranks PARSE_WINDOW * PARSE_ARRIVALS
 // entries, arrivals (size + 1) * stride. Costs stay below 2^31 bits.
 void parse_beam_start(parse_beam& beam);
 // Makes `position` the one being expanded: the window moves on by one.

@@ -10,9 +10,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 constexpr int PARSE_OFFSETS_MOST = 32;     // extra offsets at one position, at most
 constexpr int PARSE_SEEN_PER_POSITION = 4; // offsets the first pass records at each position
+
+constexpr uint32_t PARSE_LONGEST = 65535; // a run or match length the decoders count in 16 bits
+
+enum parse_kind : uint8_t {
+    PARSE_LITERAL,
+    PARSE_MATCH,  // a match at a new offset
+    PARSE_REPEAT, // a match at the repeat offset
+};
 
 // One step of a path, in stream order.
 struct parse_step {
@@ -64,6 +73,33 @@ inline void add_offset(offset_list& list, match_finder& finder, uint32_t offset,
 
 // The earlier places of this position's byte pair whose offset repeats the
 // most of the bytes after it, most first.
+// How many of the SCORED_SPAN bytes from `position` (those before `size`)
+// equal the bytes as far from `place`: eight at a time where all are there.
+inline int equal_bytes(const uint8_t* input, size_t place, size_t position, size_t size)
+{
+    static_assert(SCORED_SPAN % 8 == 0, "whole words");
+    if (position + SCORED_SPAN > size) {
+        int score = 0;
+        for (size_t k = 0; position + k < size && k < SCORED_SPAN; ++k) {
+            score += input[position + k] == input[place + k] ? 1 : 0;
+        }
+        return score;
+    }
+    constexpr uint64_t LOW_SEVEN = 0x7F7F7F7F7F7F7F7Full;
+    int score = 0;
+    for (size_t k = 0; k < SCORED_SPAN; k += 8) {
+        uint64_t here = 0;
+        uint64_t there = 0;
+        std::memcpy(&here, input + position + k, 8);
+        std::memcpy(&there, input + place + k, 8);
+        const uint64_t differ = here ^ there;
+        // The top bit of each byte set where the byte is zero: equal bytes.
+        const uint64_t zero = ~(((differ & LOW_SEVEN) + LOW_SEVEN) | differ | LOW_SEVEN);
+        score += static_cast<int>(((zero >> 7) * 0x0101010101010101ull) >> 56); // their count, summed in the top byte
+    }
+    return score;
+}
+
 inline int scored_offsets(const match_finder& finder, size_t position, uint32_t max_offset, uint32_t* kept)
 {
     const uint8_t* input = finder.input;
@@ -82,10 +118,7 @@ inline int scored_offsets(const match_finder& finder, size_t position, uint32_t 
         if (input[place] != input[position] || input[place + 1] != input[position + 1]) {
             continue;
         }
-        int score = 0;
-        for (size_t k = 2; k < 2 + SCORED_SPAN && position + k < finder.size; ++k) {
-            score += input[position + k] == input[place + k] ? 1 : 0;
-        }
+        const int score = equal_bytes(input, place + 2, position + 2, finder.size);
         if (count == SCORED_KEPT && score <= score_of[SCORED_KEPT - 1]) {
             continue;
         }

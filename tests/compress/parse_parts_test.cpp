@@ -1,13 +1,15 @@
 // The optimal parse's parts on their own: the beam of arrivals against a
-// plain list that keeps the same ones by the same rule, and the match finder
-// in runs of one byte value.
+// plain list that keeps the same ones by the same rule, the match finder in
+// runs of one byte value, and the polish of a path on known-best instances.
 #include "compress/match_finder.h"
 #include "compress/parse_beam.h"
+#include "compress/parse_polish.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -57,15 +59,18 @@ std::vector<arrival_fields> sorted_fields(const parse_arrival* slots, size_t cou
 struct beam_storage {
     std::vector<parse_arrival> arrivals;
     std::vector<uint8_t> count, worst, tables;
+    std::vector<uint32_t> table_keys;
     std::vector<int32_t> ranks;
     parse_beam beam{};
 
     beam_storage(size_t size, int stride, int width)
         : arrivals((size + 1) * static_cast<size_t>(stride)), count(size + 1), worst(size + 1),
-          tables(PARSE_WINDOW * PARSE_TABLE), ranks(PARSE_WINDOW * PARSE_ARRIVALS)
+          tables(PARSE_WINDOW * PARSE_TABLE), table_keys(PARSE_WINDOW * PARSE_TABLE),
+          ranks(PARSE_WINDOW * PARSE_ARRIVALS)
     {
-        beam = parse_beam{arrivals.data(), count.data(), worst.data(), tables.data(), ranks.data(), size, 0, 0,
-                          stride,          width};
+        beam = parse_beam{
+            arrivals.data(), count.data(), worst.data(), tables.data(), table_keys.data(), ranks.data(), size, 0, 0,
+            stride,          width};
         parse_beam_start(beam);
     }
 };
@@ -183,6 +188,86 @@ TEST(match_finder, a_nearer_shorter_run_is_found_besides_a_farther_longer_one)
         EXPECT_TRUE(near_run) << "shortest match " << min_match;
         EXPECT_TRUE(far_run) << "shortest match " << min_match;
     }
+}
+
+// A format of round costs: a literal 9 bits, a new match 20, a repeat
+// match (only after a literal) 4, nothing to end.
+struct round_model {
+    static constexpr uint32_t MIN_MATCH = 2;
+    static constexpr uint32_t MAX_OFFSET = 65535;
+    static constexpr bool COUNTS_LITERALS = false;
+    static constexpr uint16_t INITIAL_REPEAT = 0;
+    uint32_t literal(const parse_arrival&, const uint8_t*, size_t) const { return 9; }
+    uint32_t run(uint32_t) const { return 0; }
+    bool repeat_allowed(const parse_arrival& from) const { return from.after_match == 0; }
+    uint32_t repeat(const parse_arrival&, size_t, uint32_t length) const
+    {
+        return length >= MIN_MATCH ? 4 : PARSE_NO_COST;
+    }
+    uint32_t match(const parse_arrival&, uint32_t, uint32_t length) const
+    {
+        return length >= MIN_MATCH ? 20 : PARSE_NO_COST;
+    }
+    uint32_t end(const parse_arrival&) const { return 0; }
+};
+
+struct polished {
+    std::vector<parse_step> steps;
+    uint32_t total;
+};
+
+polished polish(const std::string& text, std::vector<parse_step> steps, uint32_t total)
+{
+    const std::vector<uint8_t> input(text.begin(), text.end());
+    std::vector<parse_step> plan(input.size() + 1);
+    std::vector<parse_arrival> states(input.size() + 1);
+    size_t count = steps.size();
+    polish_path(round_model{}, input.data(), input.size(), steps.data(), &count, &total, plan.data(), states.data());
+    steps.resize(count);
+    return polished{steps, total};
+}
+
+std::vector<parse_step> literals(size_t count)
+{
+    return std::vector<parse_step>(count, parse_step{0, 1, PARSE_LITERAL});
+}
+
+TEST(parse_polish, a_match_takes_the_offset_the_next_one_then_repeats)
+{
+    // "ab" at 8 is at offsets 4 and 8; "da" at 11 only at 8. Taken at 4, the
+    // second match codes its offset anew (121 bits); at 8 it repeats (105,
+    // the best there is).
+    std::vector<parse_step> path = literals(8);
+    path.push_back(parse_step{4, 2, PARSE_MATCH});
+    path.push_back(parse_step{0, 1, PARSE_LITERAL});
+    path.push_back(parse_step{8, 2, PARSE_MATCH});
+    const polished result = polish("abcdabfgabWda", path, 8 * 9 + 20 + 9 + 20);
+    EXPECT_EQ(result.total, 105u);
+    ASSERT_EQ(result.steps.size(), 11u);
+    EXPECT_EQ(result.steps[8].offset, 8);
+    EXPECT_EQ(result.steps[10].offset, 8);
+    EXPECT_EQ(result.steps[10].kind, PARSE_REPEAT);
+}
+
+TEST(parse_polish, a_match_takes_in_the_literal_before_it)
+{
+    // "xab" repeats at offset 4, but the path took the "x" as a literal: 4
+    // literals, one, a match (9 * 5 + 20) against 4 literals and the match.
+    std::vector<parse_step> path = literals(5);
+    path.push_back(parse_step{4, 2, PARSE_MATCH});
+    const polished result = polish("xabcxab", path, 5 * 9 + 20);
+    EXPECT_EQ(result.total, 4u * 9 + 20);
+    ASSERT_EQ(result.steps.size(), 5u);
+    EXPECT_EQ(result.steps[4].length, 3);
+}
+
+TEST(parse_polish, a_path_the_model_prices_otherwise_is_left_alone)
+{
+    std::vector<parse_step> path = literals(5);
+    path.push_back(parse_step{4, 2, PARSE_MATCH});
+    const polished result = polish("xabcxab", path, 12345);
+    EXPECT_EQ(result.total, 12345u);
+    EXPECT_EQ(result.steps.size(), 6u);
 }
 
 } // namespace
