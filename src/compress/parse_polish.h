@@ -1,8 +1,8 @@
 // Local edits to the parse's cheapest path, each kept only when the whole
-// stream's exact cost falls: a match moved to the offset a later match uses
-// (which may then repeat it), a match cut to the part the repeat offset in
-// force reaches, a literal taken into the match after it, a match grown over
-// the literal after it. The beam keeps a bounded number of ways, and a way
+// stream's exact cost falls: a match's bytes covered with the repeat offset
+// in force or the offset a later match uses (which may then repeat it), the
+// boundary with the match before moved by a byte, a literal taken into the
+// match after or before it. The beam keeps a bounded number of ways, and a way
 // that would have paid later can be dropped before it does; the edits win
 // back some of those. A replay through the format's model prices each edit,
 // from where it starts to where the path's state is again the one before.
@@ -193,47 +193,105 @@ inline size_t next_match(const polish_plan& plan, size_t position)
     return position;
 }
 
-// The edits at the match starting at `position`; true when one was kept.
-template <class Model> bool edit_match(const Model& model, const uint8_t* input, polish_plan& plan, size_t position)
+// The span [position, end) covered anew with one offset: each stretch it
+// repeats for two bytes or more a match, the other bytes literals.
+inline void cover_with(const uint8_t* input, polish_plan& plan, size_t position, size_t end, uint16_t offset)
+{
+    size_t at = position;
+    while (at < end) {
+        uint32_t run = 0;
+        while (at + run < end && input[at + run] == input[at + run - offset]) {
+            ++run;
+        }
+        if (run >= 2) {
+            plan.steps[at] = parse_step{offset, static_cast<uint16_t>(run), PARSE_MATCH};
+            at += run;
+        } else {
+            plan.steps[at] = literal_step();
+            ++at;
+        }
+    }
+}
+
+// The match at `position` covered with another offset: the repeat offset in
+// force, or one of the next two matches' (which may then repeat it).
+template <class Model> bool edit_offsets(const Model& model, const uint8_t* input, polish_plan& plan, size_t position)
 {
     const parse_step match = plan.steps[position];
     const size_t end = position + match.length;
-    // Moved to the offset of one of the next two matches.
+    uint16_t offsets[3] = {plan.before[position].repeat, 0, 0};
+    size_t reach_to[3] = {end, 0, 0}; // where the state may differ to
     size_t later = next_match(plan, end);
-    for (int ahead = 0; ahead < 2 && later < plan.size; ++ahead) {
-        const uint16_t offset = plan.steps[later].offset;
-        if (offset != match.offset && repeats(input, position, offset, match.length)) {
-            saved_steps saved{};
-            save(saved, plan, position);
-            plan.steps[position].offset = offset;
-            if (keep_if_cheaper(model, input, plan, saved, position, later)) {
-                return true;
-            }
-        }
+    for (int ahead = 1; ahead < 3 && later < plan.size; ++ahead) {
+        offsets[ahead] = plan.steps[later].offset;
+        reach_to[ahead] = later;
         later = next_match(plan, later + plan.steps[later].length);
     }
-    // Cut to what the repeat offset in force reaches, literals after.
-    const uint16_t repeat = plan.before[position].repeat;
-    if (repeat != match.offset && repeat != 0 && repeat <= position) {
-        uint32_t reach = 0;
-        while (reach < match.length && input[position + reach] == input[position + reach - repeat]) {
-            ++reach;
+    for (int i = 0; i < 3; ++i) {
+        const uint16_t offset = offsets[i];
+        if (offset == 0 || offset == match.offset || offset > position || !repeats(input, position, offset, 2)) {
+            continue;
         }
-        if (reach == match.length || reach >= Model::MIN_MATCH) {
-            parse_step* steps = plan.steps;
-            saved_steps saved{};
-            save(saved, plan, position);
-            steps[position].offset = repeat;
-            steps[position].length = static_cast<uint16_t>(reach);
-            // The literals after it are new entries of the plan: nothing was
-            // kept there, so they need no saving.
-            for (size_t at = position + reach; at < end; ++at) {
-                steps[at] = literal_step();
-            }
-            if (keep_if_cheaper(model, input, plan, saved, position, end)) {
-                return true;
-            }
+        saved_steps saved{};
+        save(saved, plan, position); // the rest of the span lay inside the match: nothing to keep
+        cover_with(input, plan, position, end, offset);
+        if (keep_if_cheaper(model, input, plan, saved, position, reach_to[i])) {
+            return true;
         }
+    }
+    return false;
+}
+
+// The boundary between the match before (at `previous`) and this one moved
+// by a byte either way, where the offsets allow.
+template <class Model>
+bool edit_boundary(const Model& model, const uint8_t* input, polish_plan& plan, size_t previous, size_t position)
+{
+    const parse_step before = plan.steps[previous];
+    const parse_step match = plan.steps[position];
+    const size_t end = position + match.length;
+    if (before.kind == PARSE_LITERAL || previous + before.length != position) {
+        return false;
+    }
+    // This match takes the last byte of the one before.
+    if (before.length >= 3 && match.length < PARSE_LONGEST && match.offset < position &&
+        input[position - 1] == input[position - 1 - match.offset]) {
+        saved_steps saved{};
+        save(saved, plan, previous);
+        save(saved, plan, position);
+        plan.steps[previous].length = static_cast<uint16_t>(before.length - 1);
+        plan.steps[position - 1] = parse_step{match.offset, static_cast<uint16_t>(match.length + 1), PARSE_MATCH};
+        if (keep_if_cheaper(model, input, plan, saved, previous, end)) {
+            return true;
+        }
+    }
+    // The one before takes this match's first byte.
+    if (match.length >= 3 && before.length < PARSE_LONGEST && input[position] == input[position - before.offset]) {
+        saved_steps saved{};
+        save(saved, plan, previous);
+        save(saved, plan, position);
+        plan.steps[previous].length = static_cast<uint16_t>(before.length + 1);
+        plan.steps[position + 1] = parse_step{match.offset, static_cast<uint16_t>(match.length - 1), PARSE_MATCH};
+        if (keep_if_cheaper(model, input, plan, saved, previous, end)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The edits at the match starting at `position` (the step before it starts
+// at `previous`, or SIZE_MAX when not known): where the first step an edit
+// changed now starts, or SIZE_MAX when none was kept.
+template <class Model>
+size_t edit_match(const Model& model, const uint8_t* input, polish_plan& plan, size_t previous, size_t position)
+{
+    const parse_step match = plan.steps[position];
+    const size_t end = position + match.length;
+    if (edit_offsets(model, input, plan, position)) {
+        return position;
+    }
+    if (previous != SIZE_MAX && edit_boundary(model, input, plan, previous, position)) {
+        return previous;
     }
     // The literal before taken in.
     if (position > 0) {
@@ -246,7 +304,7 @@ template <class Model> bool edit_match(const Model& model, const uint8_t* input,
             save(saved, plan, position);
             plan.steps[before] = parse_step{match.offset, static_cast<uint16_t>(match.length + 1), PARSE_MATCH};
             if (keep_if_cheaper(model, input, plan, saved, before, end)) {
-                return true;
+                return before;
             }
         }
     }
@@ -258,16 +316,17 @@ template <class Model> bool edit_match(const Model& model, const uint8_t* input,
         save(saved, plan, end);
         plan.steps[position].length = static_cast<uint16_t>(match.length + 1);
         if (keep_if_cheaper(model, input, plan, saved, position, end + 1)) {
-            return true;
+            return position;
         }
     }
-    return false;
+    return SIZE_MAX;
 }
 
 } // namespace parse_polish_detail
 
 // Edits the path in steps (step_count of them, total_bits in all) while
-// they pay, within a counted number of rounds. `plan` and `states` are
+// they pay, within a counted number of rounds. steps holds size + 1 entries
+// (an edit may leave more steps than before); `plan` and `states` are
 // scratch of size + 1 entries each.
 template <class Model>
 void polish_path(const Model& model, const uint8_t* input, size_t size, parse_step* steps, size_t* step_count,
@@ -286,10 +345,23 @@ void polish_path(const Model& model, const uint8_t* input, size_t size, parse_st
     }
     for (int round = 0; round < ROUNDS; ++round) {
         bool edited = false;
-        for (size_t at = 0; at < size; at += plan.steps[at].length) {
-            if (plan.steps[at].kind != PARSE_LITERAL && edit_match(model, input, plan, at)) {
-                edited = true;
+        size_t previous = SIZE_MAX;
+        size_t at = 0;
+        while (at < size) {
+            if (plan.steps[at].kind != PARSE_LITERAL) {
+                // An edit may move where steps start: the walk goes on from
+                // the first step it changed (each kept edit costs less, so
+                // the walk ends).
+                const size_t restart = edit_match(model, input, plan, previous, at);
+                if (restart != SIZE_MAX) {
+                    edited = true;
+                    previous = SIZE_MAX;
+                    at = restart;
+                    continue;
+                }
             }
+            previous = at;
+            at += plan.steps[at].length;
         }
         if (!edited) {
             break;

@@ -211,18 +211,33 @@ struct round_model {
     uint32_t end(const parse_arrival&) const { return 0; }
 };
 
+// Literals of 3 bits: a short match costs more than its bytes.
+struct cheap_literal_model : round_model {
+    uint32_t literal(const parse_arrival&, const uint8_t*, size_t) const { return 3; }
+};
+
+// A match of 4 bytes or more costs 30.
+struct stepped_model : round_model {
+    uint32_t match(const parse_arrival&, uint32_t, uint32_t length) const
+    {
+        return length < MIN_MATCH ? PARSE_NO_COST : length <= 3 ? 20 : 30;
+    }
+};
+
 struct polished {
     std::vector<parse_step> steps;
     uint32_t total;
 };
 
+template <class Model = round_model>
 polished polish(const std::string& text, std::vector<parse_step> steps, uint32_t total)
 {
     const std::vector<uint8_t> input(text.begin(), text.end());
     std::vector<parse_step> plan(input.size() + 1);
     std::vector<parse_arrival> states(input.size() + 1);
     size_t count = steps.size();
-    polish_path(round_model{}, input.data(), input.size(), steps.data(), &count, &total, plan.data(), states.data());
+    steps.resize(input.size() + 1); // room for a path of literals
+    polish_path(Model{}, input.data(), input.size(), steps.data(), &count, &total, plan.data(), states.data());
     steps.resize(count);
     return polished{steps, total};
 }
@@ -247,6 +262,38 @@ TEST(parse_polish, a_match_takes_the_offset_the_next_one_then_repeats)
     EXPECT_EQ(result.steps[8].offset, 8);
     EXPECT_EQ(result.steps[10].offset, 8);
     EXPECT_EQ(result.steps[10].kind, PARSE_REPEAT);
+}
+
+TEST(parse_polish, a_match_is_covered_by_the_next_ones_offset_where_it_reaches)
+{
+    // "abcd" at 8 is whole at offset 8, but only "ab" at 4, the offset of the
+    // "ab" after it: "ab" at 4, two literals, then a repeat (20 + 6 + 4)
+    // against the two matches (20 + 20).
+    std::vector<parse_step> path = literals(8);
+    path.push_back(parse_step{8, 4, PARSE_MATCH});
+    path.push_back(parse_step{4, 2, PARSE_MATCH});
+    const polished result = polish<cheap_literal_model>("abcdabxyabcdab", path, 8 * 3 + 20 + 20);
+    EXPECT_EQ(result.total, 8u * 3 + 20 + 6 + 4);
+    ASSERT_EQ(result.steps.size(), 12u);
+    EXPECT_EQ(result.steps[8].offset, 4);
+    EXPECT_EQ(result.steps[8].length, 2);
+    EXPECT_EQ(result.steps[9].kind, PARSE_LITERAL);
+    EXPECT_EQ(result.steps[11].kind, PARSE_REPEAT);
+}
+
+TEST(parse_polish, a_boundary_between_matches_moves_where_lengths_cost_less)
+{
+    // "abcd" at 9 (offset 9) then "ef" at 13 (offset 8), where "def" is at
+    // offset 8 too: 3 and 3 bytes (20 + 20) against 4 and 2 (30 + 20).
+    std::vector<parse_step> path = literals(9);
+    path.push_back(parse_step{9, 4, PARSE_MATCH});
+    path.push_back(parse_step{8, 2, PARSE_MATCH});
+    const polished result = polish<stepped_model>("abcddefxxabcdef", path, 9 * 9 + 30 + 20);
+    EXPECT_EQ(result.total, 9u * 9 + 20 + 20);
+    ASSERT_EQ(result.steps.size(), 11u);
+    EXPECT_EQ(result.steps[9].length, 3);
+    EXPECT_EQ(result.steps[10].offset, 8);
+    EXPECT_EQ(result.steps[10].length, 3);
 }
 
 TEST(parse_polish, a_match_takes_in_the_literal_before_it)
