@@ -181,6 +181,11 @@ bool keep_if_cheaper(const Model& model, const uint8_t* input, polish_plan& plan
         return true;
     }
     restore(saved, plan);
+    if (total < plan.total) {
+        // The replay stopped part way, its states written: the old path's
+        // again (it replayed whole before).
+        replay(model, input, plan, first);
+    }
     return false;
 }
 
