@@ -358,7 +358,12 @@ bool parse_pass(const Model& model, const uint8_t* input, size_t size, parse_wor
             }
             for (int candidate = 0; candidate < extra_count; ++candidate) {
                 const uint32_t longest = extra[candidate].length < remaining ? extra[candidate].length : remaining;
-                offer_lengths(extra[candidate].offset, Model::MIN_MATCH, longest);
+                // Past CARRIED_LENGTH (a long run, where every extra offset
+                // reaches as far) at its longest only: else each of them
+                // tries some 90 lengths at every position, and 64 KiB of one
+                // value takes seconds.
+                offer_lengths(extra[candidate].offset, longest > Model::CARRIED_LENGTH ? longest : Model::MIN_MATCH,
+                              longest);
             }
             for (int candidate = 0; candidate < repeat_count; ++candidate) {
                 const uint32_t longest = repeats[candidate].length < remaining ? repeats[candidate].length : remaining;
