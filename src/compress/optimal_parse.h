@@ -100,9 +100,11 @@ template <class Model>
 void ways_by_repeat(const Model& model, const parse_arrival* here, int used, size_t position, bool* first,
                     bool* cheapest)
 {
-    constexpr int TABLE = 2 * PARSE_ARRIVALS; // a power of two, at most half full
-    int8_t first_slot[TABLE];                 // the first way with the entry's offset, or -1
-    int8_t cheapest_slot[TABLE];              // the cheapest that may repeat, or -1
+    constexpr int TABLE = 2 * PARSE_ARRIVALS; // at most half full
+    static_assert((TABLE & (TABLE - 1)) == 0, "the probes wrap by a mask");
+    static_assert(PARSE_ARRIVALS <= INT8_MAX, "a slot fits the table's entries");
+    int8_t first_slot[TABLE];    // the first way with the entry's offset, or -1
+    int8_t cheapest_slot[TABLE]; // the cheapest that may repeat, or -1
     for (int i = 0; i < TABLE; ++i) {
         first_slot[i] = -1;
     }

@@ -12,6 +12,7 @@ constexpr int PARSE_ARRIVALS = 64;    // ways kept at each position, at most (a 
 constexpr size_t PARSE_WINDOW = 1024; // positions ahead with a key table (a power of two)
 constexpr size_t PARSE_TABLE = 256;   // a key table's entries: twice the most arrivals (a power of two)
 static_assert(PARSE_TABLE >= 2 * PARSE_ARRIVALS, "a key table stays at most half full");
+static_assert((PARSE_TABLE & (PARSE_TABLE - 1)) == 0, "a key table's probes wrap by a mask");
 static_assert(PARSE_ARRIVALS < 256, "a slot and its table entry fit a byte");
 
 // One way to reach a position, in 12 bytes: a path over 64 KiB costs under
