@@ -53,11 +53,11 @@ uint32_t key_at(const uint8_t* input, size_t position, uint32_t key_bytes)
     return ((pair << 8 | input[position + 2]) * 2654435761u) >> 16;
 }
 
-// The length at an offset, one shorter than at the position before when
-// that is known (it was compared to its end, not cut at the longest).
-uint32_t length_from(const match_finder& finder, size_t place, size_t position, uint32_t limit)
+// The length at an offset (at most the position), one shorter than at the
+// position before when that is known (it was compared to its end, not cut
+// at the longest).
+uint32_t length_from(const match_finder& finder, size_t position, uint32_t offset, uint32_t limit)
 {
-    const size_t offset = position - place;
     const size_t before = MATCH_OFFSET_ENTRIES - (position & 1) * MATCH_OFFSET_ENTRIES + offset;
     if (position > 0 && finder.length_stamp[before] == position) {
         const uint32_t known = finder.length_known[before];
@@ -65,7 +65,7 @@ uint32_t length_from(const match_finder& finder, size_t place, size_t position, 
             return known - 1;
         }
     }
-    return common_length(finder.input, place, position, limit);
+    return common_length(finder.input, position - offset, position, limit);
 }
 
 uint32_t length_limit(const match_finder& finder, size_t position)
@@ -200,7 +200,7 @@ match_found match_finder_at(match_finder& finder, size_t position, match_candida
             if (!longer && other_count == finder.other_most) {
                 continue;
             }
-            const uint32_t length = length_from(finder, place, position, limit);
+            const uint32_t length = length_from(finder, position, offset, limit);
             if (length > best) {
                 found[count++] = match_candidate{offset, length};
                 best = length;
@@ -243,20 +243,9 @@ uint32_t match_finder_length_at(match_finder& finder, size_t position, uint32_t 
     if (finder.length_stamp[here] == position + 1) {
         return finder.length_known[here];
     }
-    const uint32_t limit = length_limit(finder, position);
-    uint32_t length = 0;
-    bool carried = false;
-    const size_t before = MATCH_OFFSET_ENTRIES - (position & 1) * MATCH_OFFSET_ENTRIES + offset;
-    if (position > 0 && finder.length_stamp[before] == position) {
-        const uint32_t known = finder.length_known[before];
-        if (known > 0 && known < MATCH_LONGEST) {
-            length = known - 1;
-            carried = true;
-        }
-    }
-    if (!carried && offset <= position) {
-        length = common_length(finder.input, position - offset, position, limit);
-    }
+    // An offset past the position was 0 at the position before too.
+    const uint32_t length = offset <= position ? length_from(finder, position, offset, length_limit(finder, position))
+                                               : 0;
     remember(finder, offset, length);
     return length;
 }

@@ -3,8 +3,9 @@
 // told apart by the repeat offset in force, whether a match came last and the
 // open run. A format supplies its exact bit costs (a model); the parse returns
 // the cheapest path as steps for the format's writer. Formats with a repeat
-// offset take three passes: a narrow one, then two that also try the offsets
-// the path before used and saw (parse_offsets.h); the cheapest path stands.
+// offset take two passes: a narrow one, then a full one that also tries the
+// offsets the first path used and saw (parse_offsets.h); the cheaper path
+// stands, and local edits then polish it (parse_polish.h).
 #pragma once
 
 #include "compress/match_finder.h"
@@ -164,7 +165,7 @@ template <class Model> void repeat_margins(const Model& model, size_t size, uint
         uint32_t most = 0;
         for (uint32_t length = 2; length <= 16; ++length) {
             const uint32_t coded = model.match(after_literal, offset, length);
-            const uint32_t again = Model::HAS_REPEAT ? model.repeat(after_literal, 0, length) : PARSE_NO_COST;
+            const uint32_t again = model.repeat(after_literal, 0, length);
             if (coded != PARSE_NO_COST && again != PARSE_NO_COST && coded > again && coded - again > most) {
                 most = coded - again;
             }

@@ -51,7 +51,7 @@ constexpr size_t LANDING_SPAN = 8;   // positions from a match's end whose offse
 constexpr size_t UPCOMING_SPAN = 16; // positions ahead whose longest match's offset counts
 
 struct offset_list {
-    match_candidate offsets[PARSE_OFFSETS_MOST];
+    match_candidate* offsets; // PARSE_OFFSETS_MOST
     int count;
     uint32_t* tried; // by offset: the position + 1 it was last tried at
     size_t position;
@@ -71,8 +71,6 @@ inline void add_offset(offset_list& list, match_finder& finder, uint32_t offset,
     }
 }
 
-// The earlier places of this position's byte pair whose offset repeats the
-// most of the bytes after it, most first.
 // How many of the SCORED_SPAN bytes from `position` (those before `size`)
 // equal the bytes as far from `place`: eight at a time where all are there.
 inline int equal_bytes(const uint8_t* input, size_t place, size_t position, size_t size)
@@ -100,6 +98,8 @@ inline int equal_bytes(const uint8_t* input, size_t place, size_t position, size
     return score;
 }
 
+// The earlier places of this position's byte pair whose offset repeats the
+// most of the bytes after it, most first.
 inline int scored_offsets(const match_finder& finder, size_t position, uint32_t max_offset, uint32_t* kept)
 {
     const uint8_t* input = finder.input;
@@ -155,6 +155,7 @@ int parse_extra_offsets(const parse_memory& memory, size_t* path_low, match_find
 {
     using namespace parse_offsets_detail;
     offset_list list{};
+    list.offsets = extra;
     list.tried = memory.tried;
     list.position = position;
     const size_t size = finder.size;
@@ -188,9 +189,6 @@ int parse_extra_offsets(const parse_memory& memory, size_t* path_low, match_find
         for (size_t at = position + 1; at <= position + UPCOMING_SPAN && at < size; ++at) {
             add(memory.seen[at * PARSE_SEEN_PER_POSITION]);
         }
-    }
-    for (int i = 0; i < list.count; ++i) {
-        extra[i] = list.offsets[i];
     }
     return list.count;
 }

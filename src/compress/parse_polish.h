@@ -18,22 +18,9 @@ namespace parse_polish_detail {
 
 constexpr int ROUNDS = 4; // passes over the path, at most, while an edit pays
 
-// The state a path is in at a position, and the bits it has cost so far.
-struct path_state {
-    uint32_t cost;
-    uint16_t repeat;
-    uint16_t literals;
-    uint8_t after_match;
-};
-
-inline parse_arrival as_arrival(const path_state& state)
-{
-    parse_arrival arrival{};
-    arrival.after_match = state.after_match;
-    arrival.repeat = state.repeat;
-    arrival.literals = state.literals;
-    return arrival;
-}
+// A path's state at a position is an arrival's: the bits so far, the repeat
+// offset, the open run and whether a match came last (its other fields stay
+// 0). The models price a step from it as the parse does.
 
 inline bool repeats(const uint8_t* input, size_t position, uint32_t offset, uint32_t length)
 {
@@ -51,9 +38,9 @@ inline bool repeats(const uint8_t* input, size_t position, uint32_t offset, uint
 // One step from `state` at `position`; the plan's entry there gets its kind
 // (a repeat wherever that codes cheaper). False when the format cannot code it.
 template <class Model>
-bool take_step(const Model& model, const uint8_t* input, size_t position, parse_step& step, path_state& state)
+bool take_step(const Model& model, const uint8_t* input, size_t position, parse_step& step, parse_arrival& state)
 {
-    const parse_arrival from = as_arrival(state);
+    const parse_arrival from = state; // the state before the step
     if (step.kind == PARSE_LITERAL) {
         if (Model::COUNTS_LITERALS && state.literals == PARSE_LONGEST) {
             return false;
@@ -83,21 +70,21 @@ bool take_step(const Model& model, const uint8_t* input, size_t position, parse_
     return true;
 }
 
-template <class Model> bool same_state(const path_state& a, const path_state& b)
+template <class Model> bool same_state(const parse_arrival& a, const parse_arrival& b)
 {
     return a.repeat == b.repeat && a.after_match == b.after_match &&
            (!Model::COUNTS_LITERALS || a.literals == b.literals);
 }
 
-template <class Model> uint32_t end_bits(const Model& model, const path_state& state)
+template <class Model> uint32_t end_bits(const Model& model, const parse_arrival& state)
 {
-    const uint32_t end = model.end(as_arrival(state));
+    const uint32_t end = model.end(state);
     return end == PARSE_NO_COST ? PARSE_NO_COST : model.run(state.literals) + end;
 }
 
 struct polish_plan {
-    parse_step* steps;  // size + 1, by the position each step starts at
-    path_state* before; // size + 1: the state before the step starting there
+    parse_step* steps;     // size + 1, by the position each step starts at
+    parse_arrival* before; // size + 1: the state before the step starting there
     size_t size;
     uint32_t total; // the whole stream's bits, end included
 };
@@ -105,7 +92,7 @@ struct polish_plan {
 // The states from `position` on, and the total.
 template <class Model> bool replay(const Model& model, const uint8_t* input, polish_plan& plan, size_t position)
 {
-    path_state state = plan.before[position];
+    parse_arrival state = plan.before[position];
     while (position < plan.size) {
         plan.before[position] = state;
         parse_step& step = plan.steps[position];
@@ -129,7 +116,7 @@ template <class Model> bool replay(const Model& model, const uint8_t* input, pol
 template <class Model>
 uint32_t priced(const Model& model, const uint8_t* input, const polish_plan& plan, size_t first, size_t last)
 {
-    path_state state = plan.before[first];
+    parse_arrival state = plan.before[first];
     size_t position = first;
     while (position < plan.size) {
         if (position > last && same_state<Model>(state, plan.before[position])) {
@@ -335,16 +322,19 @@ size_t edit_match(const Model& model, const uint8_t* input, polish_plan& plan, s
 // scratch of size + 1 entries each.
 template <class Model>
 void polish_path(const Model& model, const uint8_t* input, size_t size, parse_step* steps, size_t* step_count,
-                 uint32_t* total_bits, parse_step* plan_steps, void* states)
+                 uint32_t* total_bits, parse_step* plan_steps, parse_arrival* states)
 {
     using namespace parse_polish_detail;
-    polish_plan plan{plan_steps, static_cast<path_state*>(states), size, 0};
+    polish_plan plan{plan_steps, states, size, 0};
     size_t position = 0;
     for (size_t i = 0; i < *step_count; ++i) {
         plan.steps[position] = steps[i];
         position += steps[i].length;
     }
-    plan.before[0] = path_state{0, Model::INITIAL_REPEAT, 0, 2};
+    parse_arrival start{};
+    start.repeat = Model::INITIAL_REPEAT;
+    start.after_match = 2;
+    plan.before[0] = start;
     if (!replay(model, input, plan, 0) || plan.total != *total_bits) {
         return; // a path the model prices otherwise: left as it is
     }
